@@ -1,0 +1,43 @@
+// The app object the launcher drives: the four engine calls, then the real
+// main loop (window, input, fixed 1/60 s frames from clamped wall time).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/base/types.h"
+
+namespace eng {
+
+struct LaunchOptions {
+    Size device{768, 1024};      // device frame size = visible size
+    bool headless = false;       // dummy video driver, offscreen software rendering
+    std::string screenshot;      // write this PNG after `frames` frames, then quit
+    int frames = -1;             // frames to run (-1: until the window closes)
+    std::string dataDir;         // key-value store folder ("" = default)
+    bool fixedStep = false;      // step exactly 1/60 s per frame (headless)
+};
+
+class Application {
+public:
+    virtual ~Application() = default;
+    // Before the render view exists: colour/depth/stencil bits wanted.
+    virtual void initContextAttrs() {}
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+
+    // Sets up the platform (store, audio, search paths, the render view
+    // factory), calls applicationDidFinishLaunching and runs the loop.
+    // Returns the process exit status.
+    int run(const LaunchOptions& options);
+};
+
+// The launcher's options; used by RenderView creation.
+const LaunchOptions& currentLaunchOptions();
+
+// Creates the platform render view for the current launch options with the
+// given title (a window, or an offscreen surface when headless).
+std::unique_ptr<class RenderView> createRenderView(const std::string& title);
+
+}  // namespace eng

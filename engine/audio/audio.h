@@ -1,0 +1,65 @@
+// Music and sound effects. The SDL_mixer backend plays them; the recording
+// backend (tests, headless runs) only lists what was asked.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class AudioEngine {
+public:
+    virtual ~AudioEngine() = default;
+    static AudioEngine* getInstance();
+    static void setInstance(std::unique_ptr<AudioEngine> engine);
+
+    virtual void playBackgroundMusic(const std::string& file, bool loop) = 0;
+    virtual void pauseBackgroundMusic() = 0;
+    virtual void resumeBackgroundMusic() = 0;
+    virtual void setBackgroundMusicVolume(float volume) = 0;  // 0..1
+    virtual float getBackgroundMusicVolume() const = 0;
+    // Decoded once and cached; returns an id (0 when the file is missing).
+    virtual unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.f,
+                                float pan = 0.f, float gain = 1.f) = 0;
+};
+
+// Remembers every request; nothing is heard.
+class RecordingAudio : public AudioEngine {
+public:
+    struct Effect {
+        std::string file;
+        bool loop;
+        float pitch, pan, gain;
+    };
+    struct Music {
+        std::string file;
+        bool loop = false;
+        bool playing = false;
+        bool paused = false;
+        float volume = 1.f;
+    };
+
+    void playBackgroundMusic(const std::string& file, bool loop) override;
+    void pauseBackgroundMusic() override;
+    void resumeBackgroundMusic() override;
+    void setBackgroundMusicVolume(float volume) override;
+    float getBackgroundMusicVolume() const override { return music_.volume; }
+    unsigned playEffect(const std::string& file, bool loop, float pitch, float pan,
+                        float gain) override;
+
+    const std::vector<Effect>& effects() const { return effects_; }
+    // Number of times `file` was played as an effect.
+    int effectCount(const std::string& file) const;
+    const Music& music() const { return music_; }
+    void clear() { effects_.clear(); }
+
+private:
+    std::vector<Effect> effects_;
+    Music music_;
+};
+
+// SDL_mixer backend (defined in engine/platform/sdl).
+std::unique_ptr<AudioEngine> createMixerAudio();
+
+}  // namespace eng

@@ -1,0 +1,96 @@
+// Plain value types shared by the whole engine: points, sizes, rectangles,
+// colours and 2-D affine transforms. Coordinates are points, origin
+// bottom-left, y up.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+namespace eng {
+
+struct Vec2 {
+    float x = 0.f;
+    float y = 0.f;
+
+    constexpr Vec2() = default;
+    constexpr Vec2(float x_, float y_) : x(x_), y(y_) {}
+
+    constexpr Vec2 operator+(Vec2 o) const { return {x + o.x, y + o.y}; }
+    constexpr Vec2 operator-(Vec2 o) const { return {x - o.x, y - o.y}; }
+    constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
+    constexpr Vec2 operator-() const { return {-x, -y}; }
+    Vec2& operator+=(Vec2 o) { x += o.x; y += o.y; return *this; }
+    Vec2& operator-=(Vec2 o) { x -= o.x; y -= o.y; return *this; }
+    constexpr bool operator==(const Vec2&) const = default;
+    float length() const { return std::sqrt(x * x + y * y); }
+};
+
+struct Size {
+    float width = 0.f;
+    float height = 0.f;
+
+    constexpr Size() = default;
+    constexpr Size(float w, float h) : width(w), height(h) {}
+    constexpr bool operator==(const Size&) const = default;
+};
+
+struct Rect {
+    Vec2 origin;
+    Size size;
+
+    constexpr Rect() = default;
+    constexpr Rect(float x, float y, float w, float h) : origin(x, y), size(w, h) {}
+    constexpr float getMinX() const { return origin.x; }
+    constexpr float getMaxX() const { return origin.x + size.width; }
+    constexpr float getMinY() const { return origin.y; }
+    constexpr float getMaxY() const { return origin.y + size.height; }
+    constexpr float getMidX() const { return origin.x + size.width * 0.5f; }
+    constexpr float getMidY() const { return origin.y + size.height * 0.5f; }
+    // Edges included.
+    constexpr bool containsPoint(Vec2 p) const {
+        return p.x >= getMinX() && p.x <= getMaxX() && p.y >= getMinY() && p.y <= getMaxY();
+    }
+    constexpr bool intersectsRect(const Rect& r) const {
+        return !(getMaxX() < r.getMinX() || r.getMaxX() < getMinX() || getMaxY() < r.getMinY() ||
+                 r.getMaxY() < getMinY());
+    }
+    constexpr bool operator==(const Rect&) const = default;
+};
+
+struct Color3B {
+    uint8_t r = 255, g = 255, b = 255;
+};
+
+struct Color4B {
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+};
+
+struct Color4F {
+    float r = 1.f, g = 1.f, b = 1.f, a = 1.f;
+};
+
+// x' = a*x + c*y + tx ; y' = b*x + d*y + ty
+struct Affine {
+    float a = 1.f, b = 0.f, c = 0.f, d = 1.f, tx = 0.f, ty = 0.f;
+
+    static constexpr Affine identity() { return {}; }
+    constexpr Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    // (this * o): applies o first, then this.
+    constexpr Affine operator*(const Affine& o) const {
+        return {a * o.a + c * o.b,        b * o.a + d * o.b,        a * o.c + c * o.d,
+                b * o.c + d * o.d,        a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    }
+    Affine inverse() const {
+        float det = a * d - b * c;
+        if (det == 0.f) return identity();
+        float id = 1.f / det;
+        return {d * id, -b * id, -c * id, a * id, (c * ty - d * tx) * id, (b * tx - a * ty) * id};
+    }
+};
+
+// Axis-aligned box of a rectangle after a transform.
+Rect transformRect(const Rect& r, const Affine& t);
+
+enum class BlendMode { Normal, Additive };
+
+}  // namespace eng

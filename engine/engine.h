@@ -1,0 +1,21 @@
+// Everything game code uses from the engine, in one include.
+#pragma once
+
+#include "engine/action/action.h"
+#include "engine/audio/audio.h"
+#include "engine/base/ads.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/base/types.h"
+#include "engine/director.h"
+#include "engine/input/event_listener.h"
+#include "engine/particles/particle_system.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/node.h"
+#include "engine/scene/sprite.h"
+#include "engine/store/store.h"
+#include "engine/transition/transition.h"
+#include "engine/ui/menu.h"
+#include "engine/ui/progress_timer.h"

@@ -1,0 +1,65 @@
+// Particle systems loaded from particle-designer .plist files: gravity and
+// radius emitters, a texture from textureFileName, normal or additive blending.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/node.h"
+#include "engine/scene/texture.h"
+
+namespace eng {
+
+struct ParticleConfig {
+    int maxParticles = 0;
+    float duration = -1.f;  // -1 = forever
+    float lifespan = 1.f, lifespanVariance = 0.f;
+    float angle = 0.f, angleVariance = 0.f;
+    Color4F startColor, startColorVariance{0, 0, 0, 0};
+    Color4F finishColor, finishColorVariance{0, 0, 0, 0};
+    float startSize = 10.f, startSizeVariance = 0.f;
+    float finishSize = -1.f, finishSizeVariance = 0.f;  // -1 = same as start
+    Vec2 sourcePositionVariance;
+    float rotationStart = 0.f, rotationStartVariance = 0.f;
+    float rotationEnd = 0.f, rotationEndVariance = 0.f;
+    BlendMode blend = BlendMode::Normal;
+    int emitterType = 0;  // 0 gravity, 1 radius
+    // gravity emitter
+    Vec2 gravity;
+    float speed = 0.f, speedVariance = 0.f;
+    float radialAccel = 0.f, radialAccelVariance = 0.f;
+    float tangentialAccel = 0.f, tangentialAccelVariance = 0.f;
+    // radius emitter
+    float maxRadius = 0.f, maxRadiusVariance = 0.f;
+    float minRadius = 0.f, minRadiusVariance = 0.f;
+    float rotatePerSecond = 0.f, rotatePerSecondVariance = 0.f;
+    std::string textureFileName;
+};
+
+// Parses a .plist; false (and a log line naming the file) when missing or malformed.
+bool loadParticleConfig(const std::string& file, ParticleConfig& out);
+
+class ParticleSystem : public Node {
+public:
+    // A missing or malformed file gives an empty system and a log line.
+    static std::unique_ptr<ParticleSystem> create(const std::string& plistFile);
+    const ParticleConfig& config() const { return config_; }
+    int getParticleCount() const;
+    bool isActive() const;  // still emitting
+    void stopSystem();
+
+    void update(float dt) override;  // scheduled per frame while running
+    void draw(Renderer& r, const Affine& nodeToWorld) override;
+    void onEnter(Scene* scene) override;
+
+private:
+    struct Particle;
+    ParticleConfig config_;
+    std::shared_ptr<Texture> texture_;
+    std::vector<Particle> particles_;
+    float elapsed_ = 0.f, emitCounter_ = 0.f;
+    bool active_ = false;
+};
+
+}  // namespace eng

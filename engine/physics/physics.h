@@ -1,0 +1,159 @@
+// Rigid-body physics over Chipmunk2D. Only engine/physics includes Chipmunk.
+// Points and seconds; gravity in points/s^2; fixed steps of 1/60 s.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/types.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/node.h"
+
+namespace eng {
+
+struct PhysicsMaterial {
+    float density = 0.1f;
+    float restitution = 0.5f;
+    float friction = 0.5f;
+};
+
+inline constexpr PhysicsMaterial PHYSICSBODY_MATERIAL_DEFAULT{0.1f, 0.5f, 0.5f};
+
+class PhysicsBody;
+class PhysicsWorld;
+
+class PhysicsShape {
+public:
+    PhysicsBody* getBody() const { return body_; }
+    float getMass() const { return mass_; }
+    float getMoment() const { return moment_; }
+    float getArea() const { return area_; }
+
+private:
+    friend class PhysicsBody;
+    PhysicsBody* body_ = nullptr;
+    void* cpShape_ = nullptr;  // cpShape*
+    float mass_ = 0.f, moment_ = 0.f, area_ = 0.f;
+};
+
+class PhysicsBody : public NodeBodyLink {
+public:
+    ~PhysicsBody() override;
+
+    static std::unique_ptr<PhysicsBody> create();  // empty body
+    static std::unique_ptr<PhysicsBody> createBox(Size size,
+                                                  PhysicsMaterial m = PHYSICSBODY_MATERIAL_DEFAULT,
+                                                  Vec2 offset = {});
+    static std::unique_ptr<PhysicsBody> createCircle(float radius,
+                                                     PhysicsMaterial m = PHYSICSBODY_MATERIAL_DEFAULT,
+                                                     Vec2 offset = {});
+
+    // Adds a convex polygon (points relative to the body's centre). Each shape
+    // adds its mass and moment. Fewer than 3 points, zero area or a
+    // non-finite coordinate: skipped with a log line naming the body; returns null.
+    PhysicsShape* addPolygon(const Vec2* points, int count,
+                             PhysicsMaterial m = PHYSICSBODY_MATERIAL_DEFAULT, Vec2 offset = {});
+    void removeAllShapes();
+    const std::vector<std::unique_ptr<PhysicsShape>>& getShapes() const { return shapes_; }
+
+    // Name used in log lines (the sprite's image, or a body name).
+    void setName(std::string n) { name_ = std::move(n); }
+    const std::string& getName() const { return name_; }
+
+    void setDynamic(bool d);
+    bool isDynamic() const { return dynamic_; }
+    void setRotationEnable(bool e);
+    bool isRotationEnabled() const { return rotationEnabled_; }
+    // Sets the mass; the moment scales with it.
+    void setMass(float mass);
+    float getMass() const;
+    float getMoment() const;
+
+    // Body rotation = node rotation + offset (degrees); body position = node
+    // position + offset (points, rotated with the node).
+    void setRotationOffset(float degrees);
+    float getRotationOffset() const { return rotationOffset_; }
+    void setPositionOffset(Vec2 offset);
+    Vec2 getPositionOffset() const { return positionOffset_; }
+
+    void setCategoryBitmask(uint32_t m);
+    void setCollisionBitmask(uint32_t m);
+    void setContactTestBitmask(uint32_t m);
+    uint32_t getCategoryBitmask() const { return category_; }
+    uint32_t getCollisionBitmask() const { return collision_; }
+    uint32_t getContactTestBitmask() const { return contactTest_; }
+
+    void setVelocity(Vec2 v);
+    Vec2 getVelocity() const;
+    float getAngularVelocity() const;
+    // Body centre in scene space, and body rotation in degrees (clockwise).
+    Vec2 getPosition() const;
+    float getRotation() const;
+
+    Node* getNode() const { return node_; }
+    PhysicsWorld* getWorld() const { return world_; }
+
+    // NodeBodyLink
+    void nodeTransformChanged() override;
+    void nodeEntered(Scene* scene) override;
+    void nodeExited() override;
+
+private:
+    friend class Node;
+    friend class PhysicsWorld;
+    PhysicsBody();
+
+    void* cpBody_ = nullptr;  // cpBody*
+    Node* node_ = nullptr;
+    PhysicsWorld* world_ = nullptr;
+    std::vector<std::unique_ptr<PhysicsShape>> shapes_;
+    std::string name_;
+    bool dynamic_ = true;
+    bool rotationEnabled_ = true;
+    bool massSet_ = false;
+    float rotationOffset_ = 0.f;
+    Vec2 positionOffset_;
+    uint32_t category_ = 0xFFFFFFFFu;
+    uint32_t collision_ = 0xFFFFFFFFu;
+    uint32_t contactTest_ = 0u;
+};
+
+class PhysicsContact {
+public:
+    PhysicsShape* getShapeA() const { return a_; }
+    PhysicsShape* getShapeB() const { return b_; }
+
+private:
+    friend class PhysicsWorld;
+    PhysicsShape* a_ = nullptr;
+    PhysicsShape* b_ = nullptr;
+};
+
+class PhysicsWorld : public SceneSystem {
+public:
+    explicit PhysicsWorld(Scene& scene);
+    ~PhysicsWorld() override;
+
+    void setGravity(Vec2 g);
+    Vec2 getGravity() const;
+    // Fixed steps of 1/60 s from accumulated frame time, then node sync.
+    void step(float dt) override;
+    static constexpr float kFixedStep = 1.f / 60.f;
+
+    // Body registration (done when a node with a body enters/leaves the scene).
+    void addBody(PhysicsBody* body);
+    void removeBody(PhysicsBody* body);
+    const std::vector<PhysicsBody*>& getBodies() const { return bodies_; }
+
+    void* cpSpaceHandle() const { return space_; }
+
+private:
+    Scene& scene_;
+    void* space_ = nullptr;  // cpSpace*
+    std::vector<PhysicsBody*> bodies_;
+    double accumulator_ = 0.0;
+};
+
+}  // namespace eng

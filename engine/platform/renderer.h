@@ -1,0 +1,38 @@
+// What nodes draw with. The SDL backend draws with SDL_Renderer (a window or
+// an offscreen software surface); the null backend draws nothing.
+#pragma once
+
+#include <string>
+
+#include "engine/base/types.h"
+
+namespace eng {
+
+class Texture;
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    // Design (visible) size the scene coordinates map onto.
+    virtual void beginFrame(Size visibleSize) = 0;
+    virtual void endFrame() = 0;
+    // Draws `src` (texture pixels, origin top-left) of `texture` onto the
+    // quad with scene-space corners bl, br, tr, tl, tinted by `color`
+    // (alpha 0..1 included).
+    virtual void drawTexturedQuad(Texture& texture, const Rect& src, Vec2 bl, Vec2 br, Vec2 tr,
+                                  Vec2 tl, Color4F color, BlendMode blend) = 0;
+    // Solid rectangle in scene space (transition fades, debug).
+    virtual void fillRect(const Rect& r, Color4F color) = 0;
+    // Writes the last finished frame as a PNG; false (and a log line) on failure.
+    virtual bool saveScreenshot(const std::string& path) { (void)path; return false; }
+};
+
+class NullRenderer : public Renderer {
+public:
+    void beginFrame(Size) override {}
+    void endFrame() override {}
+    void drawTexturedQuad(Texture&, const Rect&, Vec2, Vec2, Vec2, Vec2, Color4F, BlendMode) override {}
+    void fillRect(const Rect&, Color4F) override {}
+};
+
+}  // namespace eng

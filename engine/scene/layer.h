@@ -1,0 +1,50 @@
+// Layer: a full-screen node that screens derive from. Scene: the root the
+// director runs; it may own a physics world.
+#pragma once
+
+#include <memory>
+
+#include "engine/scene/node.h"
+
+namespace eng {
+
+class PhysicsWorld;
+
+// A per-scene system stepped by the director each frame (the physics world).
+class SceneSystem {
+public:
+    virtual ~SceneSystem() = default;
+    // Fixed-step simulation of `dt` seconds of frame time, then node sync.
+    virtual void step(float dt) = 0;
+};
+
+class Layer : public Node {
+public:
+    Layer();  // anchor (0,0), content size = visible size
+    static std::unique_ptr<Layer> create();
+    bool init() override;
+};
+
+class Scene : public Node {
+public:
+    Scene();  // anchor (0,0), content size = visible size
+    ~Scene() override;
+    static std::unique_ptr<Scene> create();
+    // A scene with a physics world (gravity (0, -98)). Defined with the physics code.
+    static std::unique_ptr<Scene> createWithPhysics();
+    // Null for a scene without physics. Defined with the physics code.
+    PhysicsWorld* getPhysicsWorld() const;
+
+    // Director hooks.
+    void stepSystems(float dt);
+    void setSystem(std::unique_ptr<SceneSystem> system);
+    SceneSystem* getSystem() const { return system_.get(); }
+
+    // A transition scene reports true so that the director blocks touches.
+    virtual bool isTransition() const { return false; }
+
+private:
+    std::unique_ptr<SceneSystem> system_;
+};
+
+}  // namespace eng

@@ -1,0 +1,42 @@
+// A node that draws a texture. Anchor (0.5, 0.5); content size = image size.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/scene/node.h"
+#include "engine/scene/texture.h"
+
+namespace eng {
+
+class Sprite : public Node {
+public:
+    Sprite();
+    // A missing image gives an empty sprite (content size 0) and one log line.
+    static std::unique_ptr<Sprite> create(const std::string& fileName);
+    static std::unique_ptr<Sprite> create();
+
+    // Sets the texture by file name; the content size follows the image.
+    void setTexture(const std::string& fileName);
+    void setTexture(std::shared_ptr<Texture> texture);
+    const std::shared_ptr<Texture>& getTexture() const { return texture_; }
+    // File name of the current texture ("" when none).
+    const std::string& getTextureName() const { return textureName_; }
+
+    void setBlendMode(BlendMode m) { blend_ = m; }
+    BlendMode getBlendMode() const { return blend_; }
+
+    // Part of the texture shown, in texture pixels from its top-left (whole image by default).
+    void setTextureRect(const Rect& pixels) { textureRect_ = pixels; hasTextureRect_ = true; }
+
+    void draw(Renderer& r, const Affine& nodeToWorld) override;
+
+private:
+    std::shared_ptr<Texture> texture_;
+    std::string textureName_;
+    BlendMode blend_ = BlendMode::Normal;
+    Rect textureRect_;
+    bool hasTextureRect_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,67 @@
+// Persistent key-value store of typed values (bool, int).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+
+namespace eng {
+
+class KeyValueStore {
+public:
+    virtual ~KeyValueStore() = default;
+    static KeyValueStore* getInstance();
+    static void setInstance(std::unique_ptr<KeyValueStore> store);
+
+    virtual bool getBoolForKey(const std::string& key, bool defaultValue) = 0;
+    virtual void setBoolForKey(const std::string& key, bool value) = 0;
+    virtual int getIntegerForKey(const std::string& key, int defaultValue) = 0;
+    virtual void setIntegerForKey(const std::string& key, int value) = 0;
+    // Makes every set so far durable.
+    virtual void flush() = 0;
+};
+
+using StoreValue = std::variant<bool, int>;
+
+// Kept in memory only (tests).
+class MemoryStore : public KeyValueStore {
+public:
+    bool getBoolForKey(const std::string& key, bool defaultValue) override;
+    void setBoolForKey(const std::string& key, bool value) override;
+    int getIntegerForKey(const std::string& key, int defaultValue) override;
+    void setIntegerForKey(const std::string& key, int value) override;
+    void flush() override { ++flushes_; }
+    const std::map<std::string, StoreValue>& values() const { return values_; }
+    int flushCount() const { return flushes_; }
+
+private:
+    std::map<std::string, StoreValue> values_;
+    int flushes_ = 0;
+};
+
+// A small JSON file. A flush writes a temporary file, syncs it and renames it
+// over the old one; it re-reads the file first and merges only the keys
+// changed since the last flush, so another running copy keeps its keys. A
+// file that cannot be read is kept aside (renamed), logged, and the store
+// starts from the last good copy or empty.
+class FileStore : public KeyValueStore {
+public:
+    explicit FileStore(std::string path);
+    bool getBoolForKey(const std::string& key, bool defaultValue) override;
+    void setBoolForKey(const std::string& key, bool value) override;
+    int getIntegerForKey(const std::string& key, int defaultValue) override;
+    void setIntegerForKey(const std::string& key, int value) override;
+    void flush() override;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    std::map<std::string, StoreValue> values_;
+    std::map<std::string, StoreValue> dirty_;
+};
+
+// "$XDG_DATA_HOME/perch" or "~/.local/share/perch".
+std::string defaultDataDir();
+
+}  // namespace eng
