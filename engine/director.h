@@ -69,6 +69,12 @@ public:
     // A tap: began and ended in the same frame.
     void queueTap(Vec2 p);
 
+    // Asks the main loop to stop after this frame with the given exit status
+    // (the replay runner and tools use it).
+    void requestQuit(int exitStatus = 0) { quitRequested_ = true; exitStatus_ = exitStatus; }
+    bool isQuitRequested() const { return quitRequested_; }
+    int getExitStatus() const { return exitStatus_; }
+
     // Used by transitions: swaps the running scene in place without a frame delay.
     std::unique_ptr<Scene> swapRunningScene(std::unique_ptr<Scene> scene);
 
@@ -86,6 +92,8 @@ private:
     std::unique_ptr<Scene> pending_;
     std::deque<QueuedTouch> input_;
     bool animating_ = true;
+    bool quitRequested_ = false;
+    int exitStatus_ = 0;
     unsigned long frames_ = 0;
     double totalTime_ = 0.0;
 };
