@@ -1,0 +1,80 @@
+// The progress globals: what the player has reached and scored, mirrored in
+// the key-value store, plus the two in-memory switches (the level being
+// played and the sound switch). One main thread, so nothing is guarded.
+//
+// The fifty best scores live in one array, `prt`, indexed by level number
+// (prt[0] is unused); `prt_1` ... `prt_50` are references to its elements, so
+// code can name a level's score directly or loop over levels with prt[i].
+#pragma once
+
+// Number of levels in the game.
+inline constexpr int kLevelCount = 50;
+
+// Level being played or about to be played (1..50; 51 after "next" on 50).
+extern int lvl;
+// Highest unlocked level as the level select shows it (1..51). Key "CURRENT".
+extern int CURRENT_LEVEL;
+// Unlock frontier: winning `lvl` unlocks the next level only when equal. Key "DEFAULT".
+extern int DEFAULT_LEVEL;
+// 0 = sound on, 1 = muted. Never saved.
+extern int MUSIC;
+// Best score of each level, 0 = never won. Keys "prt_1" ... "prt_50".
+extern int prt[kLevelCount + 1];
+inline int& prt_1 = prt[1];
+inline int& prt_2 = prt[2];
+inline int& prt_3 = prt[3];
+inline int& prt_4 = prt[4];
+inline int& prt_5 = prt[5];
+inline int& prt_6 = prt[6];
+inline int& prt_7 = prt[7];
+inline int& prt_8 = prt[8];
+inline int& prt_9 = prt[9];
+inline int& prt_10 = prt[10];
+inline int& prt_11 = prt[11];
+inline int& prt_12 = prt[12];
+inline int& prt_13 = prt[13];
+inline int& prt_14 = prt[14];
+inline int& prt_15 = prt[15];
+inline int& prt_16 = prt[16];
+inline int& prt_17 = prt[17];
+inline int& prt_18 = prt[18];
+inline int& prt_19 = prt[19];
+inline int& prt_20 = prt[20];
+inline int& prt_21 = prt[21];
+inline int& prt_22 = prt[22];
+inline int& prt_23 = prt[23];
+inline int& prt_24 = prt[24];
+inline int& prt_25 = prt[25];
+inline int& prt_26 = prt[26];
+inline int& prt_27 = prt[27];
+inline int& prt_28 = prt[28];
+inline int& prt_29 = prt[29];
+inline int& prt_30 = prt[30];
+inline int& prt_31 = prt[31];
+inline int& prt_32 = prt[32];
+inline int& prt_33 = prt[33];
+inline int& prt_34 = prt[34];
+inline int& prt_35 = prt[35];
+inline int& prt_36 = prt[36];
+inline int& prt_37 = prt[37];
+inline int& prt_38 = prt[38];
+inline int& prt_39 = prt[39];
+inline int& prt_40 = prt[40];
+inline int& prt_41 = prt[41];
+inline int& prt_42 = prt[42];
+inline int& prt_43 = prt[43];
+inline int& prt_44 = prt[44];
+inline int& prt_45 = prt[45];
+inline int& prt_46 = prt[46];
+inline int& prt_47 = prt[47];
+inline int& prt_48 = prt[48];
+inline int& prt_49 = prt[49];
+inline int& prt_50 = prt[50];
+
+namespace perch {
+// Store key of a level's best score ("prt_7").
+const char* scoreKey(int level);
+// Puts every global back to its launch value (lvl 1, CURRENT_LEVEL 1,
+// DEFAULT_LEVEL 1, MUSIC 0, all scores 0); tests start each launch from here.
+void resetProgressGlobals();
+}  // namespace perch

@@ -1,0 +1,126 @@
+#include "physics/my_body_parser.h"
+
+#include <cstring>
+#include <limits>
+
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/director.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/node.h"
+
+namespace {
+
+// A coordinate that is not a number becomes NaN, which the physics body
+// refuses (with a log line naming the body) instead of building a bad shape.
+double coordinate(const rapidjson::Value& point, const char* axis) {
+    if (!point.IsObject()) return std::numeric_limits<double>::quiet_NaN();
+    auto it = point.FindMember(axis);
+    if (it == point.MemberEnd() || !it->value.IsNumber())
+        return std::numeric_limits<double>::quiet_NaN();
+    return it->value.GetDouble();
+}
+
+}  // namespace
+
+MyBodyParser* MyBodyParser::getInstance() {
+    // Lives until the process ends, like the file it holds.
+    static MyBodyParser* instance = new MyBodyParser();
+    return instance;
+}
+
+bool MyBodyParser::parseJsonFile(const std::string& file) {
+    std::string content = eng::FileUtils::getInstance()->getDataFromFile(file);
+    return parse(content.data(), static_cast<long>(content.size()));
+}
+
+bool MyBodyParser::parse(const unsigned char* buffer, long length) {
+    std::string text;
+    if (buffer && length > 0) text.assign(reinterpret_cast<const char*>(buffer), length);
+    clearCache();
+    doc_.Parse(text.c_str());
+    if (doc_.HasParseError()) {
+        clearCache();
+        return false;
+    }
+    return true;
+}
+
+void MyBodyParser::clearCache() {
+    doc_.SetNull();
+    doc_.GetAllocator().Clear();
+}
+
+void MyBodyParser::refreshScreen() {
+    visible_size_ = eng::Director::getInstance()->getVisibleSize();
+    scale_x_ = visible_size_.width / 768.f;
+    scale_y_ = visible_size_.height / 1024.f;
+}
+
+bool MyBodyParser::polygonsFor(const eng::Node* node, const std::string& name,
+                               std::vector<std::vector<eng::Vec2>>& out) {
+    out.clear();
+    refreshScreen();
+    if (!node || !doc_.IsObject()) return false;
+    auto bodiesIt = doc_.FindMember("rigidBodies");
+    if (bodiesIt == doc_.MemberEnd() || !bodiesIt->value.IsArray()) return false;
+    const rapidjson::Value& bodies = bodiesIt->value;
+
+    for (rapidjson::SizeType i = 0; i < bodies.Size(); ++i) {
+        const rapidjson::Value& entry = bodies[i];
+        // An entry is named by its "name" member; a bare string counts as a
+        // name too, so a file that lists only names gets a clear log line.
+        const rapidjson::Value* entryName = nullptr;
+        if (entry.IsObject()) {
+            auto it = entry.FindMember("name");
+            if (it != entry.MemberEnd()) entryName = &it->value;
+        } else {
+            entryName = &entry;
+        }
+        if (!entryName || !entryName->IsString()) continue;
+        if (name.size() != entryName->GetStringLength() ||
+            std::memcmp(name.data(), entryName->GetString(), name.size()) != 0)
+            continue;
+
+        if (!entry.IsObject()) {
+            eng::log("body: %s not found!", name.c_str());
+            return false;
+        }
+        const eng::Size content = node->getContentSize();
+        const eng::Vec2 anchor = node->getAnchorPoint();
+        const double w = content.width;
+        const double ox = -(anchor.x * content.width);
+        const double oy = -(anchor.y * content.height);
+
+        auto polysIt = entry.FindMember("polygons");
+        if (polysIt != entry.MemberEnd() && polysIt->value.IsArray()) {
+            for (const rapidjson::Value& poly : polysIt->value.GetArray()) {
+                std::vector<eng::Vec2> vertices;
+                if (poly.IsArray()) {
+                    const rapidjson::SizeType n = poly.Size();
+                    vertices.resize(n);
+                    for (rapidjson::SizeType k = 0; k < n; ++k) {
+                        const rapidjson::Value& p = poly[n - 1 - k];
+                        vertices[k].x = static_cast<float>((ox + w * coordinate(p, "x")) * scale_x_);
+                        vertices[k].y = static_cast<float>((oy + w * coordinate(p, "y")) * scale_y_);
+                    }
+                }
+                out.push_back(std::move(vertices));
+            }
+        }
+        return true;  // only the first entry of a name counts
+    }
+    return false;
+}
+
+std::unique_ptr<eng::PhysicsBody> MyBodyParser::bodyFormJson(eng::Node* node,
+                                                             const std::string& name) {
+    std::vector<std::vector<eng::Vec2>> polygons;
+    if (!polygonsFor(node, name, polygons)) return nullptr;
+    auto body = eng::PhysicsBody::create();
+    body->setName(name);
+    for (const auto& vertices : polygons)
+        body->addPolygon(vertices.data(), static_cast<int>(vertices.size()),
+                         eng::PHYSICSBODY_MATERIAL_DEFAULT, eng::Vec2{});
+    return body;
+}
