@@ -1,5 +1,61 @@
 #include "app/options.h"
 
+#include <cerrno>
+#include <cstdlib>
+
+#include "engine/scene/layer.h"
+
 namespace perch {
-std::vector<eng::ExtraOption> gameOptions() { return {}; }
+namespace {
+
+int g_level = 0;
+std::string g_replay;
+
+// A whole decimal number, nothing else.
+bool parseInt(const std::string& text, int& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < -1000000 || v > 1000000) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+}  // namespace
+
+std::vector<eng::ExtraOption> gameOptions() {
+    std::vector<eng::ExtraOption> options;
+    options.push_back({"--level", "N", "open level N (1..50) directly",
+                       [](const std::string& value, std::string& error) {
+                           int n = 0;
+                           if (!parseInt(value, n) || n < 1 || n > 50) {
+                               error = "--level: expected a level from 1 to 50, got '" + value + "'";
+                               return false;
+                           }
+                           g_level = n;
+                           return true;
+                       }});
+    options.push_back({"--replay", "FILE",
+                       "play the tap script FILE (lines 'seconds x y') against --level N and "
+                       "print the outcome",
+                       [](const std::string& value, std::string& error) {
+                           if (value.empty()) {
+                               error = "--replay: expected a file name";
+                               return false;
+                           }
+                           g_replay = value;
+                           return true;
+                       }});
+    return options;
+}
+
+int launchLevel() { return g_level; }
+const std::string& replayFile() { return g_replay; }
+
+void resetGameOptions() {
+    g_level = 0;
+    g_replay.clear();
+}
+
 }  // namespace perch

@@ -1,0 +1,34 @@
+// What a tap removal and a bomb leave behind: flying debris, dust, sounds.
+#pragma once
+
+#include <array>
+
+#include "engine/base/types.h"
+#include "levels/level_def.h"
+#include "levels/level_host.h"
+
+namespace eng {
+class Node;
+class Sprite;
+}  // namespace eng
+
+namespace perch::levels {
+
+// Five "p<kind>.png" pieces at `at` (points), twice the design scale, drawn at
+// z 4, each hopping sideways by a random -100..100 points and dropping to the
+// bottom edge while turning over. The sprites go into `slots`.
+void debris_burst(eng::Node& layer, eng::Vec2 at, int kind, float scaleX, float scaleY,
+                  std::array<eng::Sprite*, 5>& slots);
+
+// The bomb going off: blast sound (sound on), dust at the bomb, the bomb off
+// to the removal point, then the level's action list and its after_bomb hook.
+void bomb_blast(const LevelDef& def, LevelHost& host, eng::Sprite* bomb);
+
+// Named rules for the levels that need them.
+// The chick on a box body the size of its scaled image instead of its polygon.
+void box_chick_body(LevelHost& host);
+// The bomb of the stone-and-long-box level: it rolls piece 1 away one screen
+// width when pieces 2 and 4 are both gone, otherwise piece 3.
+void level18_bomb_push(LevelHost& host);
+
+}  // namespace perch::levels

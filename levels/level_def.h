@@ -1,0 +1,175 @@
+// A level as data. One builder (build_level) and one touch-rule evaluator
+// (apply_touch_rules, both in levels/level_builder.h) serve every level; a
+// level only says what is in its pile:
+//
+//   - the shape file its polygon bodies come from ("" when it has none);
+//   - where the chick starts (design units);
+//   - the piece table, one row per piece in creation order: image, centre
+//     (design units), body kind, body settings, tap cell;
+//   - the test order of its touch rules (piece numbers, 1-based; empty means
+//     every touchable piece in table order);
+//   - the bomb's action list, for a level with a bomb;
+//   - named hooks for the few rules no table can say.
+//
+// Body sizes come from the sprite's image (w, h unscaled): see BodyKind.
+// Offsets of bomb actions are raw points from the node's position at the
+// moment of the blast.
+//
+// Example, a three-plank tower with a bomb at its foot:
+//
+//   const perch::levels::LevelDef kTower = {
+//       .number = 5,
+//       .shape_file = "scene5.json",
+//       .chick = {376, 601},
+//       .pieces = {
+//           {"box5.png", 350, 286, box(), {}, Tap::Break1},
+//           {"ston5.png", 302, 389, box()},                          // never removed
+//           {"plus5.png", 248, 337, polygon("plus5"), {}, Tap::Break3},
+//           {"wood1_1.png", 380, 295, box(), {.rotation_locked = true}, Tap::Break1},
+//           {"ground20.png", 66, 547, box_less(30, 20),
+//            {.is_static = true, .position_offset = eng::Vec2{0, -7}}},
+//           {"bomb_box5.png", 380, 356, box(), {}, Tap::Bomb},
+//       },
+//       .test_order = {1, 3, 4, 6},
+//       .bomb_actions = {
+//           move_to(3, -150, 0),                        // piece 3, 0.2 s
+//           turning(move_to(2, -150, 100), 180, 1.0f),  // rotate and move together
+//           jump_to(kChick, 0, 200, 50),                // the chick hops 200 up
+//       },
+//   };
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/base/types.h"
+
+namespace perch::levels {
+
+class LevelHost;
+
+// The body made for a piece; w and h are its image's size in points.
+enum class BodyKind {
+    None,               // no body: the sprite stays where it was put
+    Box,                // box (w * scaleX, h * scaleY)
+    BoxHeightUnscaled,  // box (w * scaleX, h)
+    BoxLess,            // box (w * scaleX - a, h * scaleY - b), a and b in points
+    Circle,             // circle of radius w / 2 - a (points; never scaled)
+    Polygon,            // the body `polygon` of the level's shape file
+};
+
+struct BodySpec {
+    BodyKind kind = BodyKind::Box;
+    float a = 0.f;
+    float b = 0.f;
+    std::string polygon;
+};
+
+inline BodySpec box() { return {BodyKind::Box}; }
+inline BodySpec box_height_unscaled() { return {BodyKind::BoxHeightUnscaled}; }
+inline BodySpec box_less(float a, float b) { return {BodyKind::BoxLess, a, b}; }
+inline BodySpec circle(float less = 0.f) { return {BodyKind::Circle, less}; }
+inline BodySpec polygon(std::string name) { return {BodyKind::Polygon, 0.f, 0.f, std::move(name)}; }
+inline BodySpec no_body() { return {BodyKind::None}; }
+
+// What is set on a piece's body besides its creation.
+struct Settings {
+    bool is_static = false;        // made non-dynamic before it is attached
+    bool rotation_locked = false;  // may not rotate; set before it is attached
+    // Degrees, clockwise; set after attaching unless rotation_offset_first.
+    std::optional<float> rotation_offset;
+    bool rotation_offset_first = false;
+    // Design units (scaled on use); set after attaching.
+    std::optional<eng::Vec2> position_offset;
+    // Set after attaching.
+    std::optional<float> mass;
+    // The sprite is turned to this rotation right after it is added, before
+    // its body is made.
+    std::optional<float> sprite_rotation;
+};
+
+// The tap cell: a tap removal with break kind 1, 2 or 3, the level's bomb, or
+// a piece a tap never affects.
+enum class Tap { None = 0, Break1 = 1, Break2 = 2, Break3 = 3, Bomb = 4 };
+
+struct Piece {
+    std::string image;
+    float x = 0.f;
+    float y = 0.f;
+    BodySpec body;
+    Settings settings = {};
+    Tap tap = Tap::None;
+};
+
+// Bomb action target for the chick (pieces are numbered from 1).
+inline constexpr int kChick = 0;
+
+// One entry of a bomb's action list: a move-to or jump-to to the node's
+// position at the blast plus `offset` (points), optionally together with a
+// rotate-to.
+struct BombAction {
+    enum class Motion { None, Move, Jump };
+    int target = kChick;
+    Motion motion = Motion::Move;
+    eng::Vec2 offset;
+    float duration = 0.2f;
+    float jump_height = 0.f;
+    bool rotates = false;
+    float angle = 0.f;
+    float rotate_duration = 0.f;
+};
+
+inline BombAction move_to(int target, float dx, float dy, float duration = 0.2f) {
+    return {target, BombAction::Motion::Move, {dx, dy}, duration};
+}
+inline BombAction jump_to(int target, float dx, float dy, float height, float duration = 0.2f) {
+    return {target, BombAction::Motion::Jump, {dx, dy}, duration, height};
+}
+inline BombAction rotate_to(int target, float angle, float duration) {
+    BombAction a{target, BombAction::Motion::None};
+    a.rotates = true;
+    a.angle = angle;
+    a.rotate_duration = duration;
+    return a;
+}
+// The same action with a rotate-to running at the same time.
+inline BombAction turning(BombAction a, float angle, float duration) {
+    a.rotates = true;
+    a.angle = angle;
+    a.rotate_duration = duration;
+    return a;
+}
+
+// A rule no table can say, run with the scene's level host.
+using LevelHook = void (*)(LevelHost& host);
+
+struct LevelDef {
+    int number = 0;
+    std::string shape_file;  // "" = no shape file
+    eng::Vec2 chick;         // design units
+    std::vector<Piece> pieces;
+    std::vector<int> test_order;  // piece numbers; empty = touchable pieces in table order
+    std::vector<BombAction> bomb_actions;
+    // Runs after the shape file is loaded, before the chick is placed
+    // (box_chick_body: the chick on a plain box).
+    LevelHook before_chick = nullptr;
+    // Runs after the bomb's action list (level18_bomb_push).
+    LevelHook after_bomb = nullptr;
+    // A piece that comes back once at the right edge, at `wrap_to` (design
+    // units), after it has left the screen on the left; 0 = none.
+    int wrap_piece = 0;
+    eng::Vec2 wrap_to;
+};
+
+// The definition of level n, or null when that level has none (yet): its
+// builder then builds nothing and a tap removes nothing. Tests can put a
+// fixture level in place of any number.
+const LevelDef* level_def(int n);
+void set_level_def_override(int n, const LevelDef* def);
+void clear_level_def_overrides();
+
+// The tables written so far (levels/level_tables.cpp); null for the others.
+const LevelDef* table_level(int n);
+
+}  // namespace perch::levels
