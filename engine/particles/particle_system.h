@@ -53,13 +53,33 @@ public:
     void draw(Renderer& r, const Affine& nodeToWorld) override;
     void onEnter(Scene* scene) override;
 
+    // Emission rate in particles per second (maxParticles / particleLifespan).
+    float getEmissionRate() const;
+    const Texture* getTexture() const { return texture_.get(); }
+
+    struct Particle {
+        Vec2 pos;     // relative to where the system stood when it was emitted
+        Vec2 origin;  // the system's position (parent space) at emission
+        Color4F color, deltaColor;
+        float size = 0.f, deltaSize = 0.f;
+        float rotation = 0.f, deltaRotation = 0.f;
+        float timeToLive = 0.f;
+        // gravity emitter
+        Vec2 dir;
+        float radialAccel = 0.f, tangentialAccel = 0.f;
+        // radius emitter
+        float angle = 0.f, degreesPerSecond = 0.f, radius = 0.f, deltaRadius = 0.f;
+    };
+    const std::vector<Particle>& particles() const { return particles_; }
+
 private:
-    struct Particle;
+    void emitParticle();
     ParticleConfig config_;
     std::shared_ptr<Texture> texture_;
     std::vector<Particle> particles_;
     float elapsed_ = 0.f, emitCounter_ = 0.f;
     bool active_ = false;
+    bool removeWhenDone_ = false;
 };
 
 }  // namespace eng

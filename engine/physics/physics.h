@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,12 +31,22 @@ public:
     float getMass() const { return mass_; }
     float getMoment() const { return moment_; }
     float getArea() const { return area_; }
+    // Centre of the shape's area in body space.
+    Vec2 getCentroid() const { return centroid_; }
 
 private:
     friend class PhysicsBody;
+    friend class PhysicsWorld;
+    enum class Kind { Polygon, Circle };
     PhysicsBody* body_ = nullptr;
     void* cpShape_ = nullptr;  // cpShape*
-    float mass_ = 0.f, moment_ = 0.f, area_ = 0.f;
+    float mass_ = 0.f, moment_ = 0.f, area_ = 0.f;  // moment about the centroid
+    Vec2 centroid_;
+    // Enough to rebuild the Chipmunk shape (counter-clockwise hull or circle).
+    Kind kind_ = Kind::Polygon;
+    std::vector<Vec2> hull_;
+    float radius_ = 0.f;
+    PhysicsMaterial material_;
 };
 
 class PhysicsBody : public NodeBodyLink {
@@ -105,6 +116,18 @@ private:
     friend class PhysicsWorld;
     PhysicsBody();
 
+    PhysicsShape* addShape(std::unique_ptr<PhysicsShape> shape);
+    void* makeCpShape(PhysicsShape& s);
+    void applyShapeFilter(PhysicsShape& s);
+    // Recomputes mass, moment and centre of gravity and hands them to Chipmunk.
+    void updateMass();
+    // Body transform from the node's transform, and back.
+    void pushNodeTransform();
+    void pullNodeTransform();
+    // Rebuilds the Chipmunk objects after the old ones were handed to the world.
+    void rebuildCp();
+    std::string logName() const;
+
     void* cpBody_ = nullptr;  // cpBody*
     Node* node_ = nullptr;
     PhysicsWorld* world_ = nullptr;
@@ -113,6 +136,9 @@ private:
     bool dynamic_ = true;
     bool rotationEnabled_ = true;
     bool massSet_ = false;
+    bool inSpace_ = false;
+    float userMass_ = 0.f;
+    float mass_ = 0.f, moment_ = 0.f;
     float rotationOffset_ = 0.f;
     Vec2 positionOffset_;
     uint32_t category_ = 0xFFFFFFFFu;
@@ -148,12 +174,44 @@ public:
     const std::vector<PhysicsBody*>& getBodies() const { return bodies_; }
 
     void* cpSpaceHandle() const { return space_; }
+    // True while Chipmunk is stepping (contact callbacks run then).
+    bool isLocked() const { return locked_; }
+    // Solver iterations and the number of contact pairs reported so far (tests, tools).
+    int getIterations() const;
+    unsigned long getContactCount() const { return contactsReported_; }
+
+    // Internal: called from the Chipmunk begin handler.
+    bool contactBegin(PhysicsShape* a, PhysicsShape* b);
 
 private:
+    friend class PhysicsBody;
+    struct Deferred {
+        PhysicsBody* owner;
+        std::function<void()> fn;
+    };
+    struct Doomed {
+        void* body;  // cpBody*, may be null when only shapes go
+        std::vector<void*> shapes;
+        bool bodyInSpace;
+    };
+    void addToSpace(PhysicsBody* body);
+    void removeFromSpace(PhysicsBody* body);
+    // Runs `fn` now, or after the current step when Chipmunk is busy.
+    void whenUnlocked(PhysicsBody* owner, std::function<void()> fn);
+    void forget(PhysicsBody* owner);
+    void retire(Doomed d);
+    void flush();
+    void syncNodes();
+    void collectContactListeners(Node* n, std::vector<class EventListenerPhysicsContact*>& out);
+
     Scene& scene_;
     void* space_ = nullptr;  // cpSpace*
     std::vector<PhysicsBody*> bodies_;
     double accumulator_ = 0.0;
+    bool locked_ = false;
+    std::vector<Deferred> deferred_;
+    std::vector<Doomed> doomed_;
+    unsigned long contactsReported_ = 0;
 };
 
 }  // namespace eng

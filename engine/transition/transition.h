@@ -54,6 +54,13 @@ public:
     static std::unique_ptr<TransitionFadeDown> create(float duration, std::unique_ptr<Scene> in);
     TransitionFadeDown(float duration, std::unique_ptr<Scene> in);
 
+    static constexpr int kRows = 12;
+    static constexpr int kRamp = 3;
+    // Scale of the old scene's tiles in a row (0 top row) at progress t: 1
+    // whole, 0 gone.
+    static float tileScale(int rowFromTop, float t);
+    int columns() const;
+
 protected:
     void drawTransition(Renderer& r, float t) override;
 };

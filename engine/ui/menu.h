@@ -42,8 +42,12 @@ public:
     static std::unique_ptr<Menu> createWithItem(std::unique_ptr<MenuItemImage> item);
     const std::vector<MenuItemImage*>& items() const { return items_; }
 
+    // The enabled, visible item under a scene point (top-most first), or null.
+    MenuItemImage* itemAt(Vec2 worldPoint) const;
+
 private:
     void installListener();
+    bool shownOnScreen() const;
     std::vector<MenuItemImage*> items_;
     MenuItemImage* pressed_ = nullptr;
 };

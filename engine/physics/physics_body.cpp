@@ -1,0 +1,371 @@
+// Physics bodies over Chipmunk2D: shapes, mass, the node <-> body transform.
+#include <chipmunk/chipmunk.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/base/log.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_internal.h"
+#include "engine/scene/sprite.h"
+
+namespace eng {
+
+using namespace physics_detail;
+
+namespace {
+
+bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// A vector turned by `cwDegrees` clockwise (the node convention), in doubles.
+cpVect turnClockwise(Vec2 v, double cwDegrees) {
+    if (cwDegrees == 0.0) return cpv(v.x, v.y);
+    double r = -cwDegrees * kRadPerDeg;
+    double c = std::cos(r), s = std::sin(r);
+    return cpv(c * v.x - s * v.y, s * v.x + c * v.y);
+}
+
+}  // namespace
+
+PhysicsBody::PhysicsBody() {
+    cpBody* b = cpBodyNew(1.0, 1.0);
+    cpBodySetUserData(b, this);
+    cpBody_ = b;
+}
+
+PhysicsBody::~PhysicsBody() {
+    if (world_) world_->removeBody(this);
+    for (auto& s : shapes_) {
+        if (s->cpShape_) cpShapeFree(shp(s->cpShape_));
+        s->cpShape_ = nullptr;
+    }
+    cpBodyFree(bod(cpBody_));
+}
+
+std::unique_ptr<PhysicsBody> PhysicsBody::create() {
+    return std::unique_ptr<PhysicsBody>(new PhysicsBody());
+}
+
+std::unique_ptr<PhysicsBody> PhysicsBody::createBox(Size size, PhysicsMaterial m, Vec2 offset) {
+    auto body = create();
+    float hw = size.width * 0.5f, hh = size.height * 0.5f;
+    Vec2 pts[4] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
+    body->addPolygon(pts, 4, m, offset);
+    return body;
+}
+
+std::unique_ptr<PhysicsBody> PhysicsBody::createCircle(float radius, PhysicsMaterial m, Vec2 offset) {
+    auto body = create();
+    if (!(radius > 0.f) || !std::isfinite(radius) || !finite(offset)) {
+        log("physics: circle of radius %g skipped for body \"%s\"", static_cast<double>(radius),
+            body->logName().c_str());
+        return body;
+    }
+    auto s = std::make_unique<PhysicsShape>();
+    s->kind_ = PhysicsShape::Kind::Circle;
+    s->radius_ = radius;
+    s->centroid_ = offset;
+    s->area_ = static_cast<float>(cpAreaForCircle(0.0, radius));
+    s->mass_ = m.density * s->area_;
+    s->moment_ = static_cast<float>(cpMomentForCircle(s->mass_, 0.0, radius, cpvzero));
+    s->material_ = m;
+    body->addShape(std::move(s));
+    return body;
+}
+
+std::string PhysicsBody::logName() const {
+    if (!name_.empty()) return name_;
+    if (node_) {
+        if (auto* sprite = dynamic_cast<Sprite*>(node_); sprite && !sprite->getTextureName().empty())
+            return sprite->getTextureName();
+        if (!node_->getName().empty()) return node_->getName();
+    }
+    return "(unnamed)";
+}
+
+PhysicsShape* PhysicsBody::addPolygon(const Vec2* points, int count, PhysicsMaterial m, Vec2 offset) {
+    const char* why = nullptr;
+    if (!points || count < 3) {
+        why = "fewer than 3 points";
+    } else if (!finite(offset)) {
+        why = "non-finite offset";
+    } else {
+        for (int i = 0; i < count && !why; ++i)
+            if (!finite(points[i])) why = "non-finite coordinate";
+    }
+    std::vector<cpVect> hull;
+    double area = 0.0;
+    if (!why) {
+        std::vector<cpVect> in(count);
+        for (int i = 0; i < count; ++i) in[i] = cpv(points[i].x + offset.x, points[i].y + offset.y);
+        hull.resize(count);
+        int n = cpConvexHull(count, in.data(), hull.data(), nullptr, 0.0);
+        hull.resize(n);
+        if (n >= 3) area = cpAreaForPoly(n, hull.data(), 0.0);
+        if (!(area > 1e-6)) why = "zero area";
+    }
+    if (why) {
+        log("physics: polygon with %d points skipped for body \"%s\": %s", count, logName().c_str(),
+            why);
+        return nullptr;
+    }
+    auto s = std::make_unique<PhysicsShape>();
+    s->kind_ = PhysicsShape::Kind::Polygon;
+    for (const cpVect& v : hull) s->hull_.push_back({static_cast<float>(v.x), static_cast<float>(v.y)});
+    cpVect c = cpCentroidForPoly(static_cast<int>(hull.size()), hull.data());
+    s->centroid_ = {static_cast<float>(c.x), static_cast<float>(c.y)};
+    s->area_ = static_cast<float>(area);
+    s->mass_ = static_cast<float>(m.density * area);
+    s->moment_ = static_cast<float>(
+        cpMomentForPoly(s->mass_, static_cast<int>(hull.size()), hull.data(), cpvneg(c), 0.0));
+    s->material_ = m;
+    return addShape(std::move(s));
+}
+
+PhysicsShape* PhysicsBody::addShape(std::unique_ptr<PhysicsShape> shape) {
+    shape->body_ = this;
+    PhysicsShape* raw = shape.get();
+    // Held by the pending operation until it runs (at once, or after the step).
+    auto holder = std::make_shared<std::unique_ptr<PhysicsShape>>(std::move(shape));
+    auto attach = [this, holder] {
+        if (!*holder) return;
+        PhysicsShape& s = **holder;
+        s.cpShape_ = makeCpShape(s);
+        shapes_.push_back(std::move(*holder));
+        if (inSpace_ && world_) cpSpaceAddShape(spc(world_->space_), shp(s.cpShape_));
+        updateMass();
+    };
+    if (world_) world_->whenUnlocked(this, attach);
+    else attach();
+    return raw;
+}
+
+void* PhysicsBody::makeCpShape(PhysicsShape& s) {
+    cpShape* cs = nullptr;
+    if (s.kind_ == PhysicsShape::Kind::Circle) {
+        cs = cpCircleShapeNew(bod(cpBody_), s.radius_, cpv(s.centroid_.x, s.centroid_.y));
+    } else {
+        std::vector<cpVect> v;
+        for (Vec2 p : s.hull_) v.push_back(cpv(p.x, p.y));
+        cs = cpPolyShapeNewRaw(bod(cpBody_), static_cast<int>(v.size()), v.data(), 0.0);
+    }
+    cpShapeSetFriction(cs, s.material_.friction);
+    cpShapeSetElasticity(cs, s.material_.restitution);
+    cpShapeSetUserData(cs, &s);
+    // Every pair reaches the world's begin handler, which applies the
+    // category / collision / contact-test rules itself.
+    return cs;
+}
+
+void PhysicsBody::removeAllShapes() {
+    auto drop = [this] {
+        for (auto& s : shapes_) {
+            cpShape* cs = shp(s->cpShape_);
+            if (inSpace_ && world_) cpSpaceRemoveShape(spc(world_->space_), cs);
+            cpShapeFree(cs);
+        }
+        shapes_.clear();
+        updateMass();
+    };
+    if (world_) world_->whenUnlocked(this, drop);
+    else drop();
+}
+
+void PhysicsBody::updateMass() {
+    double total = 0.0, cx = 0.0, cy = 0.0, areaTotal = 0.0, ax = 0.0, ay = 0.0;
+    for (auto& s : shapes_) {
+        total += s->mass_;
+        cx += s->mass_ * s->centroid_.x;
+        cy += s->mass_ * s->centroid_.y;
+        areaTotal += s->area_;
+        ax += s->area_ * s->centroid_.x;
+        ay += s->area_ * s->centroid_.y;
+    }
+    cpVect cog = cpvzero;
+    if (total > 0.0) cog = cpv(cx / total, cy / total);
+    else if (areaTotal > 0.0) cog = cpv(ax / areaTotal, ay / areaTotal);
+    double inertia = 0.0;
+    for (auto& s : shapes_) {
+        double dx = s->centroid_.x - cog.x, dy = s->centroid_.y - cog.y;
+        inertia += s->moment_ + s->mass_ * (dx * dx + dy * dy);
+    }
+    mass_ = massSet_ ? userMass_ : static_cast<float>(total);
+    double moment;
+    if (total > 0.0) moment = inertia * (mass_ / total);
+    else moment = mass_ * 50.0;  // no shapes to go by: a 10-point disc of that mass
+    moment_ = static_cast<float>(moment);
+
+    cpBody* b = bod(cpBody_);
+    cpVect origin = cpBodyGetPosition(b);
+    if (dynamic_) {
+        double m = mass_ > 0.f ? mass_ : 1.0;
+        double i = moment > 0.0 ? moment : m * 50.0;
+        cpBodySetMass(b, m);
+        cpBodySetMoment(b, rotationEnabled_ ? i : INFINITY);
+        cpBodySetCenterOfGravity(b, cog);
+    } else {
+        cpBodySetCenterOfGravity(b, cpvzero);
+    }
+    cpBodySetPosition(b, origin);
+}
+
+void PhysicsBody::setDynamic(bool d) {
+    if (d == dynamic_) return;
+    dynamic_ = d;
+    auto apply = [this] {
+        cpBody* b = bod(cpBody_);
+        if (!dynamic_) cpBodySetCenterOfGravity(b, cpvzero);
+        cpVect origin = cpBodyGetPosition(b);
+        cpBodySetType(b, dynamic_ ? CP_BODY_TYPE_DYNAMIC : CP_BODY_TYPE_STATIC);
+        cpBodySetPosition(b, origin);
+        updateMass();
+        if (!dynamic_ && inSpace_ && world_) cpSpaceReindexShapesForBody(spc(world_->space_), b);
+    };
+    if (world_) world_->whenUnlocked(this, apply);
+    else apply();
+}
+
+void PhysicsBody::setRotationEnable(bool e) {
+    rotationEnabled_ = e;
+    auto apply = [this] {
+        if (!rotationEnabled_ && dynamic_) cpBodySetAngularVelocity(bod(cpBody_), 0.0);
+        updateMass();
+    };
+    if (world_) world_->whenUnlocked(this, apply);
+    else apply();
+}
+
+void PhysicsBody::setMass(float mass) {
+    if (!(mass > 0.f) || !std::isfinite(mass)) {
+        log("physics: mass %g ignored for body \"%s\"", static_cast<double>(mass), logName().c_str());
+        return;
+    }
+    massSet_ = true;
+    userMass_ = mass;
+    if (world_) world_->whenUnlocked(this, [this] { updateMass(); });
+    else updateMass();
+}
+
+float PhysicsBody::getMass() const { return mass_; }
+
+float PhysicsBody::getMoment() const {
+    return rotationEnabled_ ? moment_ : std::numeric_limits<float>::infinity();
+}
+
+void PhysicsBody::setRotationOffset(float degrees) {
+    rotationOffset_ = degrees;
+    nodeTransformChanged();
+}
+
+void PhysicsBody::setPositionOffset(Vec2 offset) {
+    positionOffset_ = offset;
+    nodeTransformChanged();
+}
+
+void PhysicsBody::setCategoryBitmask(uint32_t m) { category_ = m; }
+void PhysicsBody::setCollisionBitmask(uint32_t m) { collision_ = m; }
+void PhysicsBody::setContactTestBitmask(uint32_t m) { contactTest_ = m; }
+
+void PhysicsBody::setVelocity(Vec2 v) {
+    if (dynamic_) cpBodySetVelocity(bod(cpBody_), cpv(v.x, v.y));
+}
+
+Vec2 PhysicsBody::getVelocity() const {
+    cpVect v = cpBodyGetVelocity(bod(cpBody_));
+    return {static_cast<float>(v.x), static_cast<float>(v.y)};
+}
+
+// Degrees per second, clockwise positive like node rotation.
+float PhysicsBody::getAngularVelocity() const {
+    return static_cast<float>(-cpBodyGetAngularVelocity(bod(cpBody_)) / kRadPerDeg);
+}
+
+Vec2 PhysicsBody::getPosition() const {
+    cpVect p = cpBodyGetPosition(bod(cpBody_));
+    return {static_cast<float>(p.x), static_cast<float>(p.y)};
+}
+
+float PhysicsBody::getRotation() const {
+    return static_cast<float>(-cpBodyGetAngle(bod(cpBody_)) / kRadPerDeg);
+}
+
+void PhysicsBody::pushNodeTransform() {
+    if (!node_) return;
+    double rot = node_->getRotation();
+    cpVect off = turnClockwise(positionOffset_, rot);
+    cpVect world = cpv(node_->getPositionX() + off.x, node_->getPositionY() + off.y);
+    if (Node* parent = node_->getParent()) {
+        Vec2 w = parent->convertToWorldSpace(
+            {static_cast<float>(world.x), static_cast<float>(world.y)});
+        world = cpv(w.x, w.y);
+    }
+    cpBody* b = bod(cpBody_);
+    bool staticInSpace = !dynamic_ && inSpace_ && world_;
+    if (staticInSpace) cpBodyActivateStatic(b, nullptr);  // wake what rests on it
+    cpBodySetPosition(b, world);
+    cpBodySetAngle(b, -(rot + rotationOffset_) * kRadPerDeg);
+    if (staticInSpace) cpSpaceReindexShapesForBody(spc(world_->space_), b);
+}
+
+void PhysicsBody::pullNodeTransform() {
+    cpBody* b = bod(cpBody_);
+    cpVect p = cpBodyGetPosition(b);
+    double nodeRot = -cpBodyGetAngle(b) / kRadPerDeg - rotationOffset_;
+    Vec2 local{static_cast<float>(p.x), static_cast<float>(p.y)};
+    if (Node* parent = node_->getParent()) local = parent->convertToNodeSpace(local);
+    if (!(positionOffset_ == Vec2{})) {
+        cpVect off = turnClockwise(positionOffset_, nodeRot);
+        local = {static_cast<float>(local.x - off.x), static_cast<float>(local.y - off.y)};
+    }
+    node_->setTransformFromBody(local, static_cast<float>(nodeRot));
+}
+
+void PhysicsBody::rebuildCp() {
+    cpBody* old = bod(cpBody_);
+    cpBody* b = dynamic_ ? cpBodyNew(1.0, 1.0) : cpBodyNewStatic();
+    cpBodySetUserData(b, this);
+    cpBodySetAngle(b, cpBodyGetAngle(old));
+    cpBodySetPosition(b, cpBodyGetPosition(old));
+    if (dynamic_) {
+        cpBodySetVelocity(b, cpBodyGetVelocity(old));
+        cpBodySetAngularVelocity(b, cpBodyGetAngularVelocity(old));
+    }
+    cpBody_ = b;
+    for (auto& s : shapes_) s->cpShape_ = makeCpShape(*s);
+    updateMass();
+}
+
+void PhysicsBody::nodeTransformChanged() {
+    if (world_) world_->whenUnlocked(this, [this] { pushNodeTransform(); });
+    else pushNodeTransform();
+}
+
+void PhysicsBody::nodeEntered(Scene* scene) {
+    PhysicsWorld* w = scene ? scene->getPhysicsWorld() : nullptr;
+    if (w == world_) return;
+    if (world_) world_->removeBody(this);
+    if (w) w->addBody(this);
+}
+
+void PhysicsBody::nodeExited() {
+    if (world_) world_->removeBody(this);
+}
+
+// ---- Node and Scene glue ------------------------------------------------------
+
+void Node::setPhysicsBody(std::unique_ptr<PhysicsBody> body) {
+    if (PhysicsBody* old = getPhysicsBody()) {
+        old->nodeExited();
+        old->node_ = nullptr;
+    }
+    PhysicsBody* raw = body.get();
+    setBodyLink(std::move(body));
+    if (!raw) return;
+    raw->node_ = this;
+    raw->pushNodeTransform();
+    if (isRunning()) raw->nodeEntered(getScene());
+}
+
+PhysicsBody* Node::getPhysicsBody() const { return static_cast<PhysicsBody*>(bodyLink()); }
+
+}  // namespace eng
