@@ -1,8 +1,26 @@
-// Runs one scene at a time and drives the frame:
-//   deliver input -> scheduler -> actions -> physics and contacts -> body
-//   sync -> render.
-// A replacement asked for during a frame takes effect at the start of the
-// next frame; the old scene is destroyed after the switch.
+// Runs one scene at a time and drives the frame. One step(dt):
+//   1. a pending replacement takes over (see below);
+//   2. a running transition advances; when it is finished its incoming scene
+//      becomes the running scene (and runs the rest of this frame);
+//   3. queued touches are delivered (never to a transition);
+//   4. scheduler: per-frame updates of the whole tree, then its timers;
+//   5. actions;
+//   6. scene->stepSystems(dt): physics in fixed steps, contacts, node sync;
+//   7. nodes removed with removeFromParent are detached and destroyed.
+// Drawing is separate: render() draws the running scene.
+//
+// Scene switches. replaceScene() only stores the scene; the switch happens at
+// the start of the next step(), never inside a callback of the old scene:
+//   - the old running scene gets onExit() and touch claims are dropped;
+//   - a plain scene is then entered (onEnter) and the old one destroyed;
+//   - a TransitionScene is handed the old scene with setOutScene() and is
+//     entered itself (it is the running scene, its incoming scene is not yet
+//     entered: no timers, actions or physics run in either). Every following
+//     step() calls advance(dt) on it; once isFinished(), the director takes
+//     takeInScene(), destroys the transition (and the old scene it holds) and
+//     enters the incoming scene, which runs from that frame on.
+// A replacement asked for while a transition runs ends that transition (its
+// scenes are destroyed) and proceeds in the same way.
 #pragma once
 
 #include <deque>
@@ -75,7 +93,9 @@ public:
     bool isQuitRequested() const { return quitRequested_; }
     int getExitStatus() const { return exitStatus_; }
 
-    // Used by transitions: swaps the running scene in place without a frame delay.
+    // Swaps the running scene at once (old one exited and handed back, new one
+    // entered). The director does the transition hand-off itself (see above);
+    // this is for tools that need a scene switch without a frame delay.
     std::unique_ptr<Scene> swapRunningScene(std::unique_ptr<Scene> scene);
 
 private:
@@ -85,6 +105,8 @@ private:
         Vec2 p;
     };
     void applyPendingScene();
+    void advanceTransition(float dt);
+    void enterRunning();
     void deliverInput();
 
     std::unique_ptr<RenderView> view_;

@@ -34,16 +34,21 @@ class FiniteTimeAction : public Action {
 public:
     explicit FiniteTimeAction(float duration);
     float getDuration() const { return duration_; }
-    float getElapsed() const { return elapsed_; }
+    float getElapsed() const { return static_cast<float>(elapsed_); }
     void startWithTarget(Node* target) override;
-    void step(float dt) override;
+    void step(float dt) override { advance(dt); }
     bool isDone() const override;
-    // Sets the state at normalised time t (0 start, 1 end).
+    // Advances by dt and returns the part of dt left over past the end (0
+    // while still running); composites hand it on to the next action.
+    virtual double advance(double dt);
+    // Sets the state at normalised time t (0 start, 1 end; an ease may pass
+    // values slightly outside).
     virtual void update(float t) = 0;
 
 protected:
     float duration_;
-    float elapsed_ = 0.f;
+    double elapsed_ = 0.0;
+    bool ticked_ = false;
 };
 
 using ActionPtr = std::unique_ptr<FiniteTimeAction>;
@@ -133,11 +138,15 @@ public:
     static std::unique_ptr<Sequence> create(std::vector<ActionPtr> actions);
     explicit Sequence(std::vector<ActionPtr> actions);
     void startWithTarget(Node* target) override;
+    void stop() override;
+    bool isDone() const override;
+    double advance(double dt) override;
     void update(float t) override;
 
 private:
     std::vector<ActionPtr> actions_;
     int current_ = -1;
+    bool currentStarted_ = false;
 };
 
 // Runs its actions together; lasts as long as the longest.
@@ -146,6 +155,9 @@ public:
     static std::unique_ptr<Spawn> create(std::vector<ActionPtr> actions);
     explicit Spawn(std::vector<ActionPtr> actions);
     void startWithTarget(Node* target) override;
+    void stop() override;
+    bool isDone() const override;
+    double advance(double dt) override;
     void update(float t) override;
 
 private:
@@ -157,6 +169,7 @@ public:
     static std::unique_ptr<RepeatForever> create(ActionPtr inner);
     explicit RepeatForever(ActionPtr inner);
     void startWithTarget(Node* target) override;
+    void stop() override;
     void step(float dt) override;
     bool isDone() const override { return false; }
 
@@ -170,6 +183,7 @@ public:
     static std::unique_ptr<EaseBackOut> create(ActionPtr inner);
     explicit EaseBackOut(ActionPtr inner);
     void startWithTarget(Node* target) override;
+    void stop() override;
     void update(float t) override;
 
 private:
@@ -187,6 +201,7 @@ public:
 
 private:
     std::vector<std::string> frames_;
+    float delay_;
     int shown_ = -1;
 };
 

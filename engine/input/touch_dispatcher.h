@@ -1,15 +1,20 @@
 // Hands touches to the touch listeners of a scene in scene-graph priority
-// order (top-most drawn first), tracks which listener claimed each touch.
+// order (top-most drawn first: later and higher-z nodes before earlier ones,
+// children before their parent), tracks which listeners claimed each touch.
+// Listeners of paused, disabled or removed nodes are skipped; a transition
+// scene receives no touches.
 #pragma once
 
 #include <map>
 #include <vector>
 
 #include "engine/base/types.h"
+#include "engine/input/event_listener.h"
 
 namespace eng {
 
 class Scene;
+class EventListener;
 class EventListenerTouchOneByOne;
 
 class TouchDispatcher {
@@ -20,8 +25,18 @@ public:
     void ended(Scene& scene, int id, Vec2 p);
     // Forgets every claim (scene switches).
     void reset();
+    // Drops every claim held by `listener` (its node left the scene or died).
+    void forgetListener(EventListener* listener);
     // Listeners of `scene` in the order a touch is offered to them.
     static std::vector<EventListenerTouchOneByOne*> listenersInPriorityOrder(Scene& scene);
+
+private:
+    struct Active {
+        Touch touch{0, {}};
+        std::vector<EventListenerTouchOneByOne*> claimedBy;
+    };
+    void finish(Scene& scene, int id, Vec2 p, bool cancelled);
+    std::map<int, Active> active_;
 };
 
 }  // namespace eng

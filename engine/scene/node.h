@@ -103,7 +103,8 @@ public:
     // from inside the node's own callbacks).
     void removeFromParent();
     bool isPendingRemoval() const { return pendingRemoval_; }
-    // Destroys the children now; never call from inside a child's callback.
+    // Detaches every child at once (they leave the scene now). Inside a frame
+    // their destruction waits until the frame ends, so it is safe from callbacks.
     void removeAllChildren();
     // Applies the queued removals below this node (the director calls it
     // between frames).
@@ -179,12 +180,24 @@ public:
     bool isRunning() const { return running_; }
 
 protected:
+    // Destroys the children at once, even inside a frame (scene teardown).
+    void removeAllChildrenNow() { detachChildren(false); }
+    // Stores the link only; the caller registers the body (nodeEntered) itself.
     void setBodyLink(std::unique_ptr<NodeBodyLink> link);
     NodeBodyLink* bodyLink() const { return body_.get(); }
 
 private:
     struct Timer;
     void sortChildren() const;
+    void markDescendantRemoval();
+    void detachChildren(bool deferDestruction);
+    void tickUpdates(float dt);
+    void tickTimers(float dt);
+    void compactTimers();
+    void forgetListeners();
+    bool ticksThisFrame() const { return !paused_ && !pendingRemoval_; }
+    // Children in draw order, copied so that callbacks may add or remove children.
+    void snapshotChildren(std::vector<Node*>& out) const;
 
     Vec2 position_;
     Vec2 anchor_{0.f, 0.f};
@@ -197,7 +210,11 @@ private:
     bool paused_ = false;
     bool running_ = false;
     bool pendingRemoval_ = false;
+    bool descendantRemoval_ = false;
     bool updateScheduled_ = false;
+    bool timersTicking_ = false;
+    bool timersDirty_ = false;
+    bool actionsTicking_ = false;
     int zOrder_ = 0;
     int tag_ = -1;
     std::string name_;

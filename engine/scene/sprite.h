@@ -26,8 +26,9 @@ public:
     void setBlendMode(BlendMode m) { blend_ = m; }
     BlendMode getBlendMode() const { return blend_; }
 
-    // Part of the texture shown, in texture pixels from its top-left (whole image by default).
-    void setTextureRect(const Rect& pixels) { textureRect_ = pixels; hasTextureRect_ = true; }
+    // Part of the texture shown, in texture pixels from its top-left (whole
+    // image by default); the content size becomes the rectangle's size.
+    void setTextureRect(const Rect& pixels);
 
     void draw(Renderer& r, const Affine& nodeToWorld) override;
 

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -45,8 +46,25 @@ private:
 // changed since the last flush, so another running copy keeps its keys. A
 // file that cannot be read is kept aside (renamed), logged, and the store
 // starts from the last good copy or empty.
+//
+// Files beside `path` ("progress.json"): "progress.json.bak", the copy written
+// by the last successful flush; "progress.json.corrupt-N", unreadable files
+// kept aside; "progress.json.lock", taken while a flush reads and writes, so
+// two copies of the game flush one after the other.
 class FileStore : public KeyValueStore {
 public:
+    // The steps of a flush, in order (tests stop a flush after one of them,
+    // as if the process died there).
+    enum class FlushStep {
+        TempCreated,
+        TempHalfWritten,
+        TempWritten,
+        TempSynced,
+        Renamed,
+        DirSynced,
+    };
+    static void stopFlushAfterForTesting(std::optional<FlushStep> step);
+
     explicit FileStore(std::string path);
     bool getBoolForKey(const std::string& key, bool defaultValue) override;
     void setBoolForKey(const std::string& key, bool value) override;
@@ -54,9 +72,12 @@ public:
     void setIntegerForKey(const std::string& key, int value) override;
     void flush() override;
     const std::string& path() const { return path_; }
+    // True when the last flush reached the disk.
+    bool lastFlushSucceeded() const { return lastFlushOk_; }
 
 private:
     std::string path_;
+    bool lastFlushOk_ = true;
     std::map<std::string, StoreValue> values_;
     std::map<std::string, StoreValue> dirty_;
 };

@@ -1,26 +1,69 @@
-// Headless test environment: null render view of a chosen size, recording
-// audio, in-memory store (or a file store in a temp dir), captured log,
-// asset search path, fixed random seed, and a fresh director.
+// Headless test environment. Constructing a HeadlessEnv gives a fresh engine:
+//   - the director reset, with a null render view of `frame` (the visible size);
+//   - RecordingAudio and an empty MemoryStore installed as the instances;
+//   - the log captured and not echoed (eng::logsink), the capture cleared;
+//   - the search path set to the assets folder, the texture cache emptied;
+//   - the random source seeded with `seed`.
+// A test then builds its scene, runs it and steps frames of exactly 1/60 s:
+//
+//   eng::testing::HeadlessEnv env;
+//   env.runScene(MyLayer::createScene());
+//   env.tap({100, 200});          // delivered by the next frame
+//   env.frames(30);               // half a second
+//   EXPECT_EQ(env.audio().effectCount("Button.mp3"), 1);
+//
+// The destructor resets the director (the scene is destroyed) so that the
+// next test starts clean.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/audio/audio.h"
 #include "engine/base/types.h"
 #include "engine/store/store.h"
 
+namespace eng {
+class Scene;
+}
+
 namespace eng::testing {
 
 class HeadlessEnv {
 public:
+    static constexpr float kFrame = 1.f / 60.f;
+
     explicit HeadlessEnv(Size frame = {768, 1024}, uint64_t seed = 1);
     ~HeadlessEnv();
+    HeadlessEnv(const HeadlessEnv&) = delete;
+    HeadlessEnv& operator=(const HeadlessEnv&) = delete;
+
+    // The instances installed by the constructor (valid unless a test installs others).
     RecordingAudio& audio();
     MemoryStore& store();
-    // Steps the director `seconds` of game time in frames of 1/60 s.
+
+    // Runs `scene` as the first scene (entered at once).
+    Scene* runScene(std::unique_ptr<Scene> scene);
+    Scene* runningScene() const;
+
+    // Steps the director `seconds` of game time in frames of 1/60 s (rounded
+    // to the nearest whole frame).
     void run(float seconds);
     void frames(int n);
-    void tap(Vec2 p);  // queued, delivered by the next frame
+    void frame() { frames(1); }
+
+    // Queued, delivered by the next frame.
+    void tap(Vec2 p);
+    void touchBegan(Vec2 p, int id = 0);
+    void touchMoved(Vec2 p, int id = 0);
+    void touchEnded(Vec2 p, int id = 0);
+
+    // Captured log lines since the constructor (or logsink::clear()).
+    bool logged(const std::string& line) const;
+
+private:
+    RecordingAudio* audio_;
+    MemoryStore* store_;
 };
 
 // The assets/ folder of the source tree.

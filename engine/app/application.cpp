@@ -1,0 +1,158 @@
+#include "engine/app/application.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/audio/audio.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/director.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/renderer.h"
+#include "engine/store/store.h"
+
+namespace eng {
+namespace {
+
+LaunchOptions& options() {
+    static LaunchOptions o;
+    return o;
+}
+
+constexpr float kFrame = 1.f / 60.f;
+// Longest stretch of wall time one loop turn may catch up: after a stall the
+// game goes on where it was instead of fast-forwarding.
+constexpr double kMaxCatchUp = 0.25;
+
+std::string exeDir() {
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return ".";
+    std::string p(buf, static_cast<size_t>(n));
+    auto slash = p.rfind('/');
+    return slash == std::string::npos ? "." : p.substr(0, slash);
+}
+
+bool isDir(const std::string& p) { return ::access(p.c_str(), R_OK | X_OK) == 0; }
+
+// The assets folder: $PERCH_ASSETS_DIR, beside the binary, one level up (the
+// build folder in the source tree), or ./assets.
+void setDefaultSearchPaths() {
+    FileUtils* fu = FileUtils::getInstance();
+    if (!fu->getSearchPaths().empty()) return;
+    std::vector<std::string> candidates;
+    if (const char* env = std::getenv("PERCH_ASSETS_DIR")) candidates.emplace_back(env);
+    std::string dir = exeDir();
+    candidates.push_back(dir + "/assets");
+    candidates.push_back(dir + "/../assets");
+    candidates.push_back("assets");
+    for (const auto& c : candidates) {
+        if (isDir(c)) {
+            fu->setSearchPaths({c});
+            return;
+        }
+    }
+    log("assets folder not found (looked beside %s)", dir.c_str());
+}
+
+}  // namespace
+
+const LaunchOptions& currentLaunchOptions() { return options(); }
+
+std::unique_ptr<RenderView> createRenderView(const std::string& title) {
+    const LaunchOptions& o = options();
+    std::string error;
+    auto view = platform::createSdlRenderView(o.device, title, o.headless, error);
+    if (!view) log("%s", error.c_str());
+    return view;
+}
+
+int Application::run(const LaunchOptions& opts) {
+    options() = opts;
+    LaunchOptions& o = options();
+    if (o.headless) o.fixedStep = true;
+    std::string error;
+    if (!platform::initVideo(o.headless, error)) {
+        std::fprintf(stderr, "perch: %s\n", error.c_str());
+        return 2;
+    }
+    setDefaultSearchPaths();
+    if (!o.dataDir.empty())
+        KeyValueStore::setInstance(std::make_unique<FileStore>(o.dataDir + "/progress.json"));
+    AudioEngine::setInstance(o.headless ? std::make_unique<RecordingAudio>() : createMixerAudio());
+
+    initContextAttrs();
+    Director* d = Director::getInstance();
+    // The view exists before the app starts, so the first scene sees the
+    // device size; an app may replace it (setRenderView) to change the title.
+    auto view = platform::createSdlRenderView(o.device, "Perch", o.headless, error);
+    if (!view) {
+        std::fprintf(stderr, "perch: %s\n", error.c_str());
+        platform::shutdownVideo();
+        return 2;
+    }
+    d->setRenderView(std::move(view));
+    if (!o.screenshot.empty()) platform::keepFramesForScreenshot(*d->getRenderView());
+
+    int status = 0;
+    if (!applicationDidFinishLaunching()) {
+        std::fprintf(stderr, "perch: the app failed to start\n");
+        status = 1;
+    } else if (o.headless) {
+        // Exactly the requested number of fixed frames, then the last one is drawn.
+        int frames = o.frames > 0 ? o.frames : 1;
+        for (int i = 0; i < frames && !d->isQuitRequested(); ++i) d->step(kFrame);
+        d->render();
+    } else {
+        platform::EventHandlers handlers;
+        handlers.enterBackground = [this] { applicationDidEnterBackground(); };
+        handlers.enterForeground = [this] { applicationWillEnterForeground(); };
+        double last = platform::nowSeconds();
+        double acc = 0.0;
+        long done = 0;
+        for (;;) {
+            if (!platform::pollEvents(handlers)) break;
+            double now = platform::nowSeconds();
+            acc += std::min(now - last, kMaxCatchUp);
+            last = now;
+            if (!d->isAnimating()) {
+                // In the background: nothing runs, wait for the window to come back.
+                acc = 0.0;
+                platform::waitEvents(0.1);
+                last = platform::nowSeconds();
+                continue;
+            }
+            if (o.fixedStep) acc = std::max(acc, static_cast<double>(kFrame));
+            bool stop = false;
+            while (acc >= kFrame && !stop) {
+                d->step(kFrame);
+                acc -= kFrame;
+                ++done;
+                stop = d->isQuitRequested() || (o.frames > 0 && done >= o.frames);
+            }
+            if (o.fixedStep) acc = 0.0;
+            d->render();  // paced by vsync
+            if (stop) break;
+            double spent = platform::nowSeconds() - now;
+            if (spent < kFrame * 0.5) platform::sleepSeconds(kFrame * 0.5 - spent);
+        }
+    }
+    if (status == 0 && !o.screenshot.empty() && d->getRenderView()) {
+        if (!d->getRenderView()->renderer().saveScreenshot(o.screenshot)) {
+            std::fprintf(stderr, "perch: cannot write the screenshot '%s'\n", o.screenshot.c_str());
+            status = 2;
+        }
+    }
+    if (status == 0 && d->isQuitRequested()) status = d->getExitStatus();
+
+    d->reset();
+    d->setRenderView(nullptr);
+    AudioEngine::setInstance(nullptr);
+    platform::shutdownVideo();
+    return status;
+}
+
+}  // namespace eng

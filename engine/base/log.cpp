@@ -1,0 +1,82 @@
+#include "engine/base/log.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace eng {
+namespace {
+
+struct LogState {
+    std::vector<std::string> lines;
+    bool quiet = false;
+};
+
+LogState& state() {
+    static LogState s;
+    return s;
+}
+
+// A long headless run can log a great deal; the capture keeps the most recent lines.
+constexpr size_t kMaxCaptured = 200000;
+
+std::string format(const char* fmt, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    char buf[512];
+    int n = std::vsnprintf(buf, sizeof buf, fmt, copy);
+    va_end(copy);
+    if (n < 0) return {};
+    if (static_cast<size_t>(n) < sizeof buf) return std::string(buf, static_cast<size_t>(n));
+    std::string out(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(out.data(), out.size(), fmt, args);
+    out.resize(static_cast<size_t>(n));
+    return out;
+}
+
+void emit(const char* tag, std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    LogState& s = state();
+    if (!s.quiet) {
+        if (tag)
+            std::fprintf(stderr, "[%s] %s\n", tag, text.c_str());
+        else
+            std::fprintf(stderr, "%s\n", text.c_str());
+    }
+    if (s.lines.size() >= kMaxCaptured)
+        s.lines.erase(s.lines.begin(), s.lines.begin() + kMaxCaptured / 2);
+    s.lines.push_back(std::move(text));
+}
+
+}  // namespace
+
+void log(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    std::string text = format(fmt, args);
+    va_end(args);
+    emit(nullptr, std::move(text));
+}
+
+void logTagged(const char* tag, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    std::string text = format(fmt, args);
+    va_end(args);
+    emit(tag, std::move(text));
+}
+
+namespace logsink {
+
+const std::vector<std::string>& lines() { return state().lines; }
+void clear() { state().lines.clear(); }
+bool contains(const std::string& text) { return count(text) > 0; }
+int count(const std::string& text) {
+    int n = 0;
+    for (const auto& l : state().lines)
+        if (l == text) ++n;
+    return n;
+}
+void setQuiet(bool quiet) { state().quiet = quiet; }
+
+}  // namespace logsink
+}  // namespace eng

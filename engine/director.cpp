@@ -1,0 +1,155 @@
+#include "engine/director.h"
+
+#include "engine/base/deferred.h"
+#include "engine/input/touch_dispatcher.h"
+#include "engine/platform/renderer.h"
+#include "engine/scene/layer.h"
+#include "engine/transition/transition.h"
+
+namespace eng {
+
+// Weak stand-ins so that the director links into binaries without the
+// transition code; the definitions in engine/transition take precedence. They
+// can never run: a TransitionScene cannot exist without that code.
+__attribute__((weak)) void TransitionScene::setOutScene(std::unique_ptr<Scene> out) {
+    out_ = std::move(out);
+}
+__attribute__((weak)) void TransitionScene::advance(float dt) { elapsed_ += dt; }
+
+namespace {
+TransitionScene* asTransition(Scene* s) {
+    return s && s->isTransition() ? static_cast<TransitionScene*>(s) : nullptr;
+}
+}  // namespace
+
+Director* Director::getInstance() {
+    static Director d;
+    return &d;
+}
+
+void Director::reset() {
+    FrameScope scope;
+    if (running_ && running_->isRunning()) running_->onExit();
+    running_.reset();
+    pending_.reset();
+    input_.clear();
+    TouchDispatcher::getInstance()->reset();
+    animating_ = true;
+    quitRequested_ = false;
+    exitStatus_ = 0;
+    frames_ = 0;
+    totalTime_ = 0.0;
+}
+
+void Director::setRenderView(std::unique_ptr<RenderView> view) { view_ = std::move(view); }
+
+Size Director::getVisibleSize() const {
+    if (view_) return view_->getFrameSize();
+    return {768.f, 1024.f};
+}
+
+void Director::enterRunning() {
+    if (running_ && !running_->isRunning()) running_->onEnter(running_.get());
+}
+
+void Director::runWithScene(std::unique_ptr<Scene> scene) {
+    if (running_) {
+        replaceScene(std::move(scene));
+        return;
+    }
+    running_ = std::move(scene);
+    enterRunning();
+}
+
+void Director::replaceScene(std::unique_ptr<Scene> scene) {
+    if (!scene) return;
+    pending_ = std::move(scene);
+}
+
+std::unique_ptr<Scene> Director::swapRunningScene(std::unique_ptr<Scene> scene) {
+    std::unique_ptr<Scene> old = std::move(running_);
+    if (old && old->isRunning()) old->onExit();
+    TouchDispatcher::getInstance()->reset();
+    running_ = std::move(scene);
+    enterRunning();
+    return old;
+}
+
+void Director::applyPendingScene() {
+    if (!pending_) return;
+    std::unique_ptr<Scene> old = std::move(running_);
+    if (old && old->isRunning()) old->onExit();
+    TouchDispatcher::getInstance()->reset();
+    running_ = std::move(pending_);
+    if (TransitionScene* t = asTransition(running_.get())) {
+        t->setOutScene(std::move(old));
+    } else {
+        old.reset();
+    }
+    enterRunning();
+}
+
+void Director::advanceTransition(float dt) {
+    TransitionScene* t = asTransition(running_.get());
+    if (!t) return;
+    t->advance(dt);
+    if (!t->isFinished()) return;
+    std::unique_ptr<Scene> in = t->takeInScene();
+    if (running_->isRunning()) running_->onExit();
+    TouchDispatcher::getInstance()->reset();
+    running_ = std::move(in);
+    enterRunning();
+}
+
+void Director::step(float dt) {
+    if (!animating_) return;
+    FrameScope scope;
+    applyPendingScene();
+    advanceTransition(dt);
+    ++frames_;
+    totalTime_ += dt;
+    if (!running_) {
+        input_.clear();
+        return;
+    }
+    deliverInput();
+    // Input handlers may not replace the running scene before the frame ends,
+    // but keep a plain pointer for clarity.
+    Scene* scene = running_.get();
+    scene->tickScheduler(dt);
+    scene->tickActions(dt);
+    scene->stepSystems(dt);
+    scene->sweepRemoved();
+}
+
+void Director::render() {
+    if (!animating_ || !view_) return;
+    Renderer& r = view_->renderer();
+    r.beginFrame(getVisibleSize());
+    if (running_) running_->visit(r, Affine::identity());
+    r.endFrame();
+}
+
+void Director::queueTouchBegan(int id, Vec2 p) { input_.push_back({QueuedTouch::Began, id, p}); }
+void Director::queueTouchMoved(int id, Vec2 p) { input_.push_back({QueuedTouch::Moved, id, p}); }
+void Director::queueTouchEnded(int id, Vec2 p) { input_.push_back({QueuedTouch::Ended, id, p}); }
+void Director::queueTap(Vec2 p) {
+    queueTouchBegan(0, p);
+    queueTouchEnded(0, p);
+}
+
+void Director::deliverInput() {
+    std::deque<QueuedTouch> batch;
+    batch.swap(input_);
+    if (!running_ || running_->isTransition()) return;
+    TouchDispatcher* d = TouchDispatcher::getInstance();
+    for (const QueuedTouch& q : batch) {
+        switch (q.phase) {
+            case QueuedTouch::Began: d->began(*running_, q.id, q.p); break;
+            case QueuedTouch::Moved: d->moved(*running_, q.id, q.p); break;
+            case QueuedTouch::Ended: d->ended(*running_, q.id, q.p); break;
+        }
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,114 @@
+#include "engine/input/touch_dispatcher.h"
+
+#include <algorithm>
+
+#include "engine/base/deferred.h"
+#include "engine/input/event_listener.h"
+#include "engine/scene/layer.h"
+
+namespace eng {
+namespace {
+
+// Collects listeners in draw order: children with negative z, the node,
+// then the other children.
+void collect(Node& n, std::vector<EventListenerTouchOneByOne*>& out) {
+    if (n.isPendingRemoval()) return;
+    const auto& kids = n.getChildren();
+    size_t i = 0;
+    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) collect(*kids[i], out);
+    // Listeners of one node keep the order they were added in once reversed.
+    const auto& ls = n.getEventListeners();
+    for (auto it = ls.rbegin(); it != ls.rend(); ++it)
+        if ((*it)->getType() == EventListener::Type::TouchOneByOne)
+            out.push_back(static_cast<EventListenerTouchOneByOne*>(it->get()));
+    for (; i < kids.size(); ++i) collect(*kids[i], out);
+}
+
+bool live(EventListenerTouchOneByOne* l) {
+    Node* owner = l->getOwner();
+    return l->isEnabled() && owner && owner->isRunning() && !owner->isPaused() &&
+           !owner->isPendingRemoval();
+}
+
+}  // namespace
+
+TouchDispatcher* TouchDispatcher::getInstance() {
+    static TouchDispatcher d;
+    return &d;
+}
+
+std::vector<EventListenerTouchOneByOne*> TouchDispatcher::listenersInPriorityOrder(Scene& scene) {
+    std::vector<EventListenerTouchOneByOne*> out;
+    collect(scene, out);
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+void TouchDispatcher::began(Scene& scene, int id, Vec2 p) {
+    if (scene.isTransition()) return;
+    FrameScope scope;
+    // A second "began" for a touch still down replaces it.
+    active_.erase(id);
+    Active& a = active_[id];
+    a.touch = Touch(id, p);
+    a.touch.setStartLocation(p);
+    Event event;
+    for (EventListenerTouchOneByOne* l : listenersInPriorityOrder(scene)) {
+        // A handler may pause or remove nodes below it; they are checked when reached.
+        if (!live(l) || !l->onTouchBegan) continue;
+        if (!l->onTouchBegan(&a.touch, &event)) continue;
+        auto it = active_.find(id);
+        if (it == active_.end()) return;  // claims were reset by the handler
+        it->second.claimedBy.push_back(l);
+        if (l->isSwallowTouches()) break;
+    }
+    auto it = active_.find(id);
+    if (it != active_.end() && it->second.claimedBy.empty()) active_.erase(it);
+}
+
+void TouchDispatcher::moved(Scene& scene, int id, Vec2 p) {
+    if (scene.isTransition()) return;
+    auto it = active_.find(id);
+    if (it == active_.end()) return;
+    FrameScope scope;
+    it->second.touch.setLocation(p);
+    Event event;
+    std::vector<EventListenerTouchOneByOne*> claimed = it->second.claimedBy;
+    for (EventListenerTouchOneByOne* l : claimed) {
+        auto again = active_.find(id);
+        if (again == active_.end()) return;
+        auto& cur = again->second.claimedBy;
+        if (std::find(cur.begin(), cur.end(), l) == cur.end()) continue;
+        if (live(l) && l->onTouchMoved) l->onTouchMoved(&again->second.touch, &event);
+    }
+}
+
+void TouchDispatcher::ended(Scene& scene, int id, Vec2 p) { finish(scene, id, p, false); }
+
+void TouchDispatcher::finish(Scene& scene, int id, Vec2 p, bool cancelled) {
+    auto it = active_.find(id);
+    if (it == active_.end()) return;
+    // The touch is over whatever the handlers do.
+    Active a = std::move(it->second);
+    active_.erase(it);
+    if (scene.isTransition()) return;
+    FrameScope scope;
+    a.touch.setLocation(p);
+    Event event;
+    for (EventListenerTouchOneByOne* l : a.claimedBy) {
+        if (!live(l)) continue;
+        auto& cb = cancelled ? l->onTouchCancelled : l->onTouchEnded;
+        if (cb) cb(&a.touch, &event);
+    }
+}
+
+void TouchDispatcher::reset() { active_.clear(); }
+
+void TouchDispatcher::forgetListener(EventListener* listener) {
+    for (auto& [id, a] : active_) {
+        auto& v = a.claimedBy;
+        v.erase(std::remove(v.begin(), v.end(), listener), v.end());
+    }
+}
+
+}  // namespace eng

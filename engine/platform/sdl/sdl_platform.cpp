@@ -1,0 +1,434 @@
+// SDL2 backend: the window (or offscreen surface), its renderer, and the
+// translation of SDL events into touches and app events.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_set>
+
+#include "engine/base/log.h"
+#include "engine/director.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/renderer.h"
+#include "engine/scene/texture.h"
+
+namespace eng {
+namespace {
+
+class SdlRenderer;
+
+// What a Texture's backendHandle points at: the upload in one renderer. The
+// entry outlives the renderer if need be (then it only frees itself).
+struct Upload {
+    SdlRenderer* owner = nullptr;
+    SDL_Texture* tex = nullptr;
+};
+
+void releaseUpload(void* p);
+
+class SdlRenderer : public Renderer {
+public:
+    SdlRenderer(SDL_Renderer* r, Size frame, SDL_Surface* target)
+        : r_(r), frame_(frame), target_(target) {}
+
+    ~SdlRenderer() override {
+        for (Upload* u : uploads_) {
+            if (u->tex) SDL_DestroyTexture(u->tex);
+            u->tex = nullptr;
+            u->owner = nullptr;
+        }
+        if (lastFrame_) SDL_FreeSurface(lastFrame_);
+        SDL_DestroyRenderer(r_);
+        if (target_) SDL_FreeSurface(target_);
+    }
+
+    void forget(Upload* u) { uploads_.erase(u); }
+    void setKeepFrame(bool keep) { keepFrame_ = keep; }
+
+    void beginFrame(Size visibleSize) override {
+        frame_ = visibleSize;
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
+        SDL_RenderClear(r_);
+    }
+
+    void endFrame() override {
+        if (target_) {
+            // Offscreen: the surface holds the picture once the queue is flushed.
+            SDL_RenderFlush(r_);
+            return;
+        }
+        if (keepFrame_) captureWindowFrame();
+        SDL_RenderPresent(r_);
+    }
+
+    void drawTexturedQuad(Texture& texture, const Rect& src, Vec2 bl, Vec2 br, Vec2 tr, Vec2 tl,
+                          Color4F color, BlendMode blend) override {
+        SDL_Texture* tex = upload(texture);
+        if (!tex) return;
+        SDL_SetTextureBlendMode(tex, blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
+                                                                  : SDL_BLENDMODE_BLEND);
+        float tw = static_cast<float>(texture.getPixelsWide());
+        float th = static_cast<float>(texture.getPixelsHigh());
+        float u0 = src.getMinX() / tw, u1 = src.getMaxX() / tw;
+        float v0 = src.getMinY() / th, v1 = src.getMaxY() / th;
+        SDL_Color c{toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a)};
+        SDL_Vertex v[4] = {
+            {screen(bl), c, {u0, v1}},
+            {screen(br), c, {u1, v1}},
+            {screen(tr), c, {u1, v0}},
+            {screen(tl), c, {u0, v0}},
+        };
+        static const int idx[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(r_, tex, v, 4, idx, 6);
+    }
+
+    void fillRect(const Rect& rect, Color4F color) override {
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(r_, toByte(color.r), toByte(color.g), toByte(color.b),
+                               toByte(color.a));
+        SDL_FRect fr{rect.getMinX(), frame_.height - rect.getMaxY(), rect.size.width,
+                     rect.size.height};
+        SDL_RenderFillRectF(r_, &fr);
+    }
+
+    bool saveScreenshot(const std::string& path) override {
+        SDL_Surface* s = target_ ? target_ : lastFrame_;
+        if (!s) {
+            log("screenshot: no frame has been drawn yet");
+            return false;
+        }
+        if (IMG_SavePNG(s, path.c_str()) != 0) {
+            log("screenshot: cannot write \"%s\": %s", path.c_str(), IMG_GetError());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    static uint8_t toByte(float f) {
+        return static_cast<uint8_t>(std::lround(std::clamp(f, 0.f, 1.f) * 255.f));
+    }
+    SDL_FPoint screen(Vec2 p) const { return {p.x, frame_.height - p.y}; }
+
+    SDL_Texture* upload(Texture& t) {
+        auto* u = static_cast<Upload*>(t.backendHandle);
+        if (u && u->owner == this && u->tex) return u->tex;
+        if (u) {
+            releaseUpload(u);
+            t.backendHandle = nullptr;
+        }
+        SDL_Texture* tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
+                                             t.getPixelsWide(), t.getPixelsHigh());
+        if (!tex) return nullptr;
+        SDL_UpdateTexture(tex, nullptr, t.rgba().data(), t.getPixelsWide() * 4);
+        u = new Upload{this, tex};
+        uploads_.insert(u);
+        t.backendHandle = u;
+        t.releaseBackendHandle = &releaseUpload;
+        return tex;
+    }
+
+    // The letterboxed picture of the window, scaled to the device frame size.
+    void captureWindowFrame() {
+        SDL_Rect vp;
+        SDL_RenderGetViewport(r_, &vp);
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(r_, &ow, &oh);
+        SDL_Surface* full = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!full) return;
+        if (SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGBA32, full->pixels, full->pitch) !=
+            0) {
+            SDL_FreeSurface(full);
+            return;
+        }
+        int fw = static_cast<int>(frame_.width), fh = static_cast<int>(frame_.height);
+        if (lastFrame_) SDL_FreeSurface(lastFrame_);
+        lastFrame_ = SDL_CreateRGBSurfaceWithFormat(0, fw, fh, 32, SDL_PIXELFORMAT_RGBA32);
+        // The read covers the viewport; scale it to the device size.
+        SDL_Rect from{0, 0, std::min(ow, static_cast<int>(std::lround(fw * scaleX()))),
+                      std::min(oh, static_cast<int>(std::lround(fh * scaleY())))};
+        SDL_SetSurfaceBlendMode(full, SDL_BLENDMODE_NONE);
+        if (lastFrame_) SDL_BlitScaled(full, &from, lastFrame_, nullptr);
+        SDL_FreeSurface(full);
+    }
+    float scaleX() const {
+        float sx = 1.f, sy = 1.f;
+        SDL_RenderGetScale(r_, &sx, &sy);
+        return sx;
+    }
+    float scaleY() const {
+        float sx = 1.f, sy = 1.f;
+        SDL_RenderGetScale(r_, &sx, &sy);
+        return sy;
+    }
+
+    SDL_Renderer* r_;
+    Size frame_;
+    SDL_Surface* target_;
+    SDL_Surface* lastFrame_ = nullptr;
+    bool keepFrame_ = false;
+    std::unordered_set<Upload*> uploads_;
+};
+
+void releaseUpload(void* p) {
+    auto* u = static_cast<Upload*>(p);
+    if (u->owner) {
+        u->owner->forget(u);
+        if (u->tex) SDL_DestroyTexture(u->tex);
+    }
+    delete u;
+}
+
+class SdlRenderView;
+SdlRenderView* activeView = nullptr;
+
+class SdlRenderView : public RenderView {
+public:
+    SdlRenderView(Size frame, std::string title, SDL_Window* window, SDL_Renderer* r,
+                  SDL_Surface* target)
+        : frame_(frame),
+          title_(std::move(title)),
+          window_(window),
+          sdlRenderer_(r),
+          renderer_(std::make_unique<SdlRenderer>(r, frame, target)) {
+        activeView = this;
+    }
+    ~SdlRenderView() override {
+        if (activeView == this) activeView = nullptr;
+        renderer_.reset();
+        if (window_) SDL_DestroyWindow(window_);
+    }
+
+    Size getFrameSize() const override { return frame_; }
+    Renderer& renderer() override { return *renderer_; }
+    const std::string& title() const override { return title_; }
+
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* sdlRenderer() const { return sdlRenderer_; }
+
+    void toggleFullscreen() {
+        if (!window_) return;
+        bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+    // Window coordinates (points) to scene coordinates (y up); false in the bars.
+    bool toScene(float wx, float wy, Vec2& out) const {
+        float lx = wx, ly = wy;
+        if (window_) SDL_RenderWindowToLogical(sdlRenderer_, static_cast<int>(std::lround(wx)),
+                                               static_cast<int>(std::lround(wy)), &lx, &ly);
+        return logicalToScene(lx, ly, out);
+    }
+    bool logicalToScene(float lx, float ly, Vec2& out) const {
+        out = {lx, frame_.height - ly};
+        return lx >= 0.f && ly >= 0.f && lx <= frame_.width && ly <= frame_.height;
+    }
+    Vec2 clampToScene(Vec2 p) const {
+        return {std::clamp(p.x, 0.f, frame_.width), std::clamp(p.y, 0.f, frame_.height)};
+    }
+
+private:
+    Size frame_;
+    std::string title_;
+    SDL_Window* window_;
+    SDL_Renderer* sdlRenderer_;
+    std::unique_ptr<SdlRenderer> renderer_;
+};
+
+bool videoUp = false;
+bool inBackground = false;
+// Touches that began inside the picture, by our id.
+std::map<int, bool> activeTouches;
+std::map<SDL_FingerID, int> fingerIds;
+
+}  // namespace
+
+namespace platform {
+
+bool initVideo(bool headless, std::string& error) {
+    if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("no display available (") + SDL_GetError() + "); try --headless";
+        return false;
+    }
+    if (!headless) {
+        // The dummy and offscreen drivers mean there is no screen to show a window on.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        std::string name = driver ? driver : "";
+        if (name == "dummy" || name == "offscreen" || name == "evdev" ||
+            SDL_GetNumVideoDisplays() < 1) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            error = "no display available (video driver '" + name + "'); try --headless";
+            return false;
+        }
+    }
+    videoUp = true;
+    inBackground = false;
+    activeTouches.clear();
+    fingerIds.clear();
+    return true;
+}
+
+void shutdownVideo() {
+    if (!videoUp) return;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    videoUp = false;
+}
+
+std::unique_ptr<RenderView> createSdlRenderView(Size frame, const std::string& title, bool headless,
+                                                std::string& error) {
+    int w = static_cast<int>(std::lround(frame.width));
+    int h = static_cast<int>(std::lround(frame.height));
+    if (headless) {
+        SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!target) {
+            error = std::string("cannot create an offscreen surface: ") + SDL_GetError();
+            return nullptr;
+        }
+        SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
+        if (!r) {
+            SDL_FreeSurface(target);
+            error = std::string("cannot create a software renderer: ") + SDL_GetError();
+            return nullptr;
+        }
+        return std::make_unique<SdlRenderView>(frame, title, nullptr, r, target);
+    }
+    // Fit the window to the usable part of the display, keeping the aspect.
+    SDL_Rect usable{0, 0, w, h};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, w, h};
+    double fit = std::min({1.0, usable.w * 0.95 / w, usable.h * 0.92 / h});
+    int ww = std::max(1, static_cast<int>(w * fit)), wh = std::max(1, static_cast<int>(h * fit));
+    SDL_Window* win = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       ww, wh, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!win) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_Renderer* r =
+        SDL_CreateRenderer(win, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) r = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+    if (!r) {
+        SDL_DestroyWindow(win);
+        error = std::string("cannot create a renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    // Letterboxing and high-DPI scaling: the scene always draws at the device size.
+    SDL_RenderSetLogicalSize(r, w, h);
+    return std::make_unique<SdlRenderView>(frame, title, win, r, nullptr);
+}
+
+bool pollEvents(const EventHandlers& handlers) {
+    Director* d = Director::getInstance();
+    auto background = [&](bool bg) {
+        if (bg == inBackground) return;
+        inBackground = bg;
+        if (bg && handlers.enterBackground) handlers.enterBackground();
+        if (!bg && handlers.enterForeground) handlers.enterForeground();
+    };
+    auto touch = [&](int phase, int id, bool inside, Vec2 p) {
+        bool down = activeTouches.count(id) > 0;
+        if (phase == 0) {
+            // Touches in the letterbox bars are dropped.
+            if (!inside) return;
+            activeTouches[id] = true;
+            d->queueTouchBegan(id, p);
+        } else if (phase == 1) {
+            if (down && inside) d->queueTouchMoved(id, p);
+        } else if (down) {
+            activeTouches.erase(id);
+            d->queueTouchEnded(id, activeView ? activeView->clampToScene(p) : p);
+        }
+    };
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: open = false; break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN: background(true); break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN: background(false); break;
+                    default: break;
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (!activeView || e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_F11 ||
+                    ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                     (e.key.keysym.mod & KMOD_ALT)))
+                    activeView->toggleFullscreen();
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEMOTION: {
+                if (!activeView) break;
+                if (e.type == SDL_MOUSEMOTION ? e.motion.which == SDL_TOUCH_MOUSEID
+                                              : e.button.which == SDL_TOUCH_MOUSEID)
+                    break;  // the finger events carry these
+                if (e.type != SDL_MOUSEMOTION && e.button.button != SDL_BUTTON_LEFT) break;
+                // With a logical size set, SDL already gives mouse positions in it.
+                int x = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
+                int y = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
+                Vec2 p;
+                bool inside =
+                    activeView->logicalToScene(static_cast<float>(x), static_cast<float>(y), p);
+                int phase = e.type == SDL_MOUSEBUTTONDOWN ? 0 : e.type == SDL_MOUSEMOTION ? 1 : 2;
+                touch(phase, 0, inside, p);
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                if (!activeView || !activeView->window()) break;
+                int ww = 0, wh = 0;
+                SDL_GetWindowSize(activeView->window(), &ww, &wh);
+                int id;
+                auto it = fingerIds.find(e.tfinger.fingerId);
+                if (it != fingerIds.end()) {
+                    id = it->second;
+                } else {
+                    if (e.type != SDL_FINGERDOWN) break;
+                    id = 1;
+                    for (const auto& [f, used] : fingerIds) id = std::max(id, used + 1);
+                    fingerIds[e.tfinger.fingerId] = id;
+                }
+                Vec2 p;
+                bool inside = activeView->toScene(e.tfinger.x * ww, e.tfinger.y * wh, p);
+                int phase = e.type == SDL_FINGERDOWN ? 0 : e.type == SDL_FINGERMOTION ? 1 : 2;
+                touch(phase, id, inside, p);
+                if (phase == 2) fingerIds.erase(e.tfinger.fingerId);
+                break;
+            }
+            default: break;
+        }
+    }
+    return open;
+}
+
+void waitEvents(double seconds) { SDL_WaitEventTimeout(nullptr, static_cast<int>(seconds * 1000)); }
+
+double nowSeconds() {
+    static const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    return static_cast<double>(SDL_GetPerformanceCounter()) / freq;
+}
+
+void sleepSeconds(double seconds) {
+    if (seconds > 0) SDL_Delay(static_cast<Uint32>(seconds * 1000));
+}
+
+void keepFramesForScreenshot(RenderView& view) {
+    if (auto* v = dynamic_cast<SdlRenderView*>(&view))
+        static_cast<SdlRenderer&>(v->renderer()).setKeepFrame(true);
+}
+
+}  // namespace platform
+}  // namespace eng

@@ -1,0 +1,44 @@
+#include "engine/scene/layer.h"
+
+#include "engine/director.h"
+
+namespace eng {
+
+Layer::Layer() {
+    setAnchorPoint({0.f, 0.f});
+    setContentSize(Director::getInstance()->getVisibleSize());
+}
+
+std::unique_ptr<Layer> Layer::create() {
+    auto l = std::make_unique<Layer>();
+    if (!l->init()) return nullptr;
+    return l;
+}
+
+bool Layer::init() { return Node::init(); }
+
+Scene::Scene() {
+    setAnchorPoint({0.f, 0.f});
+    setContentSize(Director::getInstance()->getVisibleSize());
+}
+
+Scene::~Scene() {
+    // Bodies leave the world before the world goes.
+    if (isRunning()) onExit();
+    removeAllChildrenNow();
+    system_.reset();
+}
+
+std::unique_ptr<Scene> Scene::create() {
+    auto s = std::make_unique<Scene>();
+    if (!s->init()) return nullptr;
+    return s;
+}
+
+void Scene::stepSystems(float dt) {
+    if (system_) system_->step(dt);
+}
+
+void Scene::setSystem(std::unique_ptr<SceneSystem> system) { system_ = std::move(system); }
+
+}  // namespace eng

@@ -1,0 +1,70 @@
+#include "engine/testing/headless.h"
+
+#include <cmath>
+
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/director.h"
+#include "engine/input/touch_dispatcher.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/texture.h"
+
+namespace eng::testing {
+
+std::string assetsDir() {
+#ifdef PERCH_ASSETS_DIR
+    return PERCH_ASSETS_DIR;
+#else
+    return "assets";
+#endif
+}
+
+HeadlessEnv::HeadlessEnv(Size frame, uint64_t seed) {
+    logsink::setQuiet(true);
+    logsink::clear();
+    Director* d = Director::getInstance();
+    d->reset();
+    d->setRenderView(createNullRenderView(frame, "test"));
+    auto audio = std::make_unique<RecordingAudio>();
+    audio_ = audio.get();
+    AudioEngine::setInstance(std::move(audio));
+    auto store = std::make_unique<MemoryStore>();
+    store_ = store.get();
+    KeyValueStore::setInstance(std::move(store));
+    FileUtils::getInstance()->setSearchPaths({assetsDir()});
+    TextureCache::getInstance()->removeAllTextures();
+    TouchDispatcher::getInstance()->reset();
+    randomSeed(seed);
+}
+
+HeadlessEnv::~HeadlessEnv() { Director::getInstance()->reset(); }
+
+RecordingAudio& HeadlessEnv::audio() { return *audio_; }
+MemoryStore& HeadlessEnv::store() { return *store_; }
+
+Scene* HeadlessEnv::runScene(std::unique_ptr<Scene> scene) {
+    Director* d = Director::getInstance();
+    d->runWithScene(std::move(scene));
+    return d->getRunningScene();
+}
+
+Scene* HeadlessEnv::runningScene() const { return Director::getInstance()->getRunningScene(); }
+
+void HeadlessEnv::run(float seconds) {
+    frames(static_cast<int>(std::lround(static_cast<double>(seconds) * 60.0)));
+}
+
+void HeadlessEnv::frames(int n) {
+    Director* d = Director::getInstance();
+    for (int i = 0; i < n; ++i) d->step(kFrame);
+}
+
+void HeadlessEnv::tap(Vec2 p) { Director::getInstance()->queueTap(p); }
+void HeadlessEnv::touchBegan(Vec2 p, int id) { Director::getInstance()->queueTouchBegan(id, p); }
+void HeadlessEnv::touchMoved(Vec2 p, int id) { Director::getInstance()->queueTouchMoved(id, p); }
+void HeadlessEnv::touchEnded(Vec2 p, int id) { Director::getInstance()->queueTouchEnded(id, p); }
+
+bool HeadlessEnv::logged(const std::string& line) const { return logsink::contains(line); }
+
+}  // namespace eng::testing
