@@ -1,0 +1,296 @@
+#include <cmath>
+#include <limits>
+
+#include "engine/action/action.h"
+#include "engine/base/log.h"
+#include "engine/input/event_listener.h"
+#include "engine/scene/sprite.h"
+#include "physics_fixture.h"
+
+using eng::PhysicsBody;
+using eng::Vec2;
+using perch_test::PhysicsScene;
+
+// ---- mass ---------------------------------------------------------------------------
+
+TEST(PhysicsMass, TwoPolygonBodyHasTheSummedMassAndMoment) {
+    auto body = PhysicsBody::create();
+    Vec2 square[4] = {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}};   // area 10000
+    Vec2 tri[3] = {{60, -50}, {160, -50}, {60, 50}};                  // area 5000
+    ASSERT_NE(body->addPolygon(square, 4), nullptr);
+    ASSERT_NE(body->addPolygon(tri, 3, {0.2f, 0.5f, 0.5f}), nullptr);
+    EXPECT_FLOAT_EQ(body->getMass(), 0.1f * 10000.f + 0.2f * 5000.f);
+    float sq = body->getShapes()[0]->getMoment(), tr = body->getShapes()[1]->getMoment();
+    // The moment is about the common centre of mass, so it exceeds the sum of
+    // the shapes' own moments.
+    EXPECT_GT(body->getMoment(), sq + tr);
+}
+
+TEST(PhysicsMass, BoxAndCircleMassFromDensityTimesArea) {
+    EXPECT_FLOAT_EQ(PhysicsBody::createBox({100, 100})->getMass(), 1000.f);
+    EXPECT_FLOAT_EQ(PhysicsBody::createBox({300, 50})->getMass(), 1500.f);
+    EXPECT_NEAR(PhysicsBody::createCircle(25.f)->getMass(), 0.1f * 3.14159265f * 625.f, 0.01f);
+}
+
+TEST(PhysicsMass, SetMassScalesTheMoment) {
+    auto body = PhysicsBody::createBox({100, 50});
+    float m0 = body->getMass(), i0 = body->getMoment();
+    body->setMass(1000.f);
+    EXPECT_FLOAT_EQ(body->getMass(), 1000.f);
+    EXPECT_NEAR(body->getMoment(), i0 * 1000.f / m0, i0 * 1e-4f);
+    body->setRotationEnable(false);
+    EXPECT_TRUE(std::isinf(body->getMoment()));
+}
+
+// ---- polygons that cannot be built -----------------------------------------------------
+
+struct BadPolygon {
+    const char* what;
+    std::vector<Vec2> pts;
+};
+
+TEST(PhysicsPolygon, BadPolygonsAreSkippedWithALogLineNamingTheBody) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<BadPolygon> cases = {
+        {"two points", {{0, 0}, {10, 0}}},
+        {"no points", {}},
+        {"collinear", {{0, 0}, {10, 0}, {20, 0}, {30, 0}}},
+        {"all the same point", {{5, 5}, {5, 5}, {5, 5}}},
+        {"NaN", {{0, 0}, {10, 0}, {nan, 10}}},
+        {"infinite", {{0, 0}, {inf, 0}, {0, 10}}},
+    };
+    for (const auto& c : cases) {
+        eng::logsink::clear();
+        auto body = PhysicsBody::create();
+        body->setName("plank_3");
+        EXPECT_EQ(body->addPolygon(c.pts.data(), static_cast<int>(c.pts.size())), nullptr) << c.what;
+        EXPECT_TRUE(body->getShapes().empty()) << c.what;
+        EXPECT_FLOAT_EQ(body->getMass(), 0.f) << c.what;
+        bool named = false;
+        for (const auto& l : eng::logsink::lines()) named |= l.find("plank_3") != std::string::npos;
+        EXPECT_TRUE(named) << c.what;
+    }
+}
+
+TEST_F(PhysicsScene, SkippedPolygonNamesTheSpriteWhenTheBodyHasNoName) {
+    start();
+    auto sprite = eng::Sprite::create("no_such_image_for_physics.png");
+    eng::Sprite* s = layer_->addChild(std::move(sprite));
+    s->setPhysicsBody(PhysicsBody::create());
+    // An empty sprite has no texture name; give the node a name to fall back on.
+    s->setName("wheel");
+    eng::logsink::clear();
+    Vec2 pts[2] = {{0, 0}, {1, 1}};
+    EXPECT_EQ(s->getPhysicsBody()->addPolygon(pts, 2), nullptr);
+    bool named = false;
+    for (const auto& l : eng::logsink::lines()) named |= l.find("wheel") != std::string::npos;
+    EXPECT_TRUE(named);
+    run(0.5f);  // a body without shapes in the world is harmless
+}
+
+// ---- offsets and node <-> body ----------------------------------------------------------
+
+TEST_F(PhysicsScene, RotationAndPositionOffsetsPlaceTheBody) {
+    start({0.f, 0.f});
+    auto* n = attach({200.f, 300.f}, PhysicsBody::createBox({40, 20}), 90.f);
+    PhysicsBody* b = n->getPhysicsBody();
+    b->setRotationOffset(15.f);
+    b->setPositionOffset({0.f, -15.f});
+    EXPECT_NEAR(b->getRotation(), 105.f, 1e-3f);
+    // (0, -15) turned 90 degrees clockwise is (-15, 0).
+    EXPECT_NEAR(b->getPosition().x, 185.f, 1e-3f);
+    EXPECT_NEAR(b->getPosition().y, 300.f, 1e-3f);
+    // A moving body brings its node along, offsets taken back off.
+    b->setVelocity({30.f, 0.f});
+    run(1.f);
+    float nodeRot = n->getRotation();
+    EXPECT_NEAR(b->getRotation() - nodeRot, 15.f, 1e-3f);
+    double r = nodeRot * 3.14159265358979 / 180.0;
+    Vec2 off{static_cast<float>(-15.0 * std::sin(r)), static_cast<float>(-15.0 * std::cos(r))};
+    EXPECT_NEAR(b->getPosition().x, n->getPositionX() + off.x, 1e-2f);
+    EXPECT_NEAR(b->getPosition().y, n->getPositionY() + off.y, 1e-2f);
+    EXPECT_NEAR(n->getPositionX(), 230.f, 0.1f);
+}
+
+TEST_F(PhysicsScene, MovingTheSpriteTeleportsTheBodyKeepingItsVelocity) {
+    start();
+    auto* n = box({384.f, 800.f}, {50.f, 50.f});
+    run(0.5f);
+    Vec2 v = n->getPhysicsBody()->getVelocity();
+    ASSERT_LT(v.y, -50.f);
+    n->setPosition(100.f, 900.f);
+    n->setRotation(30.f);
+    EXPECT_EQ(n->getPhysicsBody()->getPosition(), Vec2(100.f, 900.f));
+    EXPECT_NEAR(n->getPhysicsBody()->getRotation(), 30.f, 1e-4f);
+    EXPECT_FLOAT_EQ(n->getPhysicsBody()->getVelocity().y, v.y);
+    env_->frames(1);
+    EXPECT_LT(n->getPositionY(), 900.f);
+    EXPECT_NEAR(n->getPositionX(), 100.f, 1e-3f);
+}
+
+TEST_F(PhysicsScene, AnActionMovesAStaticBodyAndWhatRestsOnIt) {
+    start();
+    auto* shelf = box({384.f, 300.f}, {300.f, 20.f}, false);
+    auto* crate = box({384.f, 335.f}, {50.f, 50.f});
+    run(2.f);
+    shelf->runAction(eng::MoveBy::create(1.f, {0.f, 100.f}));
+    run(1.5f);
+    EXPECT_NEAR(shelf->getPhysicsBody()->getPosition().y, 400.f, 1e-3f);
+    EXPECT_NEAR(crate->getPositionY(), 435.f, 2.f);
+}
+
+TEST_F(PhysicsScene, BodiesJoinTheWorldOnEnterAndLeaveOnExit) {
+    start();
+    auto node = eng::Node::create();
+    node->setPosition(100.f, 500.f);
+    node->setPhysicsBody(PhysicsBody::createBox({10, 10}));
+    EXPECT_EQ(node->getPhysicsBody()->getWorld(), nullptr);
+    eng::Node* n = layer_->addChild(std::move(node));
+    EXPECT_EQ(n->getPhysicsBody()->getWorld(), world());
+    EXPECT_EQ(world()->getBodies().size(), 1u);
+    n->removeFromParent();
+    env_->frames(1);
+    EXPECT_TRUE(world()->getBodies().empty());
+    // A scene without physics simply keeps bodies out of any world.
+    auto plain = eng::Scene::create();
+    EXPECT_EQ(plain->getPhysicsWorld(), nullptr);
+}
+
+TEST_F(PhysicsScene, NonDynamicAndRotationLockedBodies) {
+    start();
+    ground();
+    auto* fixed = box({100.f, 600.f}, {50.f, 50.f}, false);
+    auto locked = PhysicsBody::createBox({100.f, 20.f});
+    locked->setRotationEnable(false);
+    // Resting half over the edge of a pillar: it would tip if it could turn.
+    box({500.f, 150.f}, {40.f, 100.f}, false);
+    auto* plank = attach({540.f, 210.f}, std::move(locked));
+    run(3.f);
+    EXPECT_EQ(fixed->getPosition(), Vec2(100.f, 600.f));
+    EXPECT_FLOAT_EQ(plank->getRotation(), 0.f);
+    EXPECT_NEAR(plank->getPositionY(), 210.f, 1.f);
+}
+
+// ---- bitmasks and contacts --------------------------------------------------------------
+
+struct MaskCase {
+    const char* what;
+    uint32_t catA, collA, testA;
+    uint32_t catB, collB, testB;
+    bool collides;
+    bool reported;
+};
+
+TEST_F(PhysicsScene, BitmaskPairsDecideCollisionAndContactReports) {
+    const uint32_t all = 0xFFFFFFFFu;
+    std::vector<MaskCase> cases = {
+        {"engine defaults", all, all, 0, all, all, 0, true, false},
+        {"chick on ground", all, 1, 1, all, 2, 1, true, true},
+        {"piece on chick", all, all, 0, all, 2, 1, true, false},
+        {"categories miss collision masks", 1, 2, 0, 1, 2, 0, false, false},
+        {"one side refuses", 1, 1, 0, 2, 1, 0, false, false},
+        {"report without collision", 4, 8, 4, 4, 8, 4, false, true},
+        {"only one side asks for reports", all, all, 1, all, all, 0, true, false},
+        {"report test bits must meet categories", 2, all, 1, 1, all, 2, true, true},
+        {"report test bits miss", 2, all, 2, 1, all, 1, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        start();
+        int reports = 0;
+        auto l = eng::EventListenerPhysicsContact::create();
+        l->onContactBegin = [&](eng::PhysicsContact& ct) {
+            EXPECT_NE(ct.getShapeA(), nullptr);
+            EXPECT_NE(ct.getShapeB(), nullptr);
+            ++reports;
+            return true;
+        };
+        layer_->addEventListener(std::move(l));
+        auto* floor = box({384.f, 100.f}, {400.f, 40.f}, false);
+        auto* falling = box({384.f, 200.f}, {40.f, 40.f});
+        PhysicsBody* a = floor->getPhysicsBody();
+        PhysicsBody* b = falling->getPhysicsBody();
+        a->setCategoryBitmask(c.catA);
+        a->setCollisionBitmask(c.collA);
+        a->setContactTestBitmask(c.testA);
+        b->setCategoryBitmask(c.catB);
+        b->setCollisionBitmask(c.collB);
+        b->setContactTestBitmask(c.testB);
+        run(2.f);
+        bool rests = std::fabs(falling->getPositionY() - 140.f) < 2.f;
+        EXPECT_EQ(rests, c.collides) << "y = " << falling->getPositionY();
+        if (!c.collides) EXPECT_LT(falling->getPositionY(), 60.f);
+        EXPECT_EQ(reports > 0, c.reported);
+    }
+}
+
+TEST_F(PhysicsScene, ContactListenerIsPausedWithItsNode) {
+    start();
+    int calls = 0;
+    auto l = eng::EventListenerPhysicsContact::create();
+    l->onContactBegin = [&](eng::PhysicsContact&) {
+        ++calls;
+        return true;
+    };
+    layer_->addEventListener(std::move(l));
+    auto* floor = box({384.f, 100.f}, {600.f, 40.f}, false);
+    floor->getPhysicsBody()->setContactTestBitmask(1);
+    auto drop = [&](float x) {
+        auto* n = box({x, 200.f}, {40.f, 40.f});
+        n->getPhysicsBody()->setContactTestBitmask(1);
+        return n;
+    };
+    layer_->pause();
+    auto* first = drop(200.f);
+    run(2.f);
+    EXPECT_EQ(calls, 0);
+    // A paused listener does not stop the bodies colliding.
+    EXPECT_NEAR(first->getPositionY(), 140.f, 2.f);
+    layer_->resume();
+    drop(500.f);
+    run(2.f);
+    EXPECT_GE(calls, 1);
+}
+
+TEST_F(PhysicsScene, ContactListenerSayingNoLetsTheBodiesPass) {
+    start();
+    auto l = eng::EventListenerPhysicsContact::create();
+    l->onContactBegin = [](eng::PhysicsContact&) { return false; };
+    layer_->addEventListener(std::move(l));
+    auto* floor = box({384.f, 100.f}, {400.f, 40.f}, false);
+    auto* n = box({384.f, 200.f}, {40.f, 40.f});
+    floor->getPhysicsBody()->setContactTestBitmask(1);
+    n->getPhysicsBody()->setContactTestBitmask(1);
+    run(2.f);
+    EXPECT_LT(n->getPositionY(), 60.f);
+}
+
+TEST_F(PhysicsScene, ChangesMadeInsideAContactCallbackWaitForTheStepToEnd) {
+    start();
+    eng::Node* spawned = nullptr;
+    eng::Node* floorNode = nullptr;
+    auto l = eng::EventListenerPhysicsContact::create();
+    l->onContactBegin = [&](eng::PhysicsContact& c) {
+        EXPECT_TRUE(world()->isLocked());
+        if (!spawned) {
+            spawned = box({600.f, 400.f}, {30.f, 30.f});
+            // Teleporting, retyping and reshaping bodies mid-step.
+            c.getShapeB()->getBody()->getNode()->setPosition(c.getShapeB()->getBody()->getNode()->getPosition());
+            floorNode->getPhysicsBody()->setMass(50.f);
+            Vec2 pts[3] = {{0, 0}, {10, 0}, {0, 10}};
+            spawned->getPhysicsBody()->addPolygon(pts, 3);
+        }
+        return true;
+    };
+    layer_->addEventListener(std::move(l));
+    floorNode = box({384.f, 100.f}, {600.f, 40.f}, false);
+    auto* n = box({384.f, 200.f}, {40.f, 40.f});
+    floorNode->getPhysicsBody()->setContactTestBitmask(1);
+    n->getPhysicsBody()->setContactTestBitmask(1);
+    run(4.f);
+    ASSERT_NE(spawned, nullptr);
+    EXPECT_EQ(spawned->getPhysicsBody()->getShapes().size(), 2u);
+    // The body added during the callback is simulated: it fell onto the floor.
+    EXPECT_NEAR(spawned->getPositionY(), 135.f, 3.f);
+}
