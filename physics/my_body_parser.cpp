@@ -31,7 +31,9 @@ MyBodyParser* MyBodyParser::getInstance() {
 
 bool MyBodyParser::parseJsonFile(const std::string& file) {
     std::string content = eng::FileUtils::getInstance()->getDataFromFile(file);
-    return parse(content.data(), static_cast<long>(content.size()));
+    const bool ok = parse(content.data(), static_cast<long>(content.size()));
+    if (ok) file_ = file;
+    return ok;
 }
 
 bool MyBodyParser::parse(const unsigned char* buffer, long length) {
@@ -49,6 +51,7 @@ bool MyBodyParser::parse(const unsigned char* buffer, long length) {
 void MyBodyParser::clearCache() {
     doc_.SetNull();
     doc_.GetAllocator().Clear();
+    file_.clear();
 }
 
 void MyBodyParser::refreshScreen() {
@@ -118,7 +121,8 @@ std::unique_ptr<eng::PhysicsBody> MyBodyParser::bodyFormJson(eng::Node* node,
     std::vector<std::vector<eng::Vec2>> polygons;
     if (!polygonsFor(node, name, polygons)) return nullptr;
     auto body = eng::PhysicsBody::create();
-    body->setName(name);
+    // Named after file and entry, so a refused polygon's log line points at both.
+    body->setName(file_.empty() ? name : file_ + ":" + name);
     for (const auto& vertices : polygons)
         body->addPolygon(vertices.data(), static_cast<int>(vertices.size()),
                          eng::PHYSICSBODY_MATERIAL_DEFAULT, eng::Vec2{});

@@ -52,6 +52,7 @@ private:
     void refreshScreen();
 
     rapidjson::Document doc_;
+    std::string file_;  // name of the loaded file, for log lines
     eng::Size visible_size_;
     float scale_x_ = 1.f;
     float scale_y_ = 1.f;

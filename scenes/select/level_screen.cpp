@@ -1,0 +1,223 @@
+#include "scenes/select/level_screen.h"
+
+#include <string>
+
+#include "engine/engine.h"
+#include "scenes/menu/hello_world.h"
+#include "scenes/play/level1.h"
+#include "scenes/play/level2.h"
+
+namespace {
+
+constexpr float kColumnX[2] = {220.f, 510.f};
+constexpr float kRowY[5] = {805.f, 645.f, 485.f, 325.f, 165.f};
+// A number's opacity is its lock state: only fully opaque numbers open.
+constexpr uint8_t kUnlocked = 255;
+constexpr uint8_t kLocked = 150;
+
+int placeOnPage(int level) { return (level - 1) % 10; }
+int pageOf(int level) { return (level - 1) / 10; }
+
+}  // namespace
+
+eng::Vec2 Level_screen::gridPlace(int level) {
+    const int j = placeOnPage(level);
+    return {kColumnX[j % 2], kRowY[j / 2]};
+}
+
+eng::Vec2 Level_screen::rightWaitingPlace(int level) {
+    const eng::Vec2 p = gridPlace(level);
+    return {p.x + 1000.f, p.y};
+}
+
+eng::Vec2 Level_screen::leftWaitingPlace(int level) {
+    const eng::Vec2 p = gridPlace(level);
+    return {-p.x, p.y};
+}
+
+std::unique_ptr<eng::Scene> Level_screen::createScene() {
+    auto scene = eng::Scene::create();
+    if (auto layer = create()) scene->addChild(std::move(layer));
+    return scene;
+}
+
+std::unique_ptr<Level_screen> Level_screen::create() {
+    auto layer = std::make_unique<Level_screen>();
+    if (!layer->init()) return nullptr;
+    return layer;
+}
+
+bool Level_screen::init() {
+    if (!eng::Layer::init()) return false;
+    total_star = 0;
+    page_no = 0;
+
+    eng::ads::fullScreen();
+
+    visible_size = eng::Director::getInstance()->getVisibleSize();
+    designScaleX = visible_size.width / 768.f;
+    designScaleY = visible_size.height / 1024.f;
+
+    auto listener = eng::EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return onTouchBegan(t, e); };
+    listener->onTouchMoved = [this](eng::Touch* t, eng::Event* e) { onTouchMoved(t, e); };
+    listener->onTouchEnded = [this](eng::Touch* t, eng::Event* e) { onTouchEnded(t, e); };
+    addEventListener(std::move(listener));
+
+    auto sprite = [this](const std::string& image, eng::Vec2 design) {
+        auto s = eng::Sprite::create(image);
+        s->setPosition(scaled(design));
+        s->setScaleX(designScaleX);
+        s->setScaleY(designScaleY);
+        return addChild(std::move(s));
+    };
+    bg_sprite = sprite("bg.png", {384, 512});
+    prev_sprite = sprite("previousbtn.png", {220, 50});
+    prev_sprite->setVisible(false);
+    next_sprite = sprite("nextbtn.png", {510, 50});
+
+    auto item = eng::MenuItemImage::create("homebtn.png", "homebtn.png",
+                                           [this](eng::Node*) { home_method(); });
+    home_item = item.get();
+    home_item->setScaleX(designScaleX);
+    home_item->setScaleY(designScaleY);
+    auto menu = eng::Menu::createWithItem(std::move(item));
+    menu->setPosition(scaled({690, 80}));
+    home_menu = addChild(std::move(menu));
+
+    for (int i = 1; i <= kLevelCount; ++i) {
+        auto num = eng::Sprite::create("num" + std::to_string(i) + ".png");
+        num->setScaleX(designScaleX);
+        num->setScaleY(designScaleY);
+        num_sprite[i] = addChild(std::move(num));
+        num_sprite[i]->setOpacity(kLocked);
+
+        auto star = eng::Sprite::create("blank_star.png");
+        star->setScaleX(designScaleX);
+        star->setScaleY(designScaleY);
+        star_sprite[i] = num_sprite[i]->addChild(std::move(star));
+        star_sprite[i]->setOpacity(0);
+    }
+    for (int i = 1; i <= kLevelCount; ++i) {
+        num_sprite[i]->setPosition(scaled(i <= 10 ? gridPlace(i) : rightWaitingPlace(i)));
+        star_sprite[i]->setPosition(scaled({70, 10}));
+    }
+
+    apply_lock_and_stars();
+    eng::log("total==%d star", total_star);
+    return true;
+}
+
+void Level_screen::apply_lock_and_stars() {
+    const int n = CURRENT_LEVEL;
+    int open = 0;
+    if (n >= 1 && n <= kLevelCount) open = n;
+    else if (n == kLevelCount + 1) open = kLevelCount;
+    for (int i = 1; i <= open; ++i) num_sprite[i]->setOpacity(kUnlocked);
+
+    if (n < 2 || n > kLevelCount + 1) return;
+    eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
+    for (int i = 1; i <= n - 1; ++i) {
+        const int score = store->getIntegerForKey(perch::scoreKey(i), 0);
+        star_sprite[i]->setOpacity(255);
+        if (score >= 80) {
+            star_sprite[i]->setTexture("3_star.png");
+            total_star += 3;
+        } else if (score >= 50) {
+            star_sprite[i]->setTexture("2_star.png");
+            total_star += 2;
+        } else {
+            star_sprite[i]->setTexture("1_star.png");
+            total_star += 1;
+        }
+    }
+}
+
+void Level_screen::pressPulse(eng::Node* node) {
+    node->runAction(eng::Sequence::create(
+        eng::actions(eng::ScaleTo::create(0.1f, 1.1f * designScaleX, 1.1f * designScaleY),
+                     eng::ScaleTo::create(0.1f, designScaleX, designScaleY))));
+}
+
+void Level_screen::click_sound() {
+    if (MUSIC == 0) eng::AudioEngine::getInstance()->playEffect("Button.mp3");
+}
+
+void Level_screen::slide(int level, eng::Vec2 design) {
+    num_sprite[level]->runAction(
+        eng::EaseBackOut::create(eng::MoveTo::create(1.f, scaled(design))));
+}
+
+bool Level_screen::onTouchBegan(eng::Touch* touch, eng::Event*) {
+    touch_point = convertToNodeSpace(touch->getLocation());
+
+    // The arrows answer even while hidden; the page number is clamped instead.
+    if (next_sprite->getBoundingBox().containsPoint(touch_point)) {
+        click_sound();
+        prev_sprite->setVisible(true);
+        page_no += 1;
+        eng::log("%d", page_no);
+        if (page_no >= 1 && page_no <= 4) {
+            const int p = page_no;
+            if (p == 4) next_sprite->setVisible(false);
+            for (int level = (p - 1) * 10 + 1; level <= p * 10; ++level)
+                slide(level, leftWaitingPlace(level));
+            for (int level = p * 10 + 1; level <= (p + 1) * 10; ++level)
+                slide(level, gridPlace(level));
+        }
+        if (page_no == 5) page_no = 4;
+    }
+
+    if (prev_sprite->getBoundingBox().containsPoint(touch_point)) {
+        click_sound();
+        page_no -= 1;
+        eng::log("%d", page_no);
+        if (page_no >= 0 && page_no <= 3) {
+            const int p = page_no;
+            for (int level = p * 10 + 1; level <= (p + 1) * 10; ++level)
+                slide(level, gridPlace(level));
+            for (int level = (p + 1) * 10 + 1; level <= (p + 2) * 10; ++level)
+                slide(level, rightWaitingPlace(level));
+            if (p == 0) prev_sprite->setVisible(false);
+            if (p == 3) next_sprite->setVisible(true);
+        }
+        if (page_no == -1) page_no = 0;
+    }
+
+    for (int i = 1; i <= kLevelCount; ++i) {
+        if (!num_sprite[i]->getBoundingBox().containsPoint(touch_point)) continue;
+        if (num_sprite[i]->getOpacity() != kUnlocked) continue;
+        pressPulse(num_sprite[i]);
+        auto burst = eng::ParticleSystem::create("Feather.plist");
+        burst->setPosition(num_sprite[i]->getPosition());
+        feather = addChild(std::move(burst));
+        click_sound();
+        lvl = i;
+        scheduleOnce([this](float dt) { start(dt); }, 0.7f, "start");
+    }
+    return true;
+}
+
+void Level_screen::onTouchMoved(eng::Touch* touch, eng::Event*) {
+    touch_point = convertToNodeSpace(touch->getLocation());
+    eng::log("%f %f", touch_point.x, touch_point.y);
+}
+
+void Level_screen::onTouchEnded(eng::Touch*, eng::Event*) {}
+
+void Level_screen::start(float) {
+    if (lvl >= 1 && lvl <= 20) {
+        eng::Director::getInstance()->replaceScene(
+            eng::TransitionFade::create(1.f, Level1::createScene()));
+    } else if (lvl >= 21 && lvl <= 50) {
+        eng::Director::getInstance()->replaceScene(
+            eng::TransitionFade::create(1.f, Level2::createScene()));
+    }
+}
+
+void Level_screen::home_method() {
+    pressPulse(home_item);
+    click_sound();
+    eng::Director::getInstance()->replaceScene(
+        eng::TransitionFade::create(1.f, HelloWorld::createScene()));
+}

@@ -1,0 +1,218 @@
+// Start-up: first-run initialisation of the store, loading the progress on
+// every launch, the music, and going to the background and back.
+#include "app/game_app.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/progress.h"
+#include "engine/engine.h"
+#include "engine/testing/headless.h"
+#include "scenes/menu/hello_world.h"
+
+namespace {
+
+// A store that lists every write and flush in the order they happen.
+class RecordingStore : public eng::MemoryStore {
+public:
+    void setBoolForKey(const std::string& key, bool value) override {
+        calls.push_back("bool " + key + "=" + (value ? "true" : "false"));
+        MemoryStore::setBoolForKey(key, value);
+    }
+    void setIntegerForKey(const std::string& key, int value) override {
+        calls.push_back("int " + key + "=" + std::to_string(value));
+        MemoryStore::setIntegerForKey(key, value);
+    }
+    void flush() override {
+        calls.push_back("flush");
+        MemoryStore::flush();
+    }
+    std::vector<std::string> calls;
+};
+
+class Launch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        perch::resetGameOptions();
+        perch::resetProgressGlobals();
+        auto owned = std::make_unique<RecordingStore>();
+        store = owned.get();
+        eng::KeyValueStore::setInstance(std::move(owned));
+        eng::logsink::clear();
+    }
+
+    // One launch of the game as the engine makes it: a fresh process has
+    // its globals at their starting values.
+    void launch() {
+        perch::resetProgressGlobals();
+        app = std::make_unique<GameApp>();
+        app->initContextAttrs();
+        ASSERT_TRUE(app->applicationDidFinishLaunching());
+    }
+
+    HelloWorld* menu() const {
+        eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+        if (!scene || scene->getChildren().empty()) return nullptr;
+        return dynamic_cast<HelloWorld*>(scene->getChildren().front().get());
+    }
+
+    eng::testing::HeadlessEnv env;
+    RecordingStore* store = nullptr;
+    std::unique_ptr<GameApp> app;
+};
+
+TEST_F(Launch, FirstLaunchWritesTheFlagThenFiftyTwoIntegersInOrderAndFlushesOnce) {
+    launch();
+    std::vector<std::string> expected = {"bool isRunMoreThanOnce=true", "int CURRENT=1",
+                                         "int DEFAULT=1"};
+    for (int i = 1; i <= 50; ++i) expected.push_back("int prt_" + std::to_string(i) + "=0");
+    expected.push_back("flush");
+    EXPECT_EQ(store->calls, expected);
+    EXPECT_EQ(eng::logsink::count("CURRENT_LEVEL===1"), 1);
+    EXPECT_EQ(eng::logsink::count("DEFAULT_LEVEL===1"), 1);
+}
+
+TEST_F(Launch, SecondLaunchWritesNothingAndLoadsWhatIsStored) {
+    launch();
+    store->setIntegerForKey("CURRENT", 4);
+    store->setIntegerForKey("DEFAULT", 4);
+    store->setIntegerForKey("prt_3", 95);
+    store->calls.clear();
+    eng::logsink::clear();
+
+    launch();
+    EXPECT_TRUE(store->calls.empty()) << store->calls.front();
+    EXPECT_EQ(CURRENT_LEVEL, 4);
+    EXPECT_EQ(DEFAULT_LEVEL, 4);
+    EXPECT_EQ(prt_3, 95);
+    EXPECT_EQ(prt[3], 95);
+    EXPECT_EQ(eng::logsink::count("CURRENT_LEVEL===4"), 1);
+    EXPECT_EQ(eng::logsink::count("DEFAULT_LEVEL===4"), 1);
+}
+
+struct StoredProgress {
+    const char* what;
+    std::vector<std::pair<std::string, int>> keys;
+    int current, deflt, prt7, prt12;
+};
+
+class LoadFromStore : public Launch, public ::testing::WithParamInterface<StoredProgress> {};
+
+TEST_P(LoadFromStore, GlobalsTakeTheStoredValuesAndMissingKeysTheirStartingValues) {
+    const StoredProgress& c = GetParam();
+    store->setBoolForKey("isRunMoreThanOnce", true);
+    for (const auto& [key, value] : c.keys) store->setIntegerForKey(key, value);
+    store->calls.clear();
+
+    launch();
+    EXPECT_TRUE(store->calls.empty());
+    EXPECT_EQ(CURRENT_LEVEL, c.current);
+    EXPECT_EQ(DEFAULT_LEVEL, c.deflt);
+    EXPECT_EQ(prt_7, c.prt7);
+    EXPECT_EQ(prt_12, c.prt12);
+    EXPECT_EQ(eng::logsink::count("CURRENT_LEVEL===" + std::to_string(c.current)), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, LoadFromStore,
+    ::testing::Values(
+        StoredProgress{"seven_and_seven", {{"CURRENT", 7}, {"DEFAULT", 7}, {"prt_7", 0}}, 7, 7, 0, 0},
+        StoredProgress{"no_prt_12",
+                       {{"CURRENT", 13}, {"DEFAULT", 13}, {"prt_7", 64}, {"prt_11", 88}},
+                       13, 13, 64, 0},
+        StoredProgress{"only_the_flag", {}, 1, 1, 0, 0},
+        StoredProgress{"keys_differ", {{"CURRENT", 9}, {"DEFAULT", 8}, {"prt_12", 20}}, 9, 8, 0,
+                       20}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// A store that lost its first-run flag but still holds progress must not be
+// wiped back to level 1 by the first-run initialisation.
+TEST_F(Launch, FirstRunInitialisationNeverLowersProgressAlreadyStored) {
+    store->setIntegerForKey("CURRENT", 12);
+    store->setIntegerForKey("DEFAULT", 12);
+    store->setIntegerForKey("prt_5", 90);
+    store->setIntegerForKey("prt_6", -4);
+    store->calls.clear();
+
+    launch();
+    EXPECT_EQ(store->calls.size(), 54u);  // still one flag, 52 integers, one flush
+    EXPECT_EQ(CURRENT_LEVEL, 12);
+    EXPECT_EQ(DEFAULT_LEVEL, 12);
+    EXPECT_EQ(prt_5, 90);
+    EXPECT_EQ(prt_6, 0);
+    EXPECT_EQ(store->getIntegerForKey("prt_5", -1), 90);
+}
+
+TEST_F(Launch, StartsTheLoopingMusicAndRunsTheMenu) {
+    launch();
+    const auto& music = env.audio().music();
+    EXPECT_EQ(music.file, "bg.mp3");
+    EXPECT_TRUE(music.loop);
+    EXPECT_TRUE(music.playing);
+    env.frames(1);
+    EXPECT_NE(menu(), nullptr);
+    EXPECT_EQ(app->contextAttrs().depth, 24);
+    EXPECT_EQ(app->contextAttrs().stencil, 8);
+    EXPECT_EQ(app->contextAttrs().alpha, 8);
+}
+
+TEST_F(Launch, CreatesARenderViewOnlyWhenThereIsNone) {
+    eng::RenderView* before = eng::Director::getInstance()->getRenderView();
+    ASSERT_NE(before, nullptr);
+    launch();
+    EXPECT_EQ(eng::Director::getInstance()->getRenderView(), before);
+}
+
+TEST_F(Launch, TheAppObjectLogsItsStart) {
+    eng::logsink::clear();
+    GameApp made;
+    EXPECT_EQ(eng::logsink::lines().size(), 1u);
+}
+
+TEST_F(Launch, BackgroundStopsFramesAndMusicForegroundResumesBoth) {
+    launch();
+    env.frames(1);
+    app->applicationDidEnterBackground();
+    EXPECT_FALSE(eng::Director::getInstance()->isAnimating());
+    EXPECT_TRUE(env.audio().music().paused);
+    // The drop figure is falling; while in the background it stays put.
+    HelloWorld* layer = menu();
+    ASSERT_NE(layer, nullptr);
+    const eng::Vec2 frozen = layer->drop_sprite->getPosition();
+    env.run(1.f);
+    EXPECT_EQ(layer->drop_sprite->getPosition(), frozen);
+
+    app->applicationWillEnterForeground();
+    EXPECT_TRUE(eng::Director::getInstance()->isAnimating());
+    EXPECT_FALSE(env.audio().music().paused);
+    EXPECT_TRUE(env.audio().music().playing);
+    env.run(0.5f);
+    EXPECT_LT(layer->drop_sprite->getPositionY(), frozen.y);
+}
+
+TEST_F(Launch, MutedMusicStaysSilentThroughBackgroundAndForeground) {
+    launch();
+    env.frames(1);
+    HelloWorld* layer = menu();
+    ASSERT_NE(layer, nullptr);
+    env.tap(layer->sound_sprite->getPosition());
+    env.frames(1);
+    ASSERT_EQ(MUSIC, 1);
+
+    app->applicationDidEnterBackground();
+    app->applicationWillEnterForeground();
+    EXPECT_TRUE(env.audio().music().playing);
+    EXPECT_FALSE(env.audio().music().paused);
+    EXPECT_EQ(env.audio().music().volume, 0.f);
+
+    env.audio().clear();
+    env.tap(layer->play_sprite->getPosition());
+    env.run(0.5f);
+    EXPECT_TRUE(env.audio().effects().empty());
+}
+
+}  // namespace

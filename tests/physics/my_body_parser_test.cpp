@@ -1,0 +1,289 @@
+// The body-shape loader: geometry of the built polygons, which entry of which
+// file is used, and what a bad file gives.
+#include "physics/my_body_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/testing/headless.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder of small shape files, put first on the search path.
+class ShapeFiles {
+public:
+    ShapeFiles() {
+        dir_ = fs::temp_directory_path() /
+               ("perch_shapes_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
+        fs::create_directories(dir_);
+        auto paths = eng::FileUtils::getInstance()->getSearchPaths();
+        paths.insert(paths.begin(), dir_.string());
+        eng::FileUtils::getInstance()->setSearchPaths(paths);
+    }
+    ~ShapeFiles() {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    void write(const std::string& name, const std::string& content) const {
+        std::ofstream(dir_ / name, std::ios::binary) << content;
+    }
+
+private:
+    static inline int counter_ = 0;
+    fs::path dir_;
+};
+
+// One body named `name` made of the given polygons (JSON arrays of points).
+std::string bodyJson(const std::string& name, const std::vector<std::string>& polygons) {
+    std::string s = R"({"name":")" + name + R"(","origin":{"x":0,"y":0},"polygons":[)";
+    for (size_t i = 0; i < polygons.size(); ++i) s += (i ? "," : "") + polygons[i];
+    return s + "]}";
+}
+
+std::string fileJson(const std::vector<std::string>& bodies) {
+    std::string s = R"({"rigidBodies":[)";
+    for (size_t i = 0; i < bodies.size(); ++i) s += (i ? "," : "") + bodies[i];
+    return s + "]}";
+}
+
+const std::string kTriangle = R"([{"x":0,"y":0},{"x":1,"y":0},{"x":1,"y":0.5}])";
+const std::string kLeftSquare = R"([{"x":0,"y":0},{"x":0.5,"y":0},{"x":0.5,"y":0.5},{"x":0,"y":0.5}])";
+const std::string kRightSquare =
+    R"([{"x":0.5,"y":0},{"x":1,"y":0},{"x":1,"y":0.5},{"x":0.5,"y":0.5}])";
+
+// The piece the shapes are for: 100 wide, 50 tall.
+std::unique_ptr<eng::Node> piece(eng::Vec2 anchor = {0.5f, 0.5f}) {
+    auto node = eng::Node::create();
+    node->setContentSize({100, 50});
+    node->setAnchorPoint(anchor);
+    return node;
+}
+
+struct GeometryCase {
+    const char* what;
+    eng::Size frame;
+    eng::Vec2 anchor;
+    // The triangle's points in body order: file points 3, 2, 1.
+    std::vector<eng::Vec2> expected;
+};
+
+class ParserGeometry : public ::testing::TestWithParam<GeometryCase> {};
+
+TEST_P(ParserGeometry, FitsTheTriangleToSpriteAndScreenInReversedOrder) {
+    const GeometryCase& c = GetParam();
+    eng::testing::HeadlessEnv env(c.frame);
+    ShapeFiles files;
+    files.write("tri.json", fileJson({bodyJson("tri", {kTriangle})}));
+    MyBodyParser* parser = MyBodyParser::getInstance();
+    ASSERT_TRUE(parser->parseJsonFile("tri.json"));
+
+    auto node = piece(c.anchor);
+    std::vector<std::vector<eng::Vec2>> polygons;
+    ASSERT_TRUE(parser->polygonsFor(node.get(), "tri", polygons));
+    ASSERT_EQ(polygons.size(), 1u);
+    ASSERT_EQ(polygons[0].size(), c.expected.size());
+    for (size_t k = 0; k < c.expected.size(); ++k) {
+        EXPECT_FLOAT_EQ(polygons[0][k].x, c.expected[k].x) << "vertex " << k;
+        EXPECT_FLOAT_EQ(polygons[0][k].y, c.expected[k].y) << "vertex " << k;
+    }
+    EXPECT_FLOAT_EQ(parser->getScaleX(), c.frame.width / 768.f);
+    EXPECT_FLOAT_EQ(parser->getScaleY(), c.frame.height / 1024.f);
+
+    auto body = parser->bodyFormJson(node.get(), "tri");
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->getShapes().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ParserGeometry,
+    ::testing::Values(
+        GeometryCase{"phone", {768, 1024}, {0.5f, 0.5f}, {{50, 25}, {50, -25}, {-50, -25}}},
+        GeometryCase{"tablet", {1536, 2048}, {0.5f, 0.5f}, {{100, 50}, {100, -50}, {-100, -50}}},
+        GeometryCase{"tall", {768, 2048}, {0.5f, 0.5f}, {{50, 50}, {50, -50}, {-50, -50}}},
+        GeometryCase{"corner_anchor", {768, 1024}, {0.f, 0.f}, {{100, 50}, {100, 0}, {0, 0}}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(ParserBody, TwoPolygonsMakeOneBodyWhoseMassIsTheirSum) {
+    eng::testing::HeadlessEnv env;
+    ShapeFiles files;
+    files.write("two.json", fileJson({bodyJson("two", {kLeftSquare, kRightSquare}),
+                                      bodyJson("left", {kLeftSquare}),
+                                      bodyJson("right", {kRightSquare})}));
+    MyBodyParser* parser = MyBodyParser::getInstance();
+    ASSERT_TRUE(parser->parseJsonFile("two.json"));
+    auto node = piece();
+
+    auto both = parser->bodyFormJson(node.get(), "two");
+    auto left = parser->bodyFormJson(node.get(), "left");
+    auto right = parser->bodyFormJson(node.get(), "right");
+    ASSERT_TRUE(both && left && right);
+    ASSERT_EQ(both->getShapes().size(), 2u);
+    // Each square is 50 x 50 points; the default density is 0.1.
+    EXPECT_NEAR(left->getMass(), 250.f, 0.01f);
+    EXPECT_NEAR(right->getMass(), 250.f, 0.01f);
+    EXPECT_NEAR(both->getMass(), left->getMass() + right->getMass(), 0.01f);
+    for (const auto& shape : both->getShapes()) {
+        EXPECT_NEAR(shape->getArea(), 2500.f, 0.01f);
+        EXPECT_NEAR(shape->getMass(), 250.f, 0.01f);
+    }
+}
+
+TEST(ParserLookup, OnlyTheMostRecentFileIsSearched) {
+    eng::testing::HeadlessEnv env;
+    ShapeFiles files;
+    files.write("chick.json", fileJson({bodyJson("angry", {kTriangle})}));
+    files.write("level.json", fileJson({bodyJson("plank", {kLeftSquare})}));
+    MyBodyParser* parser = MyBodyParser::getInstance();
+    auto node = piece();
+
+    ASSERT_TRUE(parser->parseJsonFile("chick.json"));
+    EXPECT_NE(parser->bodyFormJson(node.get(), "angry"), nullptr);
+    ASSERT_TRUE(parser->parseJsonFile("level.json"));
+    EXPECT_EQ(parser->bodyFormJson(node.get(), "angry"), nullptr);
+    EXPECT_NE(parser->bodyFormJson(node.get(), "plank"), nullptr);
+
+    parser->clearCache();
+    EXPECT_EQ(parser->bodyFormJson(node.get(), "plank"), nullptr);
+}
+
+TEST(ParserLookup, FirstEntryOfANameWinsAndNamesAreCaseSensitive) {
+    eng::testing::HeadlessEnv env;
+    ShapeFiles files;
+    files.write("dup.json", fileJson({bodyJson("plus", {kTriangle}),
+                                      bodyJson("plus", {kLeftSquare, kRightSquare}),
+                                      bodyJson("Plus", {kLeftSquare})}));
+    MyBodyParser* parser = MyBodyParser::getInstance();
+    ASSERT_TRUE(parser->parseJsonFile("dup.json"));
+    auto node = piece();
+
+    std::vector<std::vector<eng::Vec2>> polygons;
+    ASSERT_TRUE(parser->polygonsFor(node.get(), "plus", polygons));
+    ASSERT_EQ(polygons.size(), 1u);
+    EXPECT_EQ(polygons[0].size(), 3u);
+    ASSERT_TRUE(parser->polygonsFor(node.get(), "Plus", polygons));
+    EXPECT_EQ(polygons[0].size(), 4u);
+    EXPECT_EQ(parser->bodyFormJson(node.get(), "PLUS"), nullptr);
+}
+
+TEST(ParserParse, ReadsExactlyTheGivenLengthOfANonTerminatedBuffer) {
+    eng::testing::HeadlessEnv env;
+    const std::string json = fileJson({bodyJson("tri", {kTriangle})});
+    // Bytes past the length are garbage that would break the parse.
+    std::vector<char> buffer(json.begin(), json.end());
+    for (char c : std::string("}}}garbage")) buffer.push_back(c);
+    MyBodyParser* parser = MyBodyParser::getInstance();
+    ASSERT_TRUE(parser->parse(buffer.data(), static_cast<long>(json.size())));
+    auto node = piece();
+    EXPECT_NE(parser->bodyFormJson(node.get(), "tri"), nullptr);
+    EXPECT_FALSE(parser->parse(buffer.data(), static_cast<long>(buffer.size())));
+}
+
+struct FailureCase {
+    const char* what;
+    const char* content;  // nullptr: the file does not exist
+    bool parses;
+    const char* logLine;  // expected line, or nullptr for none from the loader
+};
+
+class ParserFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(ParserFailure, GivesNoBodyAndEmptiesWhatWasLoaded) {
+    const FailureCase& c = GetParam();
+    eng::testing::HeadlessEnv env;
+    ShapeFiles files;
+    files.write("good.json", fileJson({bodyJson("tri", {kTriangle})}));
+    if (c.content) files.write("bad.json", c.content);
+    MyBodyParser* parser = MyBodyParser::getInstance();
+    ASSERT_TRUE(parser->parseJsonFile("good.json"));
+
+    eng::logsink::clear();
+    EXPECT_EQ(parser->parseJsonFile("bad.json"), c.parses);
+    auto node = piece();
+    EXPECT_EQ(parser->bodyFormJson(node.get(), "tri"), nullptr)
+        << "the earlier file must be gone after loading another";
+    if (c.logLine) {
+        EXPECT_EQ(eng::logsink::count(c.logLine), 1);
+    } else {
+        for (const std::string& line : eng::logsink::lines())
+            EXPECT_EQ(line.find("body:"), std::string::npos) << line;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadFiles, ParserFailure,
+    ::testing::Values(
+        FailureCase{"missing_file", nullptr, false, nullptr},
+        FailureCase{"empty_file", "", false, nullptr},
+        FailureCase{"malformed_json", R"({"rigidBodies":[{"name":"tri",)", false, nullptr},
+        FailureCase{"no_bodies", R"({"other":1})", true, nullptr},
+        FailureCase{"bodies_not_an_array", R"({"rigidBodies":{"name":"tri"}})", true, nullptr},
+        FailureCase{"top_level_array", R"([1,2,3])", true, nullptr},
+        FailureCase{"unknown_name", R"({"rigidBodies":[{"name":"other","polygons":[]}]})", true,
+                    nullptr},
+        FailureCase{"name_not_a_string", R"({"rigidBodies":[{"name":7,"polygons":[]}]})", true,
+                    nullptr},
+        FailureCase{"entry_not_an_object", R"({"rigidBodies":["tri"]})", true,
+                    "body: tri not found!"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(ParserFailure, AMissingFileIsNamedInTheLog) {
+    eng::testing::HeadlessEnv env;
+    eng::logsink::clear();
+    EXPECT_FALSE(MyBodyParser::getInstance()->parseJsonFile("no_such_shapes.json"));
+    bool named = false;
+    for (const std::string& line : eng::logsink::lines())
+        named = named || line.find("no_such_shapes.json") != std::string::npos;
+    EXPECT_TRUE(named);
+}
+
+// Polygons the physics cannot take are passed on and refused there; the
+// body still comes back, with the good shapes only, and the world steps on.
+TEST(ParserFailure, BadPolygonsAreRefusedWithoutBreakingTheBody) {
+    eng::testing::HeadlessEnv env;
+    ShapeFiles files;
+    const std::string twoPoints = R"([{"x":0,"y":0},{"x":1,"y":0}])";
+    const std::string flat = R"([{"x":0,"y":0},{"x":0.5,"y":0},{"x":1,"y":0}])";
+    const std::string notNumbers = R"([{"x":"a","y":0},{"x":1,"y":0},{"x":1,"y":0.5}])";
+    files.write("bad_polys.json",
+                fileJson({bodyJson("mixed", {twoPoints, kTriangle, flat, notNumbers, "[]", "7"}),
+                          bodyJson("none", {twoPoints})}));
+    MyBodyParser* parser = MyBodyParser::getInstance();
+    ASSERT_TRUE(parser->parseJsonFile("bad_polys.json"));
+
+    auto scene = eng::Scene::createWithPhysics();
+    auto sprite = eng::Sprite::create();
+    sprite->setContentSize({100, 50});
+    sprite->setPosition(384, 512);
+    auto mixed = parser->bodyFormJson(sprite.get(), "mixed");
+    ASSERT_NE(mixed, nullptr);
+    EXPECT_EQ(mixed->getShapes().size(), 1u);
+    auto none = parser->bodyFormJson(sprite.get(), "none");
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->getShapes().empty());
+
+    auto other = eng::Sprite::create();
+    other->setContentSize({100, 50});
+    other->setPosition(384, 700);
+    other->setPhysicsBody(std::move(none));
+    sprite->setPhysicsBody(std::move(mixed));
+    scene->addChild(std::move(sprite));
+    scene->addChild(std::move(other));
+    eng::Director::getInstance()->runWithScene(std::move(scene));
+    env.run(1.f);
+    for (const auto& child : eng::Director::getInstance()->getRunningScene()->getChildren()) {
+        EXPECT_TRUE(std::isfinite(child->getPositionX()));
+        EXPECT_TRUE(std::isfinite(child->getPositionY()));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+// The level select: lock state and stars from the saved progress, paging and
+// its clamping, level taps and the scenes they open, home.
+#include "scenes/select/level_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/progress.h"
+#include "engine/engine.h"
+#include "engine/testing/headless.h"
+#include "scenes/menu/hello_world.h"
+#include "scenes/play/level1.h"
+#include "scenes/play/level2.h"
+
+namespace {
+
+template <class T>
+T* runningLayer() {
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    if (!scene || scene->isTransition() || scene->getChildren().empty()) return nullptr;
+    return dynamic_cast<T*>(scene->getChildren().front().get());
+}
+
+class Select : public ::testing::Test {
+protected:
+    explicit Select(eng::Size frame = {768, 1024}) : env(frame) {}
+    void SetUp() override {
+        perch::resetProgressGlobals();
+        eng::logsink::clear();
+    }
+    // Saved progress as the level select reads it: CURRENT_LEVEL and the
+    // stored best score of each level.
+    Level_screen* open(int current, const std::vector<int>& scores = {}) {
+        CURRENT_LEVEL = current;
+        for (size_t i = 0; i < scores.size(); ++i)
+            env.store().setIntegerForKey("prt_" + std::to_string(i + 1), scores[i]);
+        eng::Director::getInstance()->runWithScene(Level_screen::createScene());
+        env.frames(1);
+        return runningLayer<Level_screen>();
+    }
+    eng::Vec2 at(eng::Vec2 design) const {
+        return {design.x * layer->designScaleX, design.y * layer->designScaleY};
+    }
+    // Taps the centre of a node and lets a second pass.
+    void tapAndSettle(eng::Node* node, float seconds = 1.2f) {
+        env.tap(node->getPosition());
+        env.run(seconds);
+    }
+
+    eng::testing::HeadlessEnv env;
+    Level_screen* layer = nullptr;
+};
+
+struct LockCase {
+    const char* what;
+    int current;
+    int open;   // levels 1..open are bright
+    int stars;  // levels 1..stars show a star
+};
+
+class SelectLocks : public Select, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(SelectLocks, OpacityIsTheLockStateAndStarsShowBelowTheCurrentLevel) {
+    const LockCase& c = GetParam();
+    layer = open(c.current);
+    ASSERT_NE(layer, nullptr);
+    for (int i = 1; i <= 50; ++i) {
+        SCOPED_TRACE("level " + std::to_string(i));
+        EXPECT_EQ(layer->num_sprite[i]->getOpacity(), i <= c.open ? 255 : 150);
+        EXPECT_EQ(layer->star_sprite[i]->getOpacity(), i <= c.stars ? 255 : 0);
+        EXPECT_EQ(layer->star_sprite[i]->getTextureName(),
+                  i <= c.stars ? "1_star.png" : "blank_star.png");
+        EXPECT_EQ(layer->star_sprite[i]->getParent(), layer->num_sprite[i]);
+    }
+    EXPECT_EQ(layer->total_star, c.stars);
+    EXPECT_EQ(eng::logsink::count("total==" + std::to_string(c.stars) + " star"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Progress, SelectLocks,
+                         ::testing::Values(LockCase{"first", 1, 1, 0}, LockCase{"seventh", 7, 7, 6},
+                                           LockCase{"fiftieth", 50, 50, 49},
+                                           LockCase{"all_done", 51, 50, 50},
+                                           LockCase{"zero", 0, 0, 0}, LockCase{"past_end", 52, 0, 0},
+                                           LockCase{"negative", -3, 0, 0}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(Select, StoredScoresChooseOneToThreeStarsAndAddUpToTheLoggedTotal) {
+    layer = open(6, {80, 79, 50, 49, 0, 100});
+    ASSERT_NE(layer, nullptr);
+    const char* expected[] = {"", "3_star.png", "2_star.png", "2_star.png", "1_star.png",
+                              "1_star.png"};
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(layer->star_sprite[i]->getTextureName(), expected[i]);
+    // Level 6 is the current one: open, and no star yet even with a score.
+    EXPECT_EQ(layer->star_sprite[6]->getOpacity(), 0);
+    EXPECT_EQ(layer->total_star, 9);
+    EXPECT_EQ(eng::logsink::count("total==9 star"), 1);
+}
+
+TEST_F(Select, LayoutOfPageZeroAndTheWaitingPlaces) {
+    layer = open(1);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->page_no, 0);
+    EXPECT_FALSE(layer->prev_sprite->isVisible());
+    EXPECT_TRUE(layer->next_sprite->isVisible());
+    EXPECT_EQ(layer->prev_sprite->getPosition(), at({220, 50}));
+    EXPECT_EQ(layer->next_sprite->getPosition(), at({510, 50}));
+    EXPECT_EQ(layer->home_menu->getPosition(), at({690, 80}));
+    EXPECT_EQ(layer->num_sprite[1]->getPosition(), at({220, 805}));
+    EXPECT_EQ(layer->num_sprite[2]->getPosition(), at({510, 805}));
+    EXPECT_EQ(layer->num_sprite[10]->getPosition(), at({510, 165}));
+    EXPECT_EQ(layer->num_sprite[11]->getPosition(), at({1220, 805}));
+    EXPECT_EQ(layer->num_sprite[50]->getPosition(), at({1510, 165}));
+    EXPECT_EQ(layer->num_sprite[7]->getTextureName(), "num7.png");
+    EXPECT_EQ(layer->star_sprite[7]->getPosition(), at({70, 10}));
+}
+
+TEST_F(Select, PagingToPageOneAndBackSlidesBothPages) {
+    layer = open(1);
+    ASSERT_NE(layer, nullptr);
+    tapAndSettle(layer->next_sprite);
+    EXPECT_EQ(layer->page_no, 1);
+    EXPECT_TRUE(eng::logsink::contains("1"));
+    EXPECT_TRUE(layer->prev_sprite->isVisible());
+    EXPECT_EQ(env.audio().effectCount("Button.mp3"), 1);
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(layer->num_sprite[i]->getPosition(), at(Level_screen::leftWaitingPlace(i)));
+    for (int i = 11; i <= 20; ++i)
+        EXPECT_EQ(layer->num_sprite[i]->getPosition(), at(Level_screen::gridPlace(i)));
+    EXPECT_EQ(layer->num_sprite[11]->getPosition(), at({220, 805}));
+    EXPECT_EQ(layer->num_sprite[1]->getPosition(), at({-220, 805}));
+    EXPECT_EQ(layer->num_sprite[2]->getPosition(), at({-510, 805}));
+    EXPECT_EQ(layer->num_sprite[21]->getPosition(), at({1220, 805}));
+
+    eng::logsink::clear();
+    tapAndSettle(layer->prev_sprite);
+    EXPECT_EQ(layer->page_no, 0);
+    EXPECT_TRUE(eng::logsink::contains("0"));
+    EXPECT_FALSE(layer->prev_sprite->isVisible());
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(layer->num_sprite[i]->getPosition(), at(Level_screen::gridPlace(i)));
+    for (int i = 11; i <= 20; ++i)
+        EXPECT_EQ(layer->num_sprite[i]->getPosition(), at(Level_screen::rightWaitingPlace(i)));
+}
+
+TEST_F(Select, TheSlideEasesOutPastItsTargetAndTakesOneSecond) {
+    layer = open(1);
+    ASSERT_NE(layer, nullptr);
+    env.tap(layer->next_sprite->getPosition());
+    env.frames(1);
+    const float target = at({220, 805}).x;
+    float lowest = 1e9f;
+    for (int f = 0; f < 58; ++f) {
+        env.frames(1);
+        lowest = std::min(lowest, layer->num_sprite[11]->getPositionX());
+    }
+    EXPECT_LT(lowest, target - 1.f) << "ease-back-out overshoots the slot";
+    env.frames(2);
+    EXPECT_FLOAT_EQ(layer->num_sprite[11]->getPositionX(), target);
+}
+
+TEST_F(Select, HiddenArrowsStillAnswerButThePageIsClamped) {
+    layer = open(1);
+    ASSERT_NE(layer, nullptr);
+    env.tap(layer->prev_sprite->getPosition());
+    env.run(1.2f);
+    EXPECT_TRUE(eng::logsink::contains("-1"));
+    EXPECT_EQ(layer->page_no, 0);
+    EXPECT_EQ(env.audio().effectCount("Button.mp3"), 1);
+    EXPECT_FALSE(layer->prev_sprite->isVisible());
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(layer->num_sprite[i]->getPosition(), at(Level_screen::gridPlace(i)));
+
+    for (int page = 1; page <= 4; ++page) tapAndSettle(layer->next_sprite);
+    EXPECT_EQ(layer->page_no, 4);
+    EXPECT_FALSE(layer->next_sprite->isVisible());
+    for (int i = 41; i <= 50; ++i)
+        EXPECT_EQ(layer->num_sprite[i]->getPosition(), at(Level_screen::gridPlace(i)));
+    for (int i = 1; i <= 40; ++i)
+        EXPECT_EQ(layer->num_sprite[i]->getPosition(), at(Level_screen::leftWaitingPlace(i)));
+
+    eng::logsink::clear();
+    tapAndSettle(layer->next_sprite);
+    EXPECT_TRUE(eng::logsink::contains("5"));
+    EXPECT_EQ(layer->page_no, 4);
+    EXPECT_FALSE(layer->next_sprite->isVisible());
+    for (int i = 41; i <= 50; ++i)
+        EXPECT_EQ(layer->num_sprite[i]->getPosition(), at(Level_screen::gridPlace(i)));
+
+    tapAndSettle(layer->prev_sprite);
+    EXPECT_EQ(layer->page_no, 3);
+    EXPECT_TRUE(layer->next_sprite->isVisible());
+}
+
+TEST_F(Select, ALockedNumberIgnoresTaps) {
+    layer = open(2);
+    ASSERT_NE(layer, nullptr);
+    eng::Sprite* locked = layer->num_sprite[3];
+    const size_t children = layer->getChildrenCount();
+    env.tap(locked->getPosition());
+    env.run(0.1f);
+    EXPECT_FLOAT_EQ(locked->getScaleX(), layer->designScaleX);
+    EXPECT_EQ(layer->getChildrenCount(), children);
+    EXPECT_TRUE(env.audio().effects().empty());
+    EXPECT_EQ(lvl, 1);
+    env.run(2.f);
+    EXPECT_EQ(runningLayer<Level_screen>(), layer);
+}
+
+TEST_F(Select, AnOpenNumberPulsesShedsFeathersAndStartsItsLevel) {
+    layer = open(5);
+    ASSERT_NE(layer, nullptr);
+    eng::Sprite* num = layer->num_sprite[4];
+    env.tap(num->getPosition());
+    env.frames(1);
+    EXPECT_EQ(lvl, 4);
+    EXPECT_EQ(env.audio().effectCount("Button.mp3"), 1);
+    ASSERT_NE(layer->feather, nullptr);
+    EXPECT_EQ(layer->feather->getParent(), layer);
+    EXPECT_EQ(layer->feather->getPosition(), num->getPosition());
+    env.run(0.1f);
+    EXPECT_NEAR(num->getScaleX(), 1.1f * layer->designScaleX, 0.02f);
+
+    int frames = 6;  // since the tap was handled
+    while (!eng::Director::getInstance()->getRunningScene()->isTransition() && frames < 120) {
+        env.frames(1);
+        ++frames;
+    }
+    EXPECT_NEAR(frames / 60.f, 0.7f, 2.5f / 60.f);
+    env.run(1.05f);
+    EXPECT_NE(runningLayer<Level1>(), nullptr);
+}
+
+TEST_F(Select, WhenMutedLevelTapsAndPagingAreSilent) {
+    MUSIC = 1;
+    layer = open(1);
+    ASSERT_NE(layer, nullptr);
+    tapAndSettle(layer->next_sprite);
+    tapAndSettle(layer->prev_sprite);
+    env.tap(layer->num_sprite[1]->getPosition());
+    env.frames(1);
+    EXPECT_EQ(lvl, 1);
+    EXPECT_TRUE(env.audio().effects().empty());
+}
+
+struct StartCase {
+    int level;
+    enum { One, Two, Stay } opens;
+};
+
+class SelectStart : public Select, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(SelectStart, LevelsUpToTwentyOpenLevel1AndLaterOnesLevel2) {
+    const StartCase& c = GetParam();
+    layer = open(51);
+    ASSERT_NE(layer, nullptr);
+    lvl = c.level;
+    layer->start(0.f);
+    env.run(1.1f);
+    EXPECT_EQ(runningLayer<Level1>() != nullptr, c.opens == StartCase::One);
+    EXPECT_EQ(runningLayer<Level2>() != nullptr, c.opens == StartCase::Two);
+    EXPECT_EQ(runningLayer<Level_screen>() != nullptr, c.opens == StartCase::Stay);
+    EXPECT_EQ(lvl, c.level);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SelectStart,
+                         ::testing::Values(StartCase{1, StartCase::One}, StartCase{20, StartCase::One},
+                                           StartCase{21, StartCase::Two},
+                                           StartCase{50, StartCase::Two},
+                                           StartCase{0, StartCase::Stay},
+                                           StartCase{51, StartCase::Stay}),
+                         [](const auto& info) { return "level_" + std::to_string(info.param.level); });
+
+TEST_F(Select, ATapOnLevelTwentyOneOnPageTwoOpensLevel2) {
+    layer = open(51);
+    ASSERT_NE(layer, nullptr);
+    tapAndSettle(layer->next_sprite);
+    tapAndSettle(layer->next_sprite);
+    ASSERT_EQ(layer->page_no, 2);
+    env.tap(layer->num_sprite[21]->getPosition());
+    env.run(0.7f + 1.1f);
+    EXPECT_EQ(lvl, 21);
+    EXPECT_NE(runningLayer<Level2>(), nullptr);
+}
+
+TEST_F(Select, HomeGoesBackToTheMenuThroughAFade) {
+    layer = open(1);
+    ASSERT_NE(layer, nullptr);
+    env.tap(layer->home_menu->getPosition());
+    env.frames(2);
+    EXPECT_EQ(env.audio().effectCount("Button.mp3"), 1);
+    EXPECT_TRUE(eng::Director::getInstance()->getRunningScene()->isTransition());
+    env.run(1.05f);
+    EXPECT_NE(runningLayer<HelloWorld>(), nullptr);
+}
+
+class SelectOnTablet : public Select {
+protected:
+    SelectOnTablet() : Select({1536, 2048}) {}
+};
+
+TEST_F(SelectOnTablet, PositionsAndScalesFollowTheScreen) {
+    layer = open(3, {90, 10});
+    ASSERT_NE(layer, nullptr);
+    EXPECT_FLOAT_EQ(layer->designScaleX, 2.f);
+    EXPECT_EQ(layer->num_sprite[10]->getPosition(), (eng::Vec2{1020, 330}));
+    EXPECT_FLOAT_EQ(layer->num_sprite[10]->getScaleY(), 2.f);
+    EXPECT_EQ(layer->star_sprite[1]->getPosition(), (eng::Vec2{140, 20}));
+    EXPECT_FLOAT_EQ(layer->home_item->getScaleX(), 2.f);
+    tapAndSettle(layer->next_sprite);
+    EXPECT_EQ(layer->num_sprite[1]->getPosition(), (eng::Vec2{-440, 1610}));
+}
+
+}  // namespace
