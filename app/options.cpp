@@ -3,13 +3,18 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "app/replay.h"
+#include "engine/app/application.h"
+#include "engine/director.h"
 #include "engine/scene/layer.h"
+#include "scenes/play/play_layer.h"
 
 namespace perch {
 namespace {
 
 int g_level = 0;
 std::string g_replay;
+std::vector<ScriptTap> g_taps;
 
 // A whole decimal number, nothing else.
 bool parseInt(const std::string& text, int& out) {
@@ -44,6 +49,12 @@ std::vector<eng::ExtraOption> gameOptions() {
                                error = "--replay: expected a file name";
                                return false;
                            }
+                           // Read now, so a bad script stops the launch with its error.
+                           std::string why;
+                           if (!loadTapScript(value, g_taps, why)) {
+                               error = "--replay: " + why;
+                               return false;
+                           }
                            g_replay = value;
                            return true;
                        }});
@@ -53,9 +64,27 @@ std::vector<eng::ExtraOption> gameOptions() {
 int launchLevel() { return g_level; }
 const std::string& replayFile() { return g_replay; }
 
+std::unique_ptr<eng::Scene> createLaunchScene() {
+    if (g_level == 0) return nullptr;
+    auto scene = createLevelScene(g_level);
+    if (!g_replay.empty()) {
+        const eng::LaunchOptions& launch = eng::currentLaunchOptions();
+        ReplayRunner::Options options;
+        options.print = true;
+        // With --frames the launcher decides when to stop (and takes the
+        // screenshot then); otherwise the run ends with the attempt, a
+        // little later in a window so the panel can be seen.
+        options.quit = launch.frames < 0;
+        options.quitDelay = launch.headless ? 0.f : 3.f;
+        scene->addChild(ReplayRunner::create(findPlayLayer(*scene), g_taps, options));
+    }
+    return scene;
+}
+
 void resetGameOptions() {
     g_level = 0;
     g_replay.clear();
+    g_taps.clear();
 }
 
 }  // namespace perch

@@ -1,0 +1,202 @@
+#include "app/replay.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/progress.h"
+#include "engine/engine.h"
+#include "scenes/play/level1.h"
+#include "scenes/play/level2.h"
+
+namespace perch {
+namespace {
+
+std::string trim(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t\r");
+    if (b == std::string::npos) return "";
+    const auto e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+bool parseNumber(const std::string& word, float& out) {
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(word.c_str(), &end);
+    if (word.empty() || *end != '\0' || errno != 0 || !std::isfinite(v)) return false;
+    out = static_cast<float>(v);
+    return true;
+}
+
+ReplayOutcome fromLayer(PlayLayer::Outcome o) {
+    switch (o) {
+        case PlayLayer::Outcome::Won: return ReplayOutcome::Won;
+        case PlayLayer::Outcome::LostTime: return ReplayOutcome::LostTime;
+        case PlayLayer::Outcome::LostFall: return ReplayOutcome::LostFall;
+        case PlayLayer::Outcome::Playing: break;
+    }
+    return ReplayOutcome::Playing;
+}
+
+// Taps are due at the frame that starts at their time; the small margin
+// keeps float sums of 1/60 from slipping a frame.
+constexpr float kDueMargin = 1e-4f;
+
+}  // namespace
+
+bool parseTapScript(const std::string& text, const std::string& source,
+                    std::vector<ScriptTap>& taps, std::string& error) {
+    taps.clear();
+    std::istringstream in(text);
+    std::string raw;
+    int line = 0;
+    float last = 0.f;
+    while (std::getline(in, raw)) {
+        ++line;
+        std::string content = raw;
+        if (auto hash = content.find('#'); hash != std::string::npos) content.erase(hash);
+        content = trim(content);
+        if (content.empty()) continue;
+        std::istringstream words(content);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;) w.push_back(word);
+        const std::string where = source + ":" + std::to_string(line) + ": ";
+        if (w.size() != 3) {
+            error = where + "expected 'seconds x y', got '" + content + "'";
+            return false;
+        }
+        ScriptTap tap;
+        tap.line = line;
+        const char* names[3] = {"time", "x", "y"};
+        float* slots[3] = {&tap.time, &tap.point.x, &tap.point.y};
+        for (int i = 0; i < 3; ++i) {
+            if (!parseNumber(w[i], *slots[i])) {
+                error = where + "bad " + names[i] + " '" + w[i] + "'";
+                return false;
+            }
+        }
+        if (tap.time < 0.f) {
+            error = where + "bad time '" + w[0] + "' (before the start)";
+            return false;
+        }
+        if (!taps.empty() && tap.time < last) {
+            error = where + "time '" + w[0] + "' is earlier than the tap before it";
+            return false;
+        }
+        last = tap.time;
+        taps.push_back(tap);
+    }
+    return true;
+}
+
+bool loadTapScript(const std::string& path, std::vector<ScriptTap>& taps, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot read tap script '" + path + "'";
+        return false;
+    }
+    std::ostringstream all;
+    all << file.rdbuf();
+    return parseTapScript(all.str(), path, taps, error);
+}
+
+int starsForScore(int score) { return score >= 80 ? 3 : score >= 50 ? 2 : 1; }
+
+std::string describe(const ReplayResult& r) {
+    switch (r.outcome) {
+        case ReplayOutcome::Won:
+            return "won score=" + std::to_string(r.score) + " stars=" + std::to_string(r.stars);
+        case ReplayOutcome::LostTime: return "lost time";
+        case ReplayOutcome::LostFall: return "lost fall";
+        case ReplayOutcome::NoLevel: return "no level";
+        case ReplayOutcome::Playing: break;
+    }
+    return "unfinished";
+}
+
+std::unique_ptr<ReplayRunner> ReplayRunner::create(PlayLayer* layer, std::vector<ScriptTap> taps,
+                                                   Options options) {
+    std::unique_ptr<ReplayRunner> runner(new ReplayRunner());
+    runner->layer_ = layer;
+    runner->taps_ = std::move(taps);
+    runner->options_ = options;
+    if (!layer) runner->result_.outcome = ReplayOutcome::NoLevel;
+    runner->scheduleUpdate();
+    return runner;
+}
+
+void ReplayRunner::onEnter(eng::Scene* scene) {
+    eng::Node::onEnter(scene);
+    queueDue();
+}
+
+void ReplayRunner::queueDue() {
+    if (!layer_) return;
+    eng::Director* director = eng::Director::getInstance();
+    while (next_ < taps_.size() && taps_[next_].time <= time_ + kDueMargin) {
+        const ScriptTap& tap = taps_[next_++];
+        director->queueTap({tap.point.x * layer_->designScaleX, tap.point.y * layer_->designScaleY});
+    }
+}
+
+void ReplayRunner::update(float dt) {
+    time_ += dt;
+    if (!finished() && layer_) {
+        const ReplayOutcome now = fromLayer(layer_->outcome());
+        if (now != ReplayOutcome::Playing) {
+            result_.outcome = now;
+            result_.seconds = time_;
+            if (now == ReplayOutcome::Won) {
+                result_.score = layer_->time_left;
+                result_.stars = starsForScore(layer_->time_left);
+            }
+            if (options_.print) {
+                std::printf("%s\n", describe(result_).c_str());
+                std::fflush(stdout);
+            }
+        }
+    }
+    if (finished()) {
+        sinceEnd_ += dt;
+        if (options_.quit && !quitAsked_ && sinceEnd_ >= options_.quitDelay) {
+            quitAsked_ = true;
+            eng::Director::getInstance()->requestQuit(result_.outcome == ReplayOutcome::NoLevel ? 2 : 0);
+        }
+        return;
+    }
+    queueDue();
+}
+
+std::unique_ptr<eng::Scene> createLevelScene(int n) {
+    lvl = n;
+    return n <= 20 ? Level1::createScene() : Level2::createScene();
+}
+
+PlayLayer* findPlayLayer(eng::Scene& scene) {
+    for (const auto& child : scene.getChildren())
+        if (auto* layer = dynamic_cast<PlayLayer*>(child.get())) return layer;
+    return nullptr;
+}
+
+ReplayResult playTapScript(int n, const std::vector<ScriptTap>& taps, float limitSeconds) {
+    eng::Director* director = eng::Director::getInstance();
+    auto scene = createLevelScene(n);
+    PlayLayer* layer = findPlayLayer(*scene);
+    ReplayRunner::Options options;
+    options.print = false;
+    ReplayRunner* runner = scene->addChild(ReplayRunner::create(layer, taps, options));
+    if (director->getRunningScene()) {
+        director->replaceScene(std::move(scene));
+        director->step(1.f / 60.f);  // the switch happens at the end of this frame
+    } else {
+        director->runWithScene(std::move(scene));
+    }
+    const int limit = static_cast<int>(std::ceil(limitSeconds * 60.f));
+    for (int frame = 0; frame < limit && !runner->finished(); ++frame) director->step(1.f / 60.f);
+    return runner->result();
+}
+
+}  // namespace perch

@@ -1,0 +1,94 @@
+// Tap scripts: play a level from a list of timed taps and tell how it ended.
+//
+// Script format, one tap per line:
+//     <seconds> <x> <y>
+// seconds since the level started (frames of 1/60 s; a tap is delivered at
+// the start of the first frame that begins at or after its time), x and y in
+// design units (768 x 1024, scaled to the screen). Times never go back.
+// '#' starts a comment; blank lines are skipped.
+//
+// Outcome line (stdout), printed once when the attempt ends:
+//     won score=<time left> stars=<1..3>
+//     lost time
+//     lost fall
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/types.h"
+#include "engine/scene/node.h"
+
+class PlayLayer;
+
+namespace perch {
+
+struct ScriptTap {
+    float time = 0.f;
+    eng::Vec2 point;  // design units
+    int line = 0;
+};
+
+// Parses a script; on failure `error` is one line naming `source`, the line
+// number and the bad value.
+bool parseTapScript(const std::string& text, const std::string& source,
+                    std::vector<ScriptTap>& taps, std::string& error);
+bool loadTapScript(const std::string& path, std::vector<ScriptTap>& taps, std::string& error);
+
+enum class ReplayOutcome { Playing, Won, LostTime, LostFall, NoLevel };
+
+struct ReplayResult {
+    ReplayOutcome outcome = ReplayOutcome::Playing;
+    int score = 0;  // time left at the win
+    int stars = 0;
+    float seconds = 0.f;  // game time from the level's start to the ending
+};
+
+// The outcome line ("won score=75 stars=2", "lost time", "lost fall").
+std::string describe(const ReplayResult& result);
+int starsForScore(int score);
+
+// Feeds a script to the level layer of the scene it is added to and watches
+// for the ending. It is a child of the scene, beside the layer, so the
+// layer's pause does not stop it.
+class ReplayRunner : public eng::Node {
+public:
+    struct Options {
+        bool print = true;         // print the outcome line on stdout
+        bool quit = false;         // ask the main loop to stop after the ending
+        float quitDelay = 0.f;     // seconds to keep running after the ending
+    };
+    // The taps due at time 0 are queued when the scene starts running, so
+    // they reach its first frame; the others frame by frame.
+    static std::unique_ptr<ReplayRunner> create(PlayLayer* layer, std::vector<ScriptTap> taps,
+                                                Options options);
+    void onEnter(eng::Scene* scene) override;
+    void update(float dt) override;
+    const ReplayResult& result() const { return result_; }
+    bool finished() const { return result_.outcome != ReplayOutcome::Playing; }
+
+private:
+    void queueDue();
+
+    PlayLayer* layer_ = nullptr;
+    std::vector<ScriptTap> taps_;
+    size_t next_ = 0;
+    Options options_;
+    float time_ = 0.f;
+    float sinceEnd_ = 0.f;
+    bool quitAsked_ = false;
+    ReplayResult result_;
+};
+
+// Level n's scene (Level1 for 1..20, Level2 for 21..50) with `lvl` set to n.
+std::unique_ptr<eng::Scene> createLevelScene(int n);
+// The gameplay layer inside a scene made by createLevelScene, or null.
+PlayLayer* findPlayLayer(eng::Scene& scene);
+
+// Plays a script against level n on the current director (which must have a
+// render view, audio and store), stepping frames of 1/60 s until the attempt
+// ends or `limitSeconds` of game time have passed.
+ReplayResult playTapScript(int n, const std::vector<ScriptTap>& taps, float limitSeconds = 60.f);
+
+}  // namespace perch
