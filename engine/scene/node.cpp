@@ -257,7 +257,7 @@ void Node::tickTimers(float dt) {
         timersTicking_ = true;
         // Timers scheduled by these callbacks start counting next frame.
         size_t n = timers_.size();
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i = 0; i < n && ticksThisFrame(); ++i) {
             Timer* t = timers_[i].get();
             if (t->dead) continue;
             t->elapsed += dt;

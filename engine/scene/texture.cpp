@@ -66,6 +66,20 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& fileName) {
     return tex;
 }
 
+bool savePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) {
+        log("cannot write \"%s\": bad image size", path.c_str());
+        return false;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width,
+                                                        height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
+    if (!ok) log("cannot write \"%s\": %s", path.c_str(), IMG_GetError());
+    return ok;
+}
+
 void TextureCache::removeAllTextures() {
     cache_.clear();
     reportedMissing_.clear();

@@ -32,6 +32,10 @@ private:
     std::vector<uint8_t> rgba_;
 };
 
+// Writes straight RGBA pixels (rows from the top) as a PNG; false and a log
+// line on failure.
+bool savePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+
 class TextureCache {
 public:
     static TextureCache* getInstance();

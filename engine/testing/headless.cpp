@@ -1,6 +1,11 @@
 #include "engine/testing/headless.h"
 
+#include <ftw.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
@@ -18,6 +23,33 @@ std::string assetsDir() {
 #else
     return "assets";
 #endif
+}
+
+TempDir::TempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string templ = std::string(base && *base ? base : "/tmp") + "/perch-test-XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    if (::mkdtemp(buf.data())) path_ = buf.data();
+}
+
+TempDir::~TempDir() {
+    if (path_.empty()) return;
+    ::nftw(
+        path_.c_str(),
+        [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
+        FTW_DEPTH | FTW_PHYS);
+}
+
+bool writeSolidPng(const std::string& path, int w, int h, Color4B c) {
+    std::vector<uint8_t> px(static_cast<size_t>(w > 0 ? w : 0) * (h > 0 ? h : 0) * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        px[i] = c.r;
+        px[i + 1] = c.g;
+        px[i + 2] = c.b;
+        px[i + 3] = c.a;
+    }
+    return savePng(path, w, h, px);
 }
 
 HeadlessEnv::HeadlessEnv(Size frame, uint64_t seed) {

@@ -69,4 +69,23 @@ private:
 // The assets/ folder of the source tree.
 std::string assetsDir();
 
+// A fresh folder under $TMPDIR (or /tmp), removed with everything in it when
+// the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    // path() + "/" + name
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Writes a plain-coloured w x h PNG (test images); false on failure.
+bool writeSolidPng(const std::string& path, int w, int h, Color4B color = {255, 255, 255, 255});
+
 }  // namespace eng::testing

@@ -1,0 +1,136 @@
+// The director: frame order, scene replacement next frame, stopped animation.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/action/action.h"
+#include "engine/director.h"
+#include "engine/input/event_listener.h"
+#include "engine/scene/layer.h"
+#include "engine/testing/headless.h"
+
+using namespace eng;
+using eng::testing::HeadlessEnv;
+
+namespace {
+
+std::vector<std::string>* journal = nullptr;
+
+class TracedScene : public Scene {
+public:
+    explicit TracedScene(std::string name) : name_(std::move(name)) {}
+    ~TracedScene() override { journal->push_back(name_ + " destroyed"); }
+    void onEnter(Scene* s) override {
+        Scene::onEnter(s);
+        journal->push_back(name_ + " entered");
+    }
+    void onExit() override {
+        journal->push_back(name_ + " exited");
+        Scene::onExit();
+    }
+
+private:
+    std::string name_;
+};
+
+struct CountingSystem : SceneSystem {
+    std::vector<std::string>* log;
+    void step(float) override { log->push_back("system"); }
+};
+
+}  // namespace
+
+TEST(Director, ReplacementTakesEffectAtTheStartOfTheNextFrame) {
+    HeadlessEnv env;
+    std::vector<std::string> j;
+    journal = &j;
+    env.runScene(std::make_unique<TracedScene>("a"));
+    Scene* a = env.runningScene();
+    bool replaced = false;
+    a->scheduleOnce(
+        [&](float) {
+            Director::getInstance()->replaceScene(std::make_unique<TracedScene>("b"));
+            replaced = true;
+            // Still the old scene for the rest of this frame.
+            j.push_back(Director::getInstance()->getRunningScene() == a ? "a still running" : "?");
+        },
+        0.f, "go");
+    env.frame();
+    ASSERT_TRUE(replaced);
+    EXPECT_TRUE(Director::getInstance()->hasPendingScene());
+    EXPECT_EQ(env.runningScene(), a);
+    env.frame();
+    EXPECT_FALSE(Director::getInstance()->hasPendingScene());
+    EXPECT_NE(env.runningScene(), a);
+    EXPECT_EQ(j, (std::vector<std::string>{"a entered", "a still running", "a exited", "a destroyed",
+                                           "b entered"}));
+    Director::getInstance()->reset();
+    journal = nullptr;
+}
+
+TEST(Director, FrameOrderIsInputSchedulerActionsSystemsThenRemovals) {
+    HeadlessEnv env;
+    std::vector<std::string> log;
+    Scene* s = env.runScene(Scene::create());
+    auto sys = std::make_unique<CountingSystem>();
+    sys->log = &log;
+    s->setSystem(std::move(sys));
+    Node* n = s->addChild(Node::create());
+    auto l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&](Touch*, Event*) {
+        log.push_back("touch");
+        return false;
+    };
+    n->addEventListener(std::move(l));
+    n->schedule([&](float) { log.push_back("timer"); }, 0.f, "t");
+    n->runAction(CallFunc::create([&] {
+        log.push_back("action");
+        n->removeFromParent();
+        log.push_back(s->getChildrenCount() == 1 ? "still there" : "gone");
+    }));
+    env.tap({1, 1});
+    env.frame();
+    EXPECT_EQ(log, (std::vector<std::string>{"touch", "timer", "action", "still there", "system"}));
+    EXPECT_EQ(s->getChildrenCount(), 0u);
+}
+
+TEST(Director, StoppedAnimationRunsNothing) {
+    HeadlessEnv env;
+    Scene* s = env.runScene(Scene::create());
+    int timers = 0;
+    s->schedule([&](float) { ++timers; }, 0.f, "t");
+    Node* n = s->addChild(Node::create());
+    n->runAction(MoveBy::create(1.f, {60, 0}));
+    Director::getInstance()->stopAnimation();
+    env.frames(30);
+    EXPECT_EQ(timers, 0);
+    EXPECT_FLOAT_EQ(n->getPositionX(), 0.f);
+    EXPECT_EQ(Director::getInstance()->getFrameCount(), 0u);
+    Director::getInstance()->startAnimation();
+    env.frames(30);
+    EXPECT_EQ(timers, 30);
+    EXPECT_NEAR(n->getPositionX(), 30.f, 1e-3);
+    EXPECT_NEAR(Director::getInstance()->getTotalTime(), 0.5, 1e-6);
+}
+
+TEST(Director, ReplacementAskedWhileStoppedWaitsForTheAnimationToStart) {
+    HeadlessEnv env;
+    Scene* a = env.runScene(Scene::create());
+    Director::getInstance()->stopAnimation();
+    Director::getInstance()->replaceScene(Scene::create());
+    env.frames(3);
+    EXPECT_EQ(env.runningScene(), a);
+    Director::getInstance()->startAnimation();
+    env.frame();
+    EXPECT_NE(env.runningScene(), a);
+}
+
+TEST(Director, QuitRequestIsClearedByReset) {
+    HeadlessEnv env;
+    Director::getInstance()->requestQuit(3);
+    EXPECT_TRUE(Director::getInstance()->isQuitRequested());
+    EXPECT_EQ(Director::getInstance()->getExitStatus(), 3);
+    Director::getInstance()->reset();
+    EXPECT_FALSE(Director::getInstance()->isQuitRequested());
+}
