@@ -71,6 +71,10 @@ bool loadParticleConfig(const std::string& file, ParticleConfig& out) {
         log("particles: cannot read \"%s\"", file.c_str());
         return false;
     }
+    return parseParticleConfig(data, file, out);
+}
+
+bool parseParticleConfig(const std::string& data, const std::string& file, ParticleConfig& out) {
     std::map<std::string, PlistValue> d;
     std::string why;
     if (!readDict(data, d, why)) {
@@ -165,8 +169,7 @@ std::unique_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistF
     ps->setAnchorPoint({0.5f, 0.5f});
     ParticleConfig cfg;
     if (!loadParticleConfig(plistFile, cfg)) return ps;  // empty, inactive
-    ps->config_ = cfg;
-    ps->particles_.reserve(static_cast<size_t>(cfg.maxParticles));
+    ps->setConfig(cfg);
     if (!cfg.textureFileName.empty()) {
         // Beside the plist first, then through the search paths.
         std::string full = FileUtils::getInstance()->fullPathForFilename(plistFile);
@@ -178,9 +181,25 @@ std::unique_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistF
         else
             ps->texture_ = TextureCache::getInstance()->addImage(cfg.textureFileName);
     }
-    ps->active_ = cfg.maxParticles > 0;
-    ps->removeWhenDone_ = cfg.duration >= 0.f;
     return ps;
+}
+
+std::unique_ptr<ParticleSystem> ParticleSystem::createWithConfig(const ParticleConfig& config,
+                                                                 std::shared_ptr<Texture> texture) {
+    auto ps = std::make_unique<ParticleSystem>();
+    if (!ps->init()) return nullptr;
+    ps->setAnchorPoint({0.5f, 0.5f});
+    ps->setConfig(config);
+    ps->texture_ = std::move(texture);
+    return ps;
+}
+
+void ParticleSystem::setConfig(const ParticleConfig& cfg) {
+    config_ = cfg;
+    config_.maxParticles = std::clamp(cfg.maxParticles, 0, kMaxParticlesCap);
+    particles_.reserve(static_cast<size_t>(config_.maxParticles));
+    active_ = config_.maxParticles > 0;
+    removeWhenDone_ = config_.duration >= 0.f;
 }
 
 int ParticleSystem::getParticleCount() const { return static_cast<int>(particles_.size()); }

@@ -39,11 +39,17 @@ struct ParticleConfig {
 
 // Parses a .plist; false (and a log line naming the file) when missing or malformed.
 bool loadParticleConfig(const std::string& file, ParticleConfig& out);
+// The same from the text of a plist; `name` is used in log lines.
+bool parseParticleConfig(const std::string& data, const std::string& name, ParticleConfig& out);
 
 class ParticleSystem : public Node {
 public:
     // A missing or malformed file gives an empty system and a log line.
     static std::unique_ptr<ParticleSystem> create(const std::string& plistFile);
+    // A system from a configuration already in hand (its textureFileName is not loaded).
+    static std::unique_ptr<ParticleSystem> createWithConfig(const ParticleConfig& config,
+                                                            std::shared_ptr<Texture> texture);
+    void setTexture(std::shared_ptr<Texture> t) { texture_ = std::move(t); }
     const ParticleConfig& config() const { return config_; }
     int getParticleCount() const;
     bool isActive() const;  // still emitting
@@ -74,6 +80,7 @@ public:
 
 private:
     void emitParticle();
+    void setConfig(const ParticleConfig& cfg);
     ParticleConfig config_;
     std::shared_ptr<Texture> texture_;
     std::vector<Particle> particles_;

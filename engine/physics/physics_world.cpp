@@ -213,6 +213,11 @@ bool PhysicsWorld::contactBegin(PhysicsShape* a, PhysicsShape* b) {
     return collide && keep;
 }
 
+// The physics sample (engine/samples) registers itself at start-up; this
+// reference keeps its object file in every binary that has physics.
+extern const bool kPhysicsSampleRegistered;
+[[gnu::used]] static const bool* const keepPhysicsSample = &kPhysicsSampleRegistered;
+
 // ---- Scene glue -----------------------------------------------------------------
 
 std::unique_ptr<Scene> Scene::createWithPhysics() {

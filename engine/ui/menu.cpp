@@ -7,16 +7,35 @@ namespace eng {
 
 std::unique_ptr<MenuItemImage> MenuItemImage::create(const std::string& normalImage,
                                                      const std::string& selectedImage, Callback cb) {
+    auto normal = Sprite::create(normalImage);
+    auto selected = selectedImage.empty() ? nullptr : Sprite::create(selectedImage);
+    return build(std::move(normal), std::move(selected), std::move(cb));
+}
+
+std::unique_ptr<MenuItemImage> MenuItemImage::create(std::shared_ptr<Texture> normal,
+                                                     std::shared_ptr<Texture> selected, Callback cb) {
+    auto n = Sprite::create();
+    n->setTexture(std::move(normal));
+    std::unique_ptr<Sprite> s;
+    if (selected) {
+        s = Sprite::create();
+        s->setTexture(std::move(selected));
+    }
+    return build(std::move(n), std::move(s), std::move(cb));
+}
+
+std::unique_ptr<MenuItemImage> MenuItemImage::build(std::unique_ptr<Sprite> normal,
+                                                    std::unique_ptr<Sprite> selected, Callback cb) {
     auto item = std::make_unique<MenuItemImage>();
-    if (!item->init()) return nullptr;
+    if (!item->init() || !normal) return nullptr;
     item->setAnchorPoint({0.5f, 0.5f});
     item->cb_ = std::move(cb);
-    item->normal_ = item->addChild(Sprite::create(normalImage));
+    item->normal_ = item->addChild(std::move(normal));
     Size cs = item->normal_->getContentSize();
     item->setContentSize(cs);
     item->normal_->setPosition(cs.width * 0.5f, cs.height * 0.5f);
-    if (!selectedImage.empty()) {
-        item->selectedImg_ = item->addChild(Sprite::create(selectedImage));
+    if (selected) {
+        item->selectedImg_ = item->addChild(std::move(selected));
         item->selectedImg_->setPosition(cs.width * 0.5f, cs.height * 0.5f);
         item->selectedImg_->setVisible(false);
     }

@@ -18,6 +18,9 @@ public:
     using Callback = std::function<void(Node* sender)>;
     static std::unique_ptr<MenuItemImage> create(const std::string& normalImage,
                                                  const std::string& selectedImage, Callback cb);
+    // The same from textures already in hand (drawn in code).
+    static std::unique_ptr<MenuItemImage> create(std::shared_ptr<Texture> normal,
+                                                 std::shared_ptr<Texture> selected, Callback cb);
     void selected();
     void unselected();
     void activate();
@@ -28,6 +31,8 @@ public:
     Sprite* getSelectedImage() const { return selectedImg_; }
 
 private:
+    static std::unique_ptr<MenuItemImage> build(std::unique_ptr<Sprite> normal,
+                                                std::unique_ptr<Sprite> selected, Callback cb);
     Sprite* normal_ = nullptr;
     Sprite* selectedImg_ = nullptr;
     Callback cb_;
