@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/base/file_utils.h"
+
 namespace eng {
 namespace {
 std::unique_ptr<AudioEngine>& instance() {
@@ -38,6 +40,8 @@ void RecordingAudio::setBackgroundMusicVolume(float volume) {
 unsigned RecordingAudio::playEffect(const std::string& file, bool loop, float pitch, float pan,
                                     float gain) {
     effects_.push_back({file, loop, pitch, pan, gain});
+    // Like the real backend: no id for a file that is not there (but the request is listed).
+    if (!FileUtils::getInstance()->isFileExist(file)) return 0;
     return static_cast<unsigned>(effects_.size());
 }
 

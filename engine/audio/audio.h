@@ -24,7 +24,7 @@ public:
                                 float pan = 0.f, float gain = 1.f) = 0;
 };
 
-// Remembers every request; nothing is heard.
+// Remembers every request, missing files included; nothing is heard.
 class RecordingAudio : public AudioEngine {
 public:
     struct Effect {

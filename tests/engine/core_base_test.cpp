@@ -1,0 +1,154 @@
+// Log capture, the random source, file reading through search paths, ads
+// stub and the recording audio backend.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "engine/audio/audio.h"
+#include "engine/base/ads.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/testing/headless.h"
+
+using namespace eng;
+using eng::testing::HeadlessEnv;
+using eng::testing::TempDir;
+
+TEST(Log, LinesAreCapturedWithoutTagsOrNewlines) {
+    logsink::setQuiet(true);
+    logsink::clear();
+    log("CURRENT_LEVEL===%d", 7);
+    logTagged("main", "done\n");
+    log("%f %f", 1.5, 2.0);
+    log("%s", std::string(1000, 'x').c_str());
+    ASSERT_EQ(logsink::lines().size(), 4u);
+    EXPECT_EQ(logsink::lines()[0], "CURRENT_LEVEL===7");
+    EXPECT_EQ(logsink::lines()[1], "done");
+    EXPECT_TRUE(logsink::contains("1.500000 2.000000"));
+    EXPECT_EQ(logsink::lines()[3].size(), 1000u) << "long lines are not cut";
+    log("done");
+    EXPECT_EQ(logsink::count("done"), 2);
+    logsink::clear();
+    EXPECT_TRUE(logsink::lines().empty());
+}
+
+TEST(Random, IntegersCoverBothBoundsUniformly) {
+    randomSeed(42);
+    std::map<int, int> hist;
+    for (int i = 0; i < 60000; ++i) ++hist[randomInt(1, 6)];
+    ASSERT_EQ(hist.size(), 6u);
+    EXPECT_EQ(hist.begin()->first, 1);
+    EXPECT_EQ(hist.rbegin()->first, 6);
+    for (const auto& [v, n] : hist) EXPECT_NEAR(n, 10000, 500) << "value " << v;
+    EXPECT_EQ(randomInt(5, 5), 5);
+    EXPECT_EQ(randomInt(-3, -3), -3);
+    for (int i = 0; i < 1000; ++i) {
+        int v = randomInt(-2, 2);
+        EXPECT_GE(v, -2);
+        EXPECT_LE(v, 2);
+        float f = randomMinus1To1();
+        EXPECT_GE(f, -1.f);
+        EXPECT_LE(f, 1.f);
+    }
+}
+
+TEST(Random, TheSameSeedGivesTheSameNumbers) {
+    auto draw = [](uint64_t seed) {
+        randomSeed(seed);
+        std::vector<int> v;
+        for (int i = 0; i < 20; ++i) v.push_back(randomInt(0, 1000000));
+        return v;
+    };
+    EXPECT_EQ(draw(7), draw(7));
+    EXPECT_NE(draw(7), draw(8));
+    // Fixed for a seed on every platform: levels and replays depend on it.
+    randomSeed(1);
+    int first = randomInt(0, 99);
+    randomSeed(1);
+    EXPECT_EQ(randomInt(0, 99), first);
+}
+
+TEST(FileUtils, SearchPathsAreTriedInOrderAndMissingFilesAreLoggedOnce) {
+    HeadlessEnv env;
+    TempDir a, b;
+    std::ofstream(a.file("shared.json")) << "from a";
+    std::ofstream(b.file("shared.json")) << "from b";
+    std::ofstream(b.file("only_b.json")) << "b only";
+    FileUtils* fu = FileUtils::getInstance();
+    fu->setSearchPaths({a.path(), b.path()});
+    EXPECT_EQ(fu->getDataFromFile("shared.json"), "from a");
+    EXPECT_EQ(fu->getDataFromFile("only_b.json"), "b only");
+    EXPECT_EQ(fu->fullPathForFilename("only_b.json"), b.file("only_b.json"));
+    EXPECT_TRUE(fu->isFileExist("shared.json"));
+    EXPECT_EQ(fu->getDataFromFile(a.file("shared.json")), "from a") << "absolute paths work";
+    eng::logsink::clear();
+    EXPECT_EQ(fu->getDataFromFile("scene99.json"), "");
+    ASSERT_EQ(eng::logsink::lines().size(), 1u);
+    EXPECT_NE(eng::logsink::lines()[0].find("scene99.json"), std::string::npos);
+    EXPECT_FALSE(fu->isFileExist("scene99.json"));
+}
+
+TEST(FileUtils, BinaryContentIsReadWhole) {
+    HeadlessEnv env;
+    TempDir d;
+    std::string data("a\0b\0c", 5);
+    data += std::string(200000, 'z');
+    std::ofstream(d.file("blob.bin"), std::ios::binary) << data;
+    FileUtils::getInstance()->setSearchPaths({d.path()});
+    EXPECT_EQ(FileUtils::getInstance()->getDataFromFile("blob.bin"), data);
+}
+
+TEST(Ads, RequestsOnlyLogALine) {
+    HeadlessEnv env;
+    ads::banner(1);
+    ads::fullScreen();
+    EXPECT_EQ(eng::logsink::lines().size(), 2u);
+    EXPECT_TRUE(env.logged("banner advertisement (position 1)"));
+}
+
+TEST(RecordingAudio, ListsEffectsAndTracksTheMusic) {
+    HeadlessEnv env;
+    AudioEngine* a = AudioEngine::getInstance();
+    EXPECT_EQ(a, &env.audio());
+    a->playBackgroundMusic("bg.mp3", true);
+    a->playEffect("Button.mp3");
+    a->playEffect("wood.mp3", false, 1.f, 0.f, 1.f);
+    a->playEffect("Button.mp3");
+    a->setBackgroundMusicVolume(0.f);
+    a->pauseBackgroundMusic();
+    const auto& m = env.audio().music();
+    EXPECT_EQ(m.file, "bg.mp3");
+    EXPECT_TRUE(m.loop);
+    EXPECT_TRUE(m.playing);
+    EXPECT_TRUE(m.paused);
+    EXPECT_FLOAT_EQ(a->getBackgroundMusicVolume(), 0.f);
+    a->resumeBackgroundMusic();
+    EXPECT_FALSE(env.audio().music().paused);
+    a->setBackgroundMusicVolume(1.5f);
+    EXPECT_FLOAT_EQ(a->getBackgroundMusicVolume(), 1.f) << "volume is clamped to 0..1";
+    EXPECT_EQ(env.audio().effectCount("Button.mp3"), 2);
+    EXPECT_EQ(env.audio().effectCount("wood.mp3"), 1);
+    ASSERT_EQ(env.audio().effects().size(), 3u);
+    const auto& e = env.audio().effects()[1];
+    EXPECT_EQ(e.file, "wood.mp3");
+    EXPECT_FALSE(e.loop);
+    EXPECT_FLOAT_EQ(e.pitch, 1.f);
+    EXPECT_FLOAT_EQ(e.pan, 0.f);
+    EXPECT_FLOAT_EQ(e.gain, 1.f);
+}
+
+TEST(MixerAudio, FallsBackToRecordingWithoutASoundDevice) {
+    // ctest runs with SDL's dummy audio driver; either way the backend must not
+    // crash on missing files and must keep the music state.
+    HeadlessEnv env;
+    auto audio = createMixerAudio();
+    ASSERT_NE(audio, nullptr);
+    audio->playBackgroundMusic("no-such-music.mp3", true);
+    EXPECT_EQ(audio->playEffect("no-such-effect.mp3"), 0u);
+    audio->setBackgroundMusicVolume(0.25f);
+    EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 0.25f);
+}

@@ -1,0 +1,188 @@
+// The launcher: options, errors with exit status 2, headless screenshots.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/app/application.h"
+#include "engine/app/launcher.h"
+#include "engine/app/samples.h"
+#include "engine/director.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/texture.h"
+#include "engine/testing/headless.h"
+
+using namespace eng;
+using eng::testing::HeadlessEnv;
+using eng::testing::TempDir;
+
+namespace {
+
+class TinyApp : public Application {
+public:
+    static int launched;
+    bool applicationDidFinishLaunching() override {
+        ++launched;
+        Director::getInstance()->runWithScene(Scene::create());
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+int TinyApp::launched = 0;
+
+struct Outcome {
+    int status;
+    std::string err, out;
+};
+
+Outcome launchWith(std::vector<std::string> args, std::vector<ExtraOption> extra = {}) {
+    args.insert(args.begin(), "perch");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    int status = launch(static_cast<int>(args.size()), argv.data(),
+                        [] { return std::make_unique<TinyApp>(); }, std::move(extra));
+    Outcome r{status, ::testing::internal::GetCapturedStderr(), ::testing::internal::GetCapturedStdout()};
+    return r;
+}
+
+int lineCount(const std::string& s) {
+    int n = 0;
+    for (char c : s) n += c == '\n';
+    return n;
+}
+
+struct BadCase {
+    std::vector<std::string> args;
+    const char* named;  // the error line must contain this
+};
+
+class BadCommandLine : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadCommandLine, GetsOneLineNamingItAndStatus2) {
+    HeadlessEnv env;
+    TinyApp::launched = 0;
+    Outcome r = launchWith(GetParam().args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(lineCount(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find(GetParam().named), std::string::npos) << r.err;
+    EXPECT_EQ(TinyApp::launched, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, BadCommandLine,
+    ::testing::Values(BadCase{{"--device", "0x0"}, "'0x0' for --device"},
+                      BadCase{{"--device", "768"}, "'768' for --device"},
+                      BadCase{{"--device", "axb"}, "'axb' for --device"},
+                      BadCase{{"--device=-5x10"}, "'-5x10' for --device"},
+                      BadCase{{"--device"}, "--device needs a value"},
+                      BadCase{{"--frames", "0"}, "'0' for --frames"},
+                      BadCase{{"--frames", "ten"}, "'ten' for --frames"},
+                      BadCase{{"--headless", "--screenshot", "/no/such/dir/out.png"},
+                              "/no/such/dir/out.png"},
+                      BadCase{{"--sample", "nothing-like-it"}, "nothing-like-it"},
+                      BadCase{{"--bogus"}, "'--bogus'"},
+                      BadCase{{"--headless=yes"}, "--headless takes no value"}));
+
+}  // namespace
+
+TEST(Launcher, HelpAndVersionExitZeroWithoutStartingTheApp) {
+    HeadlessEnv env;
+    TinyApp::launched = 0;
+    std::vector<ExtraOption> extra = {{"--level", "N", "start at level N", nullptr}};
+    Outcome help = launchWith({"--help"}, extra);
+    EXPECT_EQ(help.status, 0);
+    for (const char* opt : {"--device", "--headless", "--screenshot", "--frames", "--data-dir",
+                            "--sample", "--level N"})
+        EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
+    Outcome version = launchWith({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("perch ") + PERCH_VERSION + "\n");
+    EXPECT_EQ(TinyApp::launched, 0);
+}
+
+TEST(Launcher, NoDisplayWithoutHeadlessIsAnError) {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "a display may be present";
+    HeadlessEnv env;
+    Outcome r = launchWith({"--frames", "1"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+}
+
+TEST(Launcher, GameOptionsGetTheirValuesAndBadValuesAreNamed) {
+    HeadlessEnv env;
+    int level = 0;
+    std::vector<ExtraOption> extra = {
+        {"--level", "N", "start at level N", [&](const std::string& v, std::string& error) {
+             level = std::atoi(v.c_str());
+             if (level < 1 || level > 50) {
+                 error = "levels are 1..50";
+                 return false;
+             }
+             return true;
+         }}};
+    Outcome bad = launchWith({"--level", "51"}, extra);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("'51' for --level: levels are 1..50"), std::string::npos) << bad.err;
+    TempDir dir;
+    Outcome ok = launchWith({"--headless", "--level=12", "--frames", "1", "--screenshot", dir.file("a.png")},
+                        extra);
+    EXPECT_EQ(ok.status, 0) << ok.err;
+    EXPECT_EQ(level, 12);
+}
+
+TEST(Launcher, HeadlessRunWritesAScreenshotOfTheDeviceSize) {
+    struct Case {
+        std::vector<std::string> device;
+        int w, h;
+    };
+    for (const Case& c : {Case{{}, 768, 1024}, Case{{"--device", "1536x2048"}, 1536, 2048}}) {
+        HeadlessEnv env;
+        TempDir dir;
+        TinyApp::launched = 0;
+        std::vector<std::string> args = {"--headless", "--screenshot", dir.file("out.png"), "--frames",
+                                         "2", "--data-dir", dir.file("data")};
+        args.insert(args.end(), c.device.begin(), c.device.end());
+        Outcome r = launchWith(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(TinyApp::launched, 1);
+        auto tex = TextureCache::getInstance()->addImage(dir.file("out.png"));
+        ASSERT_TRUE(tex);
+        EXPECT_EQ(tex->getPixelsWide(), c.w);
+        EXPECT_EQ(tex->getPixelsHigh(), c.h);
+    }
+}
+
+TEST(Launcher, SamplesRunByName) {
+    HeadlessEnv env;
+    TinyApp::launched = 0;
+    int made = 0;
+    registerSample("core-test-sample", [&] {
+        ++made;
+        return Scene::create();
+    });
+    TempDir dir;
+    Outcome r = launchWith({"--headless", "--sample", "core-test-sample", "--frames", "3"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(TinyApp::launched, 0);
+    auto names = sampleNames();
+    EXPECT_NE(std::find(names.begin(), names.end(), "core-test-sample"), names.end());
+}
+
+TEST(Launcher, QuitRequestEndsTheHeadlessRunWithItsStatus) {
+    HeadlessEnv env;
+    registerSample("core-quit-sample", [] {
+        auto s = Scene::create();
+        s->scheduleOnce([](float) { Director::getInstance()->requestQuit(5); }, 0.05f, "quit");
+        return s;
+    });
+    Outcome r = launchWith({"--headless", "--sample", "core-quit-sample", "--frames", "1000"});
+    EXPECT_EQ(r.status, 5);
+}

@@ -1,0 +1,154 @@
+// Drawing with the headless software renderer, read back from screenshots:
+// positions (y up), rotation, scale, opacity, visibility, z-order, device size.
+#include <gtest/gtest.h>
+
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "engine/director.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/renderer.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/sprite.h"
+#include "engine/scene/texture.h"
+#include "engine/testing/headless.h"
+
+using namespace eng;
+using eng::testing::HeadlessEnv;
+using eng::testing::TempDir;
+
+namespace {
+
+struct Picture {
+    std::shared_ptr<Texture> tex;
+    // Pixel at scene point (x, y), y up.
+    Color4B at(float x, float y) const {
+        int px = static_cast<int>(x), py = tex->getPixelsHigh() - 1 - static_cast<int>(y);
+        const uint8_t* p = tex->rgba().data() + (static_cast<size_t>(py) * tex->getPixelsWide() + px) * 4;
+        return {p[0], p[1], p[2], p[3]};
+    }
+};
+
+class Render : public ::testing::Test {
+protected:
+    void SetUp() override { start({768, 1024}); }
+
+    void start(Size frame) {
+        std::string err;
+        auto view = platform::createSdlRenderView(frame, "test", true, err);
+        ASSERT_NE(view, nullptr) << err;
+        Director::getInstance()->setRenderView(std::move(view));
+        ASSERT_TRUE(eng::testing::writeSolidPng(dir.file("red.png"), 100, 50, {255, 0, 0, 255}));
+        ASSERT_TRUE(eng::testing::writeSolidPng(dir.file("green.png"), 100, 20, {0, 255, 0, 255}));
+        ASSERT_TRUE(eng::testing::writeSolidPng(dir.file("blue.png"), 40, 40, {0, 0, 255, 255}));
+        FileUtils::getInstance()->addSearchPath(dir.path());
+        scene = env.runScene(Scene::create());
+    }
+
+    Picture shoot() {
+        Director::getInstance()->render();
+        std::string file = dir.file("shot" + std::to_string(shots++) + ".png");
+        EXPECT_TRUE(Director::getInstance()->getRenderView()->renderer().saveScreenshot(file));
+        TextureCache::getInstance()->removeAllTextures();
+        return {TextureCache::getInstance()->addImage(file)};
+    }
+
+    Sprite* add(const char* file, Vec2 pos, int z = 0) {
+        Sprite* s = scene->addChild(Sprite::create(file), z);
+        s->setPosition(pos);
+        return s;
+    }
+
+    HeadlessEnv env;
+    TempDir dir;
+    Scene* scene = nullptr;
+    int shots = 0;
+};
+
+bool isColor(Color4B c, uint8_t r, uint8_t g, uint8_t b, int tol = 3) {
+    return std::abs(c.r - r) <= tol && std::abs(c.g - g) <= tol && std::abs(c.b - b) <= tol;
+}
+
+}  // namespace
+
+TEST_F(Render, SpritesLandWhereTheirBoundingBoxesSay) {
+    add("red.png", {100, 900});  // box 50..150 x 875..925
+    Picture p = shoot();
+    ASSERT_TRUE(p.tex);
+    EXPECT_EQ(p.tex->getPixelsWide(), 768);
+    EXPECT_EQ(p.tex->getPixelsHigh(), 1024);
+    EXPECT_TRUE(isColor(p.at(100, 900), 255, 0, 0));
+    EXPECT_TRUE(isColor(p.at(52, 877), 255, 0, 0));
+    EXPECT_TRUE(isColor(p.at(148, 923), 255, 0, 0));
+    EXPECT_TRUE(isColor(p.at(100, 930), 0, 0, 0)) << "y is up: nothing above the box";
+    EXPECT_TRUE(isColor(p.at(100, 100), 0, 0, 0));
+    EXPECT_TRUE(isColor(p.at(160, 900), 0, 0, 0));
+}
+
+TEST_F(Render, RotationAndScaleFollowTheNodeTransform) {
+    Sprite* g = add("green.png", {400, 500});
+    g->setRotation(90);  // now 20 wide, 100 high
+    Sprite* b = add("blue.png", {600, 200});
+    b->setScale(2.f, 0.5f);  // 80 x 20
+    Picture p = shoot();
+    EXPECT_TRUE(isColor(p.at(400, 545), 0, 255, 0));
+    EXPECT_TRUE(isColor(p.at(400, 455), 0, 255, 0));
+    EXPECT_TRUE(isColor(p.at(440, 500), 0, 0, 0));
+    EXPECT_TRUE(isColor(p.at(637, 200), 0, 0, 255));
+    EXPECT_TRUE(isColor(p.at(600, 215), 0, 0, 0));
+}
+
+TEST_F(Render, OpacityVisibilityAndZOrder) {
+    Sprite* half = add("red.png", {100, 100});
+    half->setOpacity(128);
+    add("red.png", {300, 100})->setVisible(false);
+    add("blue.png", {500, 100}, 2);
+    add("green.png", {500, 100}, 1);  // under the blue one despite being added later
+    Picture p = shoot();
+    Color4B c = p.at(100, 100);
+    EXPECT_NEAR(c.r, 128, 3);
+    EXPECT_TRUE(isColor(p.at(300, 100), 0, 0, 0));
+    EXPECT_TRUE(isColor(p.at(500, 100), 0, 0, 255));
+    EXPECT_TRUE(isColor(p.at(540, 100), 0, 255, 0));
+}
+
+TEST_F(Render, ChildrenDrawInTheirParentsSpace) {
+    Node* parent = scene->addChild(Node::create());
+    parent->setPosition(200, 200);
+    parent->setScale(2.f);
+    Sprite* child = parent->addChild(Sprite::create("blue.png"));
+    child->setPosition(50, 50);  // scene point (300, 300), 80 x 80
+    Picture p = shoot();
+    EXPECT_TRUE(isColor(p.at(300, 300), 0, 0, 255));
+    EXPECT_TRUE(isColor(p.at(262, 338), 0, 0, 255));
+    EXPECT_TRUE(isColor(p.at(345, 300), 0, 0, 0));
+}
+
+TEST_F(Render, MissingImageGivesAnEmptySpriteAndOneLogLine) {
+    Sprite* s = add("nope.png", {100, 100});
+    add("nope.png", {200, 100});
+    EXPECT_EQ(s->getContentSize(), Size(0, 0));
+    EXPECT_EQ(s->getTexture(), nullptr);
+    EXPECT_EQ(s->getTextureName(), "");
+    EXPECT_EQ(eng::logsink::count("image not found: \"nope.png\""), 1);
+    Picture p = shoot();
+    EXPECT_TRUE(isColor(p.at(100, 100), 0, 0, 0));
+    s->setTexture("red.png");
+    EXPECT_EQ(s->getContentSize(), Size(100, 50));
+    EXPECT_EQ(s->getTextureName(), "red.png");
+}
+
+TEST(RenderDevice, TheScreenshotHasTheDeviceSize) {
+    HeadlessEnv env({1536, 2048});
+    TempDir dir;
+    std::string err;
+    auto view = platform::createSdlRenderView({1536, 2048}, "t", true, err);
+    ASSERT_NE(view, nullptr) << err;
+    Director::getInstance()->setRenderView(std::move(view));
+    env.runScene(Scene::create());
+    Director::getInstance()->render();
+    ASSERT_TRUE(Director::getInstance()->getRenderView()->renderer().saveScreenshot(dir.file("s.png")));
+    auto tex = TextureCache::getInstance()->addImage(dir.file("s.png"));
+    ASSERT_TRUE(tex);
+    EXPECT_EQ(tex->getPixelsWide(), 1536);
+    EXPECT_EQ(tex->getPixelsHigh(), 2048);
+}

@@ -1,0 +1,268 @@
+// The key-value store: typed values, the JSON file, durability of a flush,
+// corrupt files and two copies of the game on one file.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/base/log.h"
+#include "engine/store/store.h"
+#include "engine/testing/headless.h"
+
+using namespace eng;
+using eng::testing::TempDir;
+
+namespace {
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+void spit(const std::string& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << text;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> filesIn(const std::string& dir) {
+    std::vector<std::string> out;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            std::string n = e->d_name;
+            if (n != "." && n != "..") out.push_back(n);
+        }
+        ::closedir(d);
+    }
+    return out;
+}
+
+struct QuietLog {
+    QuietLog() {
+        logsink::setQuiet(true);
+        logsink::clear();
+    }
+};
+
+bool loggedContaining(const std::string& part) {
+    for (const auto& l : logsink::lines())
+        if (l.find(part) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(MemoryStore, TypedGetWithDefaultAndSet) {
+    MemoryStore s;
+    EXPECT_EQ(s.getIntegerForKey("prt_1", 0), 0);
+    EXPECT_TRUE(s.getBoolForKey("isRunMoreThanOnce", true));
+    s.setIntegerForKey("prt_1", 85);
+    s.setBoolForKey("isRunMoreThanOnce", false);
+    EXPECT_EQ(s.getIntegerForKey("prt_1", 0), 85);
+    EXPECT_FALSE(s.getBoolForKey("isRunMoreThanOnce", true));
+    s.flush();
+    EXPECT_EQ(s.flushCount(), 1);
+}
+
+TEST(FileStore, ValuesSurviveAFlushAndANewStore) {
+    QuietLog q;
+    TempDir dir;
+    std::string path = dir.file("sub/perch/progress.json");
+    {
+        FileStore s(path);
+        EXPECT_EQ(s.getIntegerForKey("CURRENT", 1), 1);
+        s.setIntegerForKey("CURRENT", 7);
+        s.setBoolForKey("isRunMoreThanOnce", true);
+        s.setIntegerForKey("prt_3", -2);
+        s.flush();
+        EXPECT_TRUE(s.lastFlushSucceeded());
+    }
+    FileStore again(path);
+    EXPECT_EQ(again.getIntegerForKey("CURRENT", 1), 7);
+    EXPECT_TRUE(again.getBoolForKey("isRunMoreThanOnce", false));
+    EXPECT_EQ(again.getIntegerForKey("prt_3", 0), -2);
+    EXPECT_TRUE(exists(path + ".bak")) << "the last good copy is kept";
+}
+
+TEST(FileStore, UnflushedSetsAreNotOnDisk) {
+    QuietLog q;
+    TempDir dir;
+    std::string path = dir.file("progress.json");
+    {
+        FileStore s(path);
+        s.setIntegerForKey("CURRENT", 4);
+        s.flush();
+        s.setIntegerForKey("CURRENT", 9);
+    }
+    EXPECT_EQ(FileStore(path).getIntegerForKey("CURRENT", 0), 4);
+}
+
+// A flush stopped after each of its steps, as if the game died there: the
+// file holds the old values or the new ones, whole, never a mix or a torn file.
+class InterruptedFlush : public ::testing::TestWithParam<FileStore::FlushStep> {
+protected:
+    void TearDown() override { FileStore::stopFlushAfterForTesting(std::nullopt); }
+};
+
+TEST_P(InterruptedFlush, LeavesTheOldOrTheNewFile) {
+    QuietLog q;
+    TempDir dir;
+    std::string path = dir.file("progress.json");
+    {
+        FileStore s(path);
+        for (int i = 1; i <= 50; ++i) s.setIntegerForKey("prt_" + std::to_string(i), 20);
+        s.flush();
+    }
+    std::string oldText = slurp(path);
+    {
+        FileStore s(path);
+        for (int i = 1; i <= 50; ++i) s.setIntegerForKey("prt_" + std::to_string(i), 90);
+        FileStore::stopFlushAfterForTesting(GetParam());
+        s.flush();
+        FileStore::stopFlushAfterForTesting(std::nullopt);
+        EXPECT_FALSE(s.lastFlushSucceeded());
+    }
+    FileStore after(path);
+    int first = after.getIntegerForKey("prt_1", -1);
+    ASSERT_TRUE(first == 20 || first == 90) << "got " << first;
+    for (int i = 1; i <= 50; ++i)
+        EXPECT_EQ(after.getIntegerForKey("prt_" + std::to_string(i), -1), first) << "key " << i;
+    bool renamed = GetParam() >= FileStore::FlushStep::Renamed;
+    EXPECT_EQ(first, renamed ? 90 : 20);
+    if (!renamed) EXPECT_EQ(slurp(path), oldText);
+    EXPECT_FALSE(loggedContaining("unreadable"));
+    // The next flush works and a stray temporary file does not get in the way.
+    after.setIntegerForKey("prt_1", 55);
+    after.flush();
+    EXPECT_TRUE(after.lastFlushSucceeded());
+    EXPECT_EQ(FileStore(path).getIntegerForKey("prt_1", -1), 55);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, InterruptedFlush,
+                         ::testing::Values(FileStore::FlushStep::TempCreated,
+                                           FileStore::FlushStep::TempHalfWritten,
+                                           FileStore::FlushStep::TempWritten,
+                                           FileStore::FlushStep::TempSynced,
+                                           FileStore::FlushStep::Renamed,
+                                           FileStore::FlushStep::DirSynced));
+
+struct CorruptCase {
+    const char* what;
+    const char* text;
+};
+
+class CorruptFile : public ::testing::TestWithParam<CorruptCase> {};
+
+TEST_P(CorruptFile, IsKeptAsideLoggedAndTheLastGoodCopyUsed) {
+    QuietLog q;
+    TempDir dir;
+    std::string path = dir.file("progress.json");
+    {
+        FileStore s(path);
+        s.setIntegerForKey("CURRENT", 12);
+        s.flush();
+    }
+    spit(path, GetParam().text);
+    FileStore s(path);
+    EXPECT_EQ(s.getIntegerForKey("CURRENT", 1), 12) << GetParam().what;
+    EXPECT_TRUE(exists(path + ".corrupt-1"));
+    EXPECT_EQ(slurp(path + ".corrupt-1"), GetParam().text);
+    EXPECT_TRUE(loggedContaining(path)) << "the log line names the file";
+    // It goes on working.
+    s.setIntegerForKey("prt_1", 60);
+    s.flush();
+    FileStore again(path);
+    EXPECT_EQ(again.getIntegerForKey("CURRENT", 1), 12);
+    EXPECT_EQ(again.getIntegerForKey("prt_1", 0), 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CorruptFile,
+                         ::testing::Values(CorruptCase{"torn", "{\"CURRENT\": 12, \"prt_"},
+                                           CorruptCase{"empty", ""},
+                                           CorruptCase{"not an object", "[1, 2, 3]"},
+                                           CorruptCase{"binary", "\x89PNG\r\n\x1a\n\x00\x01"}));
+
+TEST(FileStore, CorruptFileWithoutAGoodCopyStartsEmptyAndKeepsEachBadFile) {
+    QuietLog q;
+    TempDir dir;
+    std::string path = dir.file("progress.json");
+    spit(path, "garbage");
+    {
+        FileStore s(path);
+        EXPECT_EQ(s.getIntegerForKey("CURRENT", 1), 1);
+    }
+    spit(path, "more garbage");
+    FileStore s(path);
+    EXPECT_EQ(slurp(path + ".corrupt-1"), "garbage");
+    EXPECT_EQ(slurp(path + ".corrupt-2"), "more garbage");
+    EXPECT_TRUE(loggedContaining("starting empty"));
+}
+
+TEST(FileStore, TwoCopiesOnOneFileKeepEachOthersKeys) {
+    QuietLog q;
+    TempDir dir;
+    std::string path = dir.file("progress.json");
+    FileStore first(path);
+    FileStore second(path);
+    first.setIntegerForKey("prt_1", 80);
+    first.flush();
+    second.setIntegerForKey("prt_2", 60);
+    second.flush();
+    // The first copy changes a key again; it must not wipe prt_2.
+    first.setIntegerForKey("prt_1", 95);
+    first.flush();
+    FileStore check(path);
+    EXPECT_EQ(check.getIntegerForKey("prt_1", 0), 95);
+    EXPECT_EQ(check.getIntegerForKey("prt_2", 0), 60);
+    // And a flush brings the other copy's keys into memory.
+    EXPECT_EQ(first.getIntegerForKey("prt_2", 0), 60);
+}
+
+TEST(FileStore, OnlyBooleansAndIntegersAreRead) {
+    QuietLog q;
+    TempDir dir;
+    std::string path = dir.file("progress.json");
+    spit(path, R"({"CURRENT": 3, "MUSIC": true, "name": "x", "f": 1.5})");
+    FileStore s(path);
+    EXPECT_EQ(s.getIntegerForKey("CURRENT", 0), 3);
+    EXPECT_TRUE(s.getBoolForKey("MUSIC", false));
+    EXPECT_EQ(s.getIntegerForKey("f", -1), -1);
+    EXPECT_FALSE(exists(path + ".corrupt-1"));
+    EXPECT_TRUE(loggedContaining("\"name\""));
+}
+
+TEST(FileStore, AnUnwritableFolderIsLoggedAndTheValuesStayInMemory) {
+    QuietLog q;
+    TempDir dir;
+    // A plain file where the folder should be: no one can create the store there.
+    spit(dir.file("blocked"), "x");
+    FileStore s(dir.file("blocked/progress.json"));
+    s.setIntegerForKey("CURRENT", 5);
+    s.flush();
+    EXPECT_FALSE(s.lastFlushSucceeded());
+    EXPECT_EQ(s.getIntegerForKey("CURRENT", 0), 5);
+    EXPECT_TRUE(loggedContaining("cannot save"));
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"blocked"});
+}
+
+TEST(FileStore, DefaultDataDirFollowsXdg) {
+    const char* old = std::getenv("XDG_DATA_HOME");
+    std::string saved = old ? old : "";
+    ::setenv("XDG_DATA_HOME", "/tmp/xdg-test", 1);
+    EXPECT_EQ(defaultDataDir(), "/tmp/xdg-test/perch");
+    ::unsetenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (home) EXPECT_EQ(defaultDataDir(), std::string(home) + "/.local/share/perch");
+    if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+}
