@@ -253,11 +253,19 @@ float PhysicsBody::getMoment() const {
 }
 
 void PhysicsBody::setRotationOffset(float degrees) {
+    if (!std::isfinite(degrees)) {
+        log("physics: non-finite rotation offset ignored for body \"%s\"", logName().c_str());
+        return;
+    }
     rotationOffset_ = degrees;
     nodeTransformChanged();
 }
 
 void PhysicsBody::setPositionOffset(Vec2 offset) {
+    if (!finite(offset)) {
+        log("physics: non-finite position offset ignored for body \"%s\"", logName().c_str());
+        return;
+    }
     positionOffset_ = offset;
     nodeTransformChanged();
 }
@@ -267,7 +275,7 @@ void PhysicsBody::setCollisionBitmask(uint32_t m) { collision_ = m; }
 void PhysicsBody::setContactTestBitmask(uint32_t m) { contactTest_ = m; }
 
 void PhysicsBody::setVelocity(Vec2 v) {
-    if (dynamic_) cpBodySetVelocity(bod(cpBody_), cpv(v.x, v.y));
+    if (dynamic_ && finite(v)) cpBodySetVelocity(bod(cpBody_), cpv(v.x, v.y));
 }
 
 Vec2 PhysicsBody::getVelocity() const {
@@ -299,11 +307,16 @@ void PhysicsBody::pushNodeTransform() {
             {static_cast<float>(world.x), static_cast<float>(world.y)});
         world = cpv(w.x, w.y);
     }
+    double angle = -(rot + rotationOffset_) * kRadPerDeg;
+    if (!std::isfinite(world.x) || !std::isfinite(world.y) || !std::isfinite(angle)) {
+        log("physics: body \"%s\" not moved to a non-finite place", logName().c_str());
+        return;
+    }
     cpBody* b = bod(cpBody_);
     bool staticInSpace = !dynamic_ && inSpace_ && world_;
     if (staticInSpace) cpBodyActivateStatic(b, nullptr);  // wake what rests on it
     cpBodySetPosition(b, world);
-    cpBodySetAngle(b, -(rot + rotationOffset_) * kRadPerDeg);
+    cpBodySetAngle(b, angle);
     if (staticInSpace) cpSpaceReindexShapesForBody(spc(world_->space_), b);
 }
 

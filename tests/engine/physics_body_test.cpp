@@ -129,6 +129,22 @@ TEST_F(PhysicsScene, MovingTheSpriteTeleportsTheBodyKeepingItsVelocity) {
     EXPECT_NEAR(n->getPositionX(), 100.f, 1e-3f);
 }
 
+TEST_F(PhysicsScene, NonFiniteMovesAndOffsetsLeaveTheBodyWhereItWas) {
+    start();
+    auto* n = box({300.f, 500.f}, {20.f, 20.f}, false);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    eng::logsink::clear();
+    n->setPosition(nan, 10.f);
+    n->getPhysicsBody()->setPositionOffset({0.f, nan});
+    n->getPhysicsBody()->setRotationOffset(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(eng::logsink::lines().size(), 3u);
+    EXPECT_EQ(n->getPhysicsBody()->getPosition(), Vec2(300.f, 500.f));
+    EXPECT_FLOAT_EQ(n->getPhysicsBody()->getRotationOffset(), 0.f);
+    run(0.5f);
+    n->setPosition(200.f, 400.f);
+    EXPECT_EQ(n->getPhysicsBody()->getPosition(), Vec2(200.f, 400.f));
+}
+
 TEST_F(PhysicsScene, AnActionMovesAStaticBodyAndWhatRestsOnIt) {
     start();
     auto* shelf = box({384.f, 300.f}, {300.f, 20.f}, false);
