@@ -4,10 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,32 +12,22 @@
 #include "engine/engine.h"
 #include "engine/testing/headless.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
 // A folder of small shape files, put first on the search path.
 class ShapeFiles {
 public:
     ShapeFiles() {
-        dir_ = fs::temp_directory_path() /
-               ("perch_shapes_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
-        fs::create_directories(dir_);
         auto paths = eng::FileUtils::getInstance()->getSearchPaths();
-        paths.insert(paths.begin(), dir_.string());
+        paths.insert(paths.begin(), dir_.path());
         eng::FileUtils::getInstance()->setSearchPaths(paths);
     }
-    ~ShapeFiles() {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
     void write(const std::string& name, const std::string& content) const {
-        std::ofstream(dir_ / name, std::ios::binary) << content;
+        std::ofstream(dir_.file(name), std::ios::binary) << content;
     }
 
 private:
-    static inline int counter_ = 0;
-    fs::path dir_;
+    eng::testing::TempDir dir_;
 };
 
 // One body named `name` made of the given polygons (JSON arrays of points).
