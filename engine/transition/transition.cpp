@@ -11,9 +11,9 @@ namespace eng {
 namespace {
 
 // Draws through another renderer, keeping only what falls inside `clip`.
-// Axis-aligned quads are cut exactly (texture coordinates follow); a turned
-// quad is drawn whole when its centre is inside, so that every quad lands in
-// exactly one tile of a grid of clips.
+// Axis-aligned quads are cut exactly (texture coordinates follow). A turned
+// quad is cut into a grid of small cells, each drawn when its centre is
+// inside, so that every cell lands in exactly one tile of a grid of clips.
 class ClipRenderer : public Renderer {
 public:
     explicit ClipRenderer(Renderer& out) : out_(out) {}
@@ -28,11 +28,10 @@ public:
         bool axisAligned = std::fabs(bl.y - br.y) < eps && std::fabs(bl.x - tl.x) < eps &&
                            std::fabs(br.x - tr.x) < eps && std::fabs(tl.y - tr.y) < eps;
         if (!axisAligned) {
-            Vec2 c = (bl + br + tr + tl) * 0.25f;
-            if (inClip(c)) out_.drawTexturedQuad(tex, src, bl, br, tr, tl, color, blend);
+            drawCells(tex, src, bl, br, tl, color, blend);
             return;
         }
-        float dx = br.x - bl.x, dy = tl.y - bl.y;
+    float dx = br.x - bl.x, dy = tl.y - bl.y;
         if (dx == 0.f || dy == 0.f) return;
         // Parameter ranges (0..1 along bl->br and bl->tl) inside the clip.
         auto range = [](float a, float d, float lo, float hi, float& u0, float& u1) {
@@ -58,6 +57,34 @@ public:
     }
 
 private:
+    static constexpr float kCell = 12.f;  // points
+
+    void drawCells(Texture& tex, const Rect& src, Vec2 bl, Vec2 br, Vec2 tl, Color4F color,
+                   BlendMode blend) {
+        Vec2 eu = br - bl, ev = tl - bl;
+        // Quick reject: the quad's box misses the clip.
+        Vec2 tr = bl + eu + ev;
+        float x0 = std::min({bl.x, br.x, tl.x, tr.x}), x1 = std::max({bl.x, br.x, tl.x, tr.x});
+        float y0 = std::min({bl.y, br.y, tl.y, tr.y}), y1 = std::max({bl.y, br.y, tl.y, tr.y});
+        if (x1 < clip_.getMinX() || x0 > clip_.getMaxX() || y1 < clip_.getMinY() || y0 > clip_.getMaxY())
+            return;
+        int nu = std::clamp(static_cast<int>(std::ceil(eu.length() / kCell)), 1, 64);
+        int nv = std::clamp(static_cast<int>(std::ceil(ev.length() / kCell)), 1, 64);
+        auto at = [&](int i, int j) {
+            float u = static_cast<float>(i) / nu, v = static_cast<float>(j) / nv;
+            return Vec2{bl.x + eu.x * u + ev.x * v, bl.y + eu.y * u + ev.y * v};
+        };
+        float cw = src.size.width / nu, ch = src.size.height / nv;
+        for (int j = 0; j < nv; ++j)
+            for (int i = 0; i < nu; ++i) {
+                Vec2 a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
+                if (!inClip((a + b + c + d) * 0.25f)) continue;
+                // Cell row j counts from the bottom; texture rows from the top.
+                Rect s(src.origin.x + cw * i, src.origin.y + src.size.height - ch * (j + 1), cw, ch);
+                out_.drawTexturedQuad(tex, s, a, b, c, d, color, blend);
+            }
+    }
+
     bool inClip(Vec2 p) const {
         return p.x >= clip_.getMinX() && p.x < clip_.getMaxX() && p.y >= clip_.getMinY() &&
                p.y < clip_.getMaxY();

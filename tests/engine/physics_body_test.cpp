@@ -42,6 +42,19 @@ TEST(PhysicsMass, SetMassScalesTheMoment) {
     EXPECT_TRUE(std::isinf(body->getMoment()));
 }
 
+TEST_F(PhysicsScene, RemoveAllShapesLeavesNothingToCollideWith) {
+    start();
+    box({384.f, 100.f}, {400.f, 40.f}, false);
+    auto* resting = box({384.f, 140.f}, {40.f, 40.f});
+    run(1.f);
+    ASSERT_NEAR(resting->getPositionY(), 140.f, 1.f);
+    resting->getPhysicsBody()->removeAllShapes();
+    EXPECT_TRUE(resting->getPhysicsBody()->getShapes().empty());
+    EXPECT_FLOAT_EQ(resting->getPhysicsBody()->getMass(), 0.f);
+    run(1.f);
+    EXPECT_LT(resting->getPositionY(), 100.f);
+}
+
 // ---- polygons that cannot be built -----------------------------------------------------
 
 struct BadPolygon {
