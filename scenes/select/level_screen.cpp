@@ -92,15 +92,17 @@ bool Level_screen::init() {
         num_sprite[i] = addChild(std::move(num));
         num_sprite[i]->setOpacity(kLocked);
 
+        // The star strip is a child of its number, which already carries the
+        // screen scale: scaling it again would blow it up on larger screens.
         auto star = eng::Sprite::create("blank_star.png");
-        star->setScaleX(designScaleX);
-        star->setScaleY(designScaleY);
         star_sprite[i] = num_sprite[i]->addChild(std::move(star));
         star_sprite[i]->setOpacity(0);
     }
     for (int i = 1; i <= kLevelCount; ++i) {
         num_sprite[i]->setPosition(scaled(i <= 10 ? gridPlace(i) : rightWaitingPlace(i)));
-        star_sprite[i]->setPosition(scaled({70, 10}));
+        // In the number's own (unscaled) space, so it sits at the same spot of
+        // the badge on every screen.
+        star_sprite[i]->setPosition(70.f, 10.f);
     }
 
     apply_lock_and_stars();

@@ -112,7 +112,7 @@ TEST_F(Select, LayoutOfPageZeroAndTheWaitingPlaces) {
     EXPECT_EQ(layer->num_sprite[11]->getPosition(), at({1220, 805}));
     EXPECT_EQ(layer->num_sprite[50]->getPosition(), at({1510, 165}));
     EXPECT_EQ(layer->num_sprite[7]->getTextureName(), "num7.png");
-    EXPECT_EQ(layer->star_sprite[7]->getPosition(), at({70, 10}));
+    EXPECT_EQ(layer->star_sprite[7]->getPosition(), (eng::Vec2{70, 10}));
 }
 
 TEST_F(Select, PagingToPageOneAndBackSlidesBothPages) {
@@ -305,7 +305,17 @@ TEST_F(SelectOnTablet, PositionsAndScalesFollowTheScreen) {
     EXPECT_FLOAT_EQ(layer->designScaleX, 2.f);
     EXPECT_EQ(layer->num_sprite[10]->getPosition(), (eng::Vec2{1020, 330}));
     EXPECT_FLOAT_EQ(layer->num_sprite[10]->getScaleY(), 2.f);
-    EXPECT_EQ(layer->star_sprite[1]->getPosition(), (eng::Vec2{140, 20}));
+    // The star strip keeps its place and size on the badge: the badge's
+    // scale is the only one applied to it.
+    EXPECT_EQ(layer->star_sprite[1]->getPosition(), (eng::Vec2{70, 10}));
+    EXPECT_FLOAT_EQ(layer->star_sprite[1]->getScaleX(), 1.f);
+    const eng::Rect strip = eng::transformRect(
+        eng::Rect(0, 0, layer->star_sprite[1]->getContentSize().width,
+                  layer->star_sprite[1]->getContentSize().height),
+        layer->star_sprite[1]->getNodeToWorldTransform());
+    EXPECT_FLOAT_EQ(strip.size.width, 2.f * layer->star_sprite[1]->getContentSize().width);
+    const eng::Rect badge = layer->num_sprite[1]->getBoundingBox();
+    EXPECT_FLOAT_EQ(strip.getMidX(), badge.getMinX() + 2.f * 70.f);
     EXPECT_FLOAT_EQ(layer->home_item->getScaleX(), 2.f);
     tapAndSettle(layer->next_sprite);
     EXPECT_EQ(layer->num_sprite[1]->getPosition(), (eng::Vec2{-440, 1610}));
