@@ -35,7 +35,7 @@ std::vector<eng::ExtraOption> gameOptions() {
                        [](const std::string& value, std::string& error) {
                            int n = 0;
                            if (!parseInt(value, n) || n < 1 || n > 50) {
-                               error = "--level: expected a level from 1 to 50, got '" + value + "'";
+                               error = "expected a level from 1 to 50";
                                return false;
                            }
                            g_level = n;
@@ -46,13 +46,13 @@ std::vector<eng::ExtraOption> gameOptions() {
                        "print the outcome",
                        [](const std::string& value, std::string& error) {
                            if (value.empty()) {
-                               error = "--replay: expected a file name";
+                               error = "expected a file name";
                                return false;
                            }
                            // Read now, so a bad script stops the launch with its error.
                            std::string why;
                            if (!loadTapScript(value, g_taps, why)) {
-                               error = "--replay: " + why;
+                               error = why;
                                return false;
                            }
                            g_replay = value;
@@ -71,11 +71,11 @@ std::unique_ptr<eng::Scene> createLaunchScene() {
         const eng::LaunchOptions& launch = eng::currentLaunchOptions();
         ReplayRunner::Options options;
         options.print = true;
-        // With --frames the launcher decides when to stop (and takes the
-        // screenshot then); otherwise the run ends with the attempt, a
-        // little later in a window so the panel can be seen.
-        options.quit = launch.frames < 0;
-        options.quitDelay = launch.headless ? 0.f : 3.f;
+        // The run ends a little after the attempt, when the star pulses are
+        // over, so that a --screenshot shows the panel; a --frames count
+        // that runs out first ends it earlier.
+        options.quit = true;
+        options.quitDelay = launch.headless ? 2.f : 3.f;
         scene->addChild(ReplayRunner::create(findPlayLayer(*scene), g_taps, options));
     }
     return scene;

@@ -1,0 +1,295 @@
+// The piece model: how the one builder turns a table into sprites and
+// bodies, the test order, and the named rules (the chick's box body, the
+// conditional push of the stone-and-long-box bomb, the returning stone).
+#include <cmath>
+#include <numbers>
+
+#include "levels/break_effects.h"
+#include "physics/my_body_parser.h"
+#include "play/play_test_support.h"
+
+using namespace playtest;
+using perch::levels::BodySpec;
+using perch::levels::kRemovalPoint;
+using perch::levels::Settings;
+
+namespace {
+
+float shapeArea(const eng::PhysicsBody* body) {
+    float a = 0.f;
+    for (const auto& s : body->getShapes()) a += s->getArea();
+    return a;
+}
+
+// The chick on a fixed shelf at the left, out of the way.
+LevelDef withShelf(int n) {
+    LevelDef def;
+    def.number = n;
+    const eng::Size shelf = imageSize("fx_shelf.png");
+    const eng::Size chick = imageSize("nrml_chick.png");
+    def.chick = {120, 450 + shelf.height / 2 + chick.height / 2 + 2};
+    def.pieces.push_back(piece("fx_shelf.png", 120, 450, perch::levels::box(), {.is_static = true}));
+    return def;
+}
+
+}  // namespace
+
+TEST(PieceModel, BodySizesFollowTheImageAndOnlyTheScaledParts) {
+    struct Kind {
+        const char* name;
+        BodySpec body;
+    };
+    const Kind kinds[] = {
+        {"box", perch::levels::box()},
+        {"box, height unscaled", perch::levels::box_height_unscaled()},
+        {"box less 30 x 20", perch::levels::box_less(30, 20)},
+        {"circle", perch::levels::circle()},
+        {"circle less 4", perch::levels::circle(4)},
+    };
+    // A screen that scales x and y differently shows which one each size uses.
+    for (eng::Size frame : {eng::Size{768, 1024}, eng::Size{1024, 2048}}) {
+        PlayEnv play(frame);
+        LevelDef def = withShelf(12);
+        for (const Kind& k : kinds) def.pieces.push_back(piece("fx_stone.png", 500, 700, k.body, {.is_static = true}));
+        PlayLayer* layer = play.start(12, &def);
+        const float sx = layer->designScaleX, sy = layer->designScaleY;
+        const eng::Size img = imageSize("fx_stone.png");
+        ASSERT_GT(img.width, 0.f);
+        const float w = img.width, h = img.height;
+        const float expected[] = {
+            (w * sx) * (h * sy),
+            (w * sx) * h,
+            (w * sx - 30) * (h * sy - 20),
+            std::numbers::pi_v<float> * (w / 2) * (w / 2),
+            std::numbers::pi_v<float> * (w / 2 - 4) * (w / 2 - 4),
+        };
+        for (size_t i = 0; i < std::size(kinds); ++i) {
+            SCOPED_TRACE(testing::Message() << kinds[i].name << " at " << frame.width);
+            eng::PhysicsBody* body = layer->piece_body[i + 1];
+            ASSERT_NE(body, nullptr);
+            EXPECT_EQ(body, layer->piece_sprite[i + 1]->getPhysicsBody());
+            EXPECT_NEAR(shapeArea(body), expected[i], expected[i] * 0.01f);
+            // Pieces keep the default bitmasks and material.
+            EXPECT_EQ(body->getContactTestBitmask(), 0u);
+            EXPECT_EQ(body->getCategoryBitmask(), 0xFFFFFFFFu);
+            EXPECT_EQ(body->getCollisionBitmask(), 0xFFFFFFFFu);
+        }
+    }
+}
+
+TEST(PieceModel, PolygonBodiesComeFromTheLevelsShapeFile) {
+    PlayEnv play({1536, 2048});
+    LevelDef def = withShelf(3);
+    def.shape_file = "scene3.json";
+    def.pieces.push_back(piece("cross3_1.png", 384, 500, perch::levels::polygon("cross3_1"),
+                               {.is_static = true}, Tap::Break3));
+    def.pieces.push_back(piece("cross3_1.png", 600, 500, perch::levels::polygon("no_such_body"),
+                               {.is_static = true}, Tap::Break3));
+    PlayLayer* layer = play.start(3, &def);
+    std::vector<std::vector<eng::Vec2>> polygons;
+    ASSERT_TRUE(MyBodyParser::getInstance()->polygonsFor(layer->piece_sprite[1], "cross3_1", polygons));
+    ASSERT_NE(layer->piece_body[1], nullptr);
+    EXPECT_EQ(layer->piece_body[1]->getShapes().size(), polygons.size());
+    // A name the file lacks leaves the sprite without a body, where it was put.
+    EXPECT_EQ(layer->piece_body[2], nullptr);
+    EXPECT_EQ(layer->piece_sprite[2]->getPhysicsBody(), nullptr);
+    play.run(1.f);
+    EXPECT_EQ(layer->piece_sprite[2]->getPosition(), (eng::Vec2{1200, 1000}));
+}
+
+TEST(PieceModel, SettingsAreAppliedAroundAttaching) {
+    PlayEnv play({1536, 2048});
+    LevelDef def = withShelf(22);
+    def.pieces.push_back(piece("fx_stone.png", 300, 700, perch::levels::box(), {.rotation_locked = true}));
+    def.pieces.push_back(piece("fx_wood.png", 66, 547, perch::levels::box_less(30, 20),
+                               {.is_static = true, .position_offset = eng::Vec2{0, -7}}));
+    def.pieces.push_back(piece("fx_shelf.png", 500, 800, perch::levels::box(),
+                               {.is_static = true, .rotation_offset = -7.f}));
+    def.pieces.push_back(piece("fx_shelf.png", 386, 774, perch::levels::box(), {.mass = 1000.f}));
+    // Turned sprite, body turned before it is attached.
+    def.pieces.push_back(piece("fx_stone.png", 384, 640, perch::levels::box(),
+                               {.rotation_offset = 90.f, .rotation_offset_first = true,
+                                .sprite_rotation = 90.f}));
+    PlayLayer* layer = play.start(22, &def);
+    auto& b = layer->piece_body;
+    EXPECT_TRUE(b[1]->isDynamic());
+    EXPECT_FALSE(b[1]->isRotationEnabled());
+    EXPECT_FALSE(b[2]->isDynamic());
+    EXPECT_EQ(b[2]->getPositionOffset(), (eng::Vec2{0, -14}));  // design units, scaled
+    EXPECT_FLOAT_EQ(b[3]->getRotationOffset(), -7.f);
+    EXPECT_FALSE(b[3]->isDynamic());
+    EXPECT_NEAR(b[4]->getMass(), 1000.f, 0.01f);
+    EXPECT_TRUE(b[4]->isRotationEnabled());
+    EXPECT_FLOAT_EQ(layer->piece_sprite[5]->getRotation(), 90.f);
+    EXPECT_FLOAT_EQ(b[5]->getRotationOffset(), 90.f);
+    EXPECT_NEAR(std::fmod(b[5]->getRotation() + 360.f, 360.f), 180.f, 0.01f);
+    // A body without a mass setting keeps what its material gives it.
+    EXPECT_NE(b[1]->getMass(), 1000.f);
+}
+
+TEST(PieceModel, PiecesAreMadeInTableOrderAtScaledPlaces) {
+    PlayEnv play({1536, 2048});
+    LevelDef def = withShelf(14);
+    def.pieces.push_back(piece("fx_ice.png", 300, 700, perch::levels::box(), {.is_static = true}, Tap::Break2));
+    def.pieces.push_back(piece("fx_stone.png", 310, 700, perch::levels::box(), {.is_static = true}));
+    PlayLayer* layer = play.start(14, &def);
+    ASSERT_EQ(layer->piece_sprite.size(), 3u);
+    EXPECT_EQ(layer->chick_sprite->getPositionX(), 240.f);
+    EXPECT_EQ(layer->piece_sprite[1]->getPosition(), (eng::Vec2{600, 1400}));
+    EXPECT_FLOAT_EQ(layer->piece_sprite[1]->getScaleX(), 2.f);
+    EXPECT_FLOAT_EQ(layer->piece_sprite[1]->getScaleY(), 2.f);
+    int last = -1;
+    for (eng::Sprite* s : layer->piece_sprite) {
+        EXPECT_EQ(s->getLocalZOrder(), 0);
+        int index = 0;
+        for (const auto& c : layer->getChildren()) {
+            if (c.get() == s) break;
+            ++index;
+        }
+        EXPECT_GT(index, last);
+        last = index;
+    }
+}
+
+TEST(PieceModel, TestSequenceIsTheListOrTheTouchablePiecesInTableOrder) {
+    LevelDef def;
+    def.pieces = {piece("a.png", 0, 0, perch::levels::box(), {}, Tap::Break1),
+                  piece("b.png", 0, 0, perch::levels::box()),
+                  piece("c.png", 0, 0, perch::levels::box(), {}, Tap::Bomb),
+                  piece("d.png", 0, 0, perch::levels::box(), {}, Tap::Break3)};
+    EXPECT_EQ(perch::levels::test_sequence(def), (std::vector<int>{1, 3, 4}));
+    def.test_order = {4, 1, 3};
+    EXPECT_EQ(perch::levels::test_sequence(def), (std::vector<int>{4, 1, 3}));
+}
+
+TEST(PieceModel, AMissingImageGivesAPieceWithoutBodyAndALogLine) {
+    PlayEnv play;
+    LevelDef def = withShelf(15);
+    def.pieces.push_back(piece("no_such_piece.png", 400, 600, perch::levels::box(), {}, Tap::Break1));
+    PlayLayer* layer = play.start(15, &def);
+    EXPECT_EQ(layer->piece_body[1], nullptr);
+    EXPECT_TRUE(play.env().logged("piece no_such_piece.png: no image size, left without a body"));
+    play.frames(10);
+    EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
+}
+
+namespace {
+
+// Mirrors the stone-and-long-box level: stone (1), box (2), long box (3),
+// ice cube (4), bomb (5), all fixed so that only the bomb moves them.
+LevelDef pushLevel() {
+    LevelDef def = withShelf(18);
+    def.pieces.clear();
+    const eng::Size shelf = imageSize("fx_shelf.png");
+    const eng::Size chick = imageSize("nrml_chick.png");
+    def.pieces.push_back(piece("fx_stone.png", 446, 295, perch::levels::box(), {.is_static = true}));
+    def.pieces.push_back(piece("fx_shelf.png", 250, 500, perch::levels::box(), {.is_static = true}, Tap::Break1));
+    def.pieces.push_back(piece("fx_shelf.png", 444, 459, perch::levels::box(), {.is_static = true}, Tap::Break1));
+    def.pieces.push_back(piece("fx_ice.png", 250, 700, perch::levels::box(), {.is_static = true}, Tap::Break2));
+    def.pieces.push_back(piece("fx_bomb.png", 600, 700, perch::levels::box(), {.is_static = true}, Tap::Bomb));
+    def.pieces.push_back(piece("fx_shelf.png", 120, 300, perch::levels::box(), {.is_static = true}));
+    def.chick = {120, 300 + shelf.height / 2 + chick.height / 2 + 2};
+    def.test_order = {2, 4, 3, 5};
+    def.after_bomb = perch::levels::level18_bomb_push;
+    return def;
+}
+
+}  // namespace
+
+TEST(SpecialRules, TheBombPushesTheStoneOnlyWhenBoxAndIceAreGone) {
+    struct Case {
+        const char* name;
+        std::vector<eng::Vec2> taps_before;
+        int pushed;  // piece number
+    };
+    const Case cases[] = {
+        {"neither removed", {}, 3},
+        {"only the box", {{250, 500}}, 3},
+        {"only the ice", {{250, 700}}, 3},
+        {"both", {{250, 500}, {250, 700}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayEnv play;
+        const LevelDef def = pushLevel();
+        PlayLayer* layer = play.start(18, &def);
+        play.run(1.f);  // the chick settles on its shelf
+        for (eng::Vec2 p : c.taps_before) play.tap(p);
+        const eng::Vec2 chick0 = layer->chick_sprite->getPosition();
+        const eng::Vec2 from = layer->piece_sprite[c.pushed - 1]->getPosition();
+        const int other = c.pushed == 1 ? 3 : 1;
+        const eng::Vec2 other0 = layer->piece_sprite[other - 1]->getPosition();
+        play.tap({600, 700});
+        EXPECT_EQ(layer->piece_sprite[4]->getPosition(), kRemovalPoint);
+        play.run(1.05f);
+        eng::Sprite* pushed = layer->piece_sprite[c.pushed - 1];
+        EXPECT_NEAR(pushed->getPositionX(), from.x + 768.f, 0.5f);
+        EXPECT_NEAR(pushed->getPositionY(), from.y + 5.f, 0.5f);
+        EXPECT_NEAR(pushed->getRotation(), -180.f, 0.5f);
+        EXPECT_EQ(layer->piece_sprite[other - 1]->getPosition(), other0);
+        // No jump for the chick here.
+        EXPECT_NEAR(layer->chick_sprite->getPositionY(), chick0.y, 3.f);
+    }
+}
+
+TEST(SpecialRules, ATapOnBoxIceAndBombTogetherCountsThemAsGone) {
+    PlayEnv play;
+    LevelDef def = pushLevel();
+    // Box, ice and bomb stacked in one place.
+    def.pieces[1].x = def.pieces[3].x = def.pieces[4].x = 600;
+    def.pieces[1].y = def.pieces[3].y = def.pieces[4].y = 700;
+    PlayLayer* layer = play.start(18, &def);
+    const eng::Vec2 stone = layer->piece_sprite[0]->getPosition();
+    play.tap({600, 700});
+    play.run(1.05f);
+    EXPECT_NEAR(layer->piece_sprite[0]->getPositionX(), stone.x + 768.f, 0.5f);
+}
+
+TEST(SpecialRules, TheBoxChickReplacesThePolygonBody) {
+    for (eng::Size frame : {eng::Size{768, 1024}, eng::Size{1536, 2048}}) {
+        PlayEnv play(frame);
+        LevelDef def;
+        def.number = 25;
+        const float half = imageSize("nrml_chick.png").height / 2.f;
+        def.chick = {384, (groundTop(136) + half + 3)};
+        def.before_chick = perch::levels::box_chick_body;
+        PlayLayer* layer = play.start(25, &def);
+        ASSERT_NE(layer->chick_body, nullptr);
+        EXPECT_EQ(layer->chick_body, layer->chick_sprite->getPhysicsBody());
+        ASSERT_EQ(layer->chick_body->getShapes().size(), 1u);
+        const eng::Size img = imageSize("nrml_chick.png");
+        const float s = layer->designScaleX;
+        EXPECT_NEAR(shapeArea(layer->chick_body), img.width * s * img.height * s, 1.f);
+        EXPECT_EQ(layer->chick_body->getCollisionBitmask(), 2u);
+        EXPECT_EQ(layer->chick_body->getContactTestBitmask(), 1u);
+        // No mass is set: the box weighs what its material gives it.
+        EXPECT_NEAR(layer->chick_body->getMass(), 0.1f * img.width * s * img.height * s, 1.f);
+        // It still lands and is noticed.
+        play.runUntil([&] { return layer->contact_done == 1; }, 2.f);
+        EXPECT_EQ(layer->contact_done, 1);
+    }
+}
+
+TEST(SpecialRules, TheStoneComesBackOnceAtTheRightEdge) {
+    for (eng::Size frame : {eng::Size{768, 1024}, eng::Size{1536, 2048}}) {
+        PlayEnv play(frame);
+        LevelDef def = withShelf(25);
+        def.pieces.push_back(piece("fx_stone.png", 300, 800, perch::levels::box(), {.is_static = true}));
+        def.wrap_piece = 2;
+        def.wrap_to = {768, 488};
+        PlayLayer* layer = play.start(25, &def);
+        eng::Sprite* stone = layer->piece_sprite[1];
+        const float half = stone->getContentSize().width / 2.f;
+        const float s = layer->designScaleX;
+        stone->setPosition(-half + 1.f, 500);  // not out yet
+        play.frame();
+        EXPECT_EQ(layer->stone_wrapped, 0);
+        stone->setPosition(-half, 500);
+        play.frame();
+        EXPECT_EQ(layer->stone_wrapped, 1);
+        EXPECT_EQ(stone->getPosition(), (eng::Vec2{768 * s, 488 * s}));
+        stone->setPosition(-half - 50, 500);
+        play.frames(3);
+        EXPECT_EQ(stone->getPosition(), (eng::Vec2{-half - 50, 500}));
+    }
+}

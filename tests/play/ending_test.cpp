@@ -1,0 +1,416 @@
+// How an attempt ends: the countdown, the fall watch, the completion check,
+// the stars and the saved progress, and what still answers afterwards.
+
+#include "play_test_support.h"
+#include "scenes/select/level_screen.h"
+
+using namespace playtest;
+using perch::levels::kRemovalPoint;
+
+namespace {
+
+float chickHalf() { return imageSize("nrml_chick.png").height / 2.f; }
+
+// The chick on a fixed shelf in mid-air: it never reaches the ground.
+LevelDef shelfLevel(int n) {
+    LevelDef def;
+    def.number = n;
+    const eng::Size shelf = imageSize("fx_shelf.png");
+    def.pieces.push_back(piece("fx_shelf.png", 384, 600, perch::levels::box(), {.is_static = true}));
+    def.pieces.push_back(piece("fx_ice.png", 600, 400, perch::levels::box(), {.is_static = true},
+                               Tap::Break2));
+    def.chick = {384, 600 + shelf.height / 2 + chickHalf() + 2};
+    return def;
+}
+
+// The chick just above the ground: it lands within the first frames.
+LevelDef groundLevel(int n) {
+    LevelDef def;
+    def.number = n;
+    const float ground_y = n == 20 ? 36.f : 136.f;
+    def.chick = {384, groundTop(ground_y) + chickHalf() + 2};
+    return def;
+}
+
+// The chick on a thin fixed support just above the ground; tapping the
+// support (at `supportTap`) drops it a few points onto the ground.
+LevelDef supportLevel(int n) {
+    LevelDef def;
+    def.number = n;
+    const eng::Size s = imageSize("fx_shelf.png");
+    const float top = groundTop(136);
+    // A 6-point body, 3 points above the ground.
+    def.pieces.push_back(piece("fx_shelf.png", 384, top + 6, perch::levels::box_less(0, s.height - 6),
+                               {.is_static = true}, Tap::Break1));
+    def.chick = {384, top + 9 + chickHalf() + 1};
+    return def;
+}
+
+eng::Vec2 supportTap() { return {384 + imageSize("fx_shelf.png").width / 2 - 2, groundTop(136) + 6}; }
+
+// Steps until the countdown shows `value` (ticks every half second).
+void runToTimeLeft(PlayEnv& play, int value) {
+    play.runUntil([&] { return play.layer()->time_left == value; }, 45.f);
+    ASSERT_EQ(play.layer()->time_left, value);
+}
+
+void expectGameOverPanel(PlayLayer* layer) {
+    const float sx = layer->designScaleX, sy = layer->designScaleY;
+    EXPECT_EQ(layer->panel_sprite->getPosition(), (eng::Vec2{384 * sx, 512 * sy}));
+    EXPECT_EQ(layer->panel_title->getPosition(), (eng::Vec2{384 * sx, 595 * sy}));
+    EXPECT_EQ(layer->panel_title->getTextureName(), "go_text.png");
+    EXPECT_EQ(layer->replay_menu->getPosition(), (eng::Vec2{384 * sx, 510 * sy}));
+    EXPECT_EQ(layer->levels_menu->getPosition(), (eng::Vec2{384 * sx, 425 * sy}));
+    EXPECT_TRUE(offScreen(layer->next_menu, layer->visible_size));
+    for (eng::Sprite* holder : layer->star_holder) EXPECT_TRUE(offScreen(holder, layer->visible_size));
+    EXPECT_EQ(layer->chick_sprite->getTextureName(), "sad_chick.png");
+    EXPECT_EQ(layer->levels_btn->getOpacity(), 100);
+    EXPECT_EQ(layer->refresh_btn->getOpacity(), 100);
+    EXPECT_TRUE(layer->isPaused());
+}
+
+// Wins level n from the ground fixture (checked 5 s after landing).
+PlayLayer* winQuickly(PlayEnv& play, int n, const LevelDef& def) {
+    PlayLayer* layer = play.start(n, &def);
+    play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 8.f);
+    return layer;
+}
+
+}  // namespace
+
+TEST(Countdown, DoingNothingLosesAtFortyAndAHalfSeconds) {
+    for (int level : {5, 35}) {
+        SCOPED_TRACE(level);
+        PlayEnv play;
+        const LevelDef def = shelfLevel(level);
+        PlayLayer* layer = play.start(level, &def);
+        play.run(40.f);
+        EXPECT_EQ(layer->time_left, 20);
+        EXPECT_FLOAT_EQ(layer->bar_timer->getPercentage(), 20.f);
+        EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
+        play.frames(29);
+        EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
+        play.frame();  // 40.5 s
+        EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::LostTime);
+        EXPECT_EQ(play.env().audio().effectCount("gameover.mp3"), 1);
+        expectGameOverPanel(layer);
+        auto particles = play.childrenOfType<eng::ParticleSystem>();
+        ASSERT_FALSE(particles.empty());
+        EXPECT_EQ(particles.back()->getLocalZOrder(), 3);  // the feathers
+        EXPECT_EQ(particles.back()->getPosition(), layer->chick_sprite->getPosition());
+
+        // Nothing more happens, nothing is saved.
+        play.run(10.f);
+        EXPECT_EQ(layer->time_left, 20);
+        EXPECT_FLOAT_EQ(layer->bar_timer->getPercentage(), 20.f);
+        EXPECT_EQ(play.env().audio().effectCount("gameover.mp3"), 1);
+        EXPECT_EQ(play.env().store().flushCount(), 0);
+        EXPECT_TRUE(play.env().store().values().empty());
+    }
+}
+
+TEST(FallWatch, HeightsAreRawPointsAndLevelTwentyIsLower) {
+    struct Case {
+        int level;
+        eng::Size frame;
+        float y;
+        bool lost;
+    };
+    const Case cases[] = {
+        {20, {768, 1024}, 150, false}, {20, {768, 1024}, 100, true}, {5, {768, 1024}, 150, true},
+        {5, {768, 1024}, 201, false},  {5, {1536, 2048}, 201, false}, {5, {1536, 2048}, 200, true},
+        {25, {768, 1024}, 200, true},  {25, {768, 1024}, 230, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.level << " " << c.frame.width << " " << c.y);
+        PlayEnv play(c.frame);
+        const LevelDef def = shelfLevel(c.level);
+        PlayLayer* layer = play.start(c.level, &def);
+        // Held still at that height.
+        layer->chick_body->setDynamic(false);
+        layer->chick_sprite->setPosition(300.f * layer->designScaleX, c.y);
+        play.frames(2);
+        EXPECT_EQ(layer->outcome(),
+                  c.lost ? PlayLayer::Outcome::LostFall : PlayLayer::Outcome::Playing);
+        if (c.lost) {
+            expectGameOverPanel(layer);
+            play.run(1.f);
+            EXPECT_EQ(play.env().audio().effectCount("gameover.mp3"), 1);
+        }
+    }
+}
+
+TEST(Completion, LandingAtEightyFiveAndCheckingAtSeventyFiveGivesTwoStars) {
+    for (int level : {5, 36}) {
+        SCOPED_TRACE(level);
+        PlayEnv play;
+        const LevelDef def = supportLevel(level);
+        PlayLayer* layer = play.start(level, &def);
+        runToTimeLeft(play, 85);
+        EXPECT_EQ(layer->contact_done, 0);
+        play.tap(supportTap());
+        ASSERT_EQ(layer->piece_sprite[0]->getPosition(), kRemovalPoint);
+        play.runUntil([&] { return layer->contact_done == 1; }, 0.45f);
+        ASSERT_EQ(layer->contact_done, 1);
+        EXPECT_EQ(layer->time_left, 85);
+        EXPECT_EQ(play.logCount("done"), level <= 20 ? 1 : 0);
+
+        play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 6.f);
+        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+        EXPECT_EQ(layer->time_left, 75);
+        EXPECT_EQ(play.env().audio().effectCount("levelddone.mp3"), 1);
+        EXPECT_EQ(layer->panel_title->getTextureName(), "lo_text.png");
+        EXPECT_EQ(layer->panel_sprite->getPosition(), (eng::Vec2{384, 512}));
+        EXPECT_EQ(layer->next_menu->getPosition(), (eng::Vec2{250, 425}));
+        EXPECT_EQ(layer->levels_menu->getPosition(), (eng::Vec2{530, 425}));
+        EXPECT_TRUE(offScreen(layer->replay_menu, layer->visible_size));
+        const float holder_x[3] = {270, 390, 510};
+        const char* textures[3] = {"star.png", "star.png", "back_star.png"};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(layer->star_holder[i]->getPosition(), (eng::Vec2{holder_x[i], 517}));
+            EXPECT_EQ(layer->star_holder[i]->getTextureName(), textures[i]);
+        }
+        EXPECT_TRUE(layer->isPaused());
+        EXPECT_EQ(prt[level], 75);
+        EXPECT_EQ(play.env().store().getIntegerForKey(perch::scoreKey(level), -1), 75);
+        EXPECT_GE(play.env().store().flushCount(), 1);
+
+        // The countdown and the fall watch have stopped with the win.
+        play.run(45.f);
+        EXPECT_EQ(layer->time_left, 75);
+        EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+        EXPECT_EQ(play.env().audio().effectCount("gameover.mp3"), 0);
+    }
+}
+
+TEST(Completion, StarsFromTimeLeftAndTheStaggeredPulses) {
+    struct Case {
+        int time_left;
+        int stars;
+    };
+    for (Case c : {Case{100, 3}, Case{80, 3}, Case{79, 2}, Case{50, 2}, Case{49, 1}, Case{20, 1}}) {
+        SCOPED_TRACE(c.time_left);
+        PlayEnv play;
+        const LevelDef def = groundLevel(9);
+        PlayLayer* layer = play.start(9, &def);
+        play.runUntil([&] { return layer->contact_done == 1; }, 2.f);
+        ASSERT_EQ(layer->contact_done, 1);
+        // The countdown held at the value under test until the check.
+        layer->unschedule("pr");
+        layer->time_left = c.time_left;
+        play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 6.f);
+        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+        EXPECT_EQ(prt[9], c.time_left);
+        const int stars = c.stars;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(layer->star_holder[i]->getTextureName(), i < stars ? "star.png" : "back_star.png");
+        // Holder 1 pulses at once, 2 after 0.7 s, 3 after 1.4 s.
+        play.run(0.3f);
+        EXPECT_NEAR(layer->star_holder[0]->getScaleX(), 1.3f, 0.02f);
+        EXPECT_NEAR(layer->star_holder[1]->getScaleX(), 1.f, 0.001f);
+        play.run(0.7f);
+        EXPECT_NEAR(layer->star_holder[1]->getScaleX(), stars >= 2 ? 1.3f : 1.f, 0.02f);
+        EXPECT_NEAR(layer->star_holder[2]->getScaleX(), 1.f, 0.001f);
+        play.run(0.7f);
+        EXPECT_NEAR(layer->star_holder[2]->getScaleX(), stars >= 3 ? 1.3f : 1.f, 0.02f);
+    }
+}
+
+TEST(Completion, BestScoreOnlyRises) {
+    struct Case {
+        int before;
+        int after;
+    };
+    // The ground fixture wins with 90 left.
+    for (Case c : {Case{0, 90}, Case{90, 90}, Case{95, 95}, Case{60, 90}}) {
+        SCOPED_TRACE(c.before);
+        PlayEnv play;
+        prt[11] = c.before;
+        if (c.before) play.env().store().setIntegerForKey("prt_11", c.before);
+        const LevelDef def = groundLevel(11);
+        PlayLayer* layer = winQuickly(play, 11, def);
+        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+        ASSERT_EQ(layer->time_left, 90);
+        EXPECT_EQ(prt[11], c.after);
+        EXPECT_EQ(play.env().store().getIntegerForKey("prt_11", -1), c.after);
+    }
+}
+
+TEST(Completion, UnlockOnlyWhenTheFrontierIsWon) {
+    struct Case {
+        int level;
+        int frontier;
+        int after;
+    };
+    for (Case c : {Case{3, 7, 7}, Case{12, 12, 13}, Case{27, 27, 28}, Case{50, 50, 51}}) {
+        SCOPED_TRACE(c.level);
+        PlayEnv play;
+        CURRENT_LEVEL = DEFAULT_LEVEL = c.frontier;
+        const LevelDef def = groundLevel(c.level);
+        PlayLayer* layer = winQuickly(play, c.level, def);
+        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+        EXPECT_EQ(DEFAULT_LEVEL, c.after);
+        EXPECT_EQ(CURRENT_LEVEL, c.after);
+        const auto& values = play.env().store().values();
+        if (c.after == c.frontier) {
+            EXPECT_EQ(values.count("DEFAULT"), 0u);
+            EXPECT_EQ(values.count("CURRENT"), 0u);
+            EXPECT_EQ(play.env().store().flushCount(), 1);  // the score's flush only
+        } else {
+            EXPECT_EQ(play.env().store().getIntegerForKey("DEFAULT", -1), c.after);
+            EXPECT_EQ(play.env().store().getIntegerForKey("CURRENT", -1), c.after);
+            EXPECT_EQ(play.env().store().flushCount(), 3);
+        }
+    }
+}
+
+TEST(Completion, Level2BestScoreIsOnDiskRightAfterTheWin) {
+    eng::testing::TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string file = dir.file("progress.json");
+    PlayEnv play;
+    eng::KeyValueStore::setInstance(std::make_unique<eng::FileStore>(file));
+    CURRENT_LEVEL = DEFAULT_LEVEL = 40;  // level 31 is below the frontier: no unlock flush
+    const LevelDef def = groundLevel(31);
+    PlayLayer* layer = winQuickly(play, 31, def);
+    ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+    // Read back by another store, as the next launch would after a kill.
+    eng::FileStore disk(file);
+    EXPECT_EQ(disk.getIntegerForKey("prt_31", -1), layer->time_left);
+    EXPECT_EQ(disk.getIntegerForKey("DEFAULT", -1), -1);
+}
+
+TEST(Completion, TooLowAtTheCheckChangesNothingAndNeverChecksAgain) {
+    for (int level : {5, 45}) {
+        SCOPED_TRACE(level);
+        PlayEnv play;
+        const LevelDef def = groundLevel(level);
+        PlayLayer* layer = play.start(level, &def);
+        play.runUntil([&] { return layer->contact_done == 1; }, 2.f);
+        ASSERT_EQ(layer->contact_done, 1);
+        // Held at 215: not high enough to win, not low enough to have fallen.
+        layer->chick_body->setDynamic(false);
+        layer->chick_sprite->setPosition(384, 215);
+        play.run(5.2f);
+        EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
+        EXPECT_FALSE(layer->isPaused());
+        EXPECT_TRUE(offScreen(layer->panel_sprite, layer->visible_size));
+        EXPECT_EQ(prt[level], 0);
+        EXPECT_TRUE(play.env().store().values().empty());
+        EXPECT_FALSE(layer->isScheduled("level_complete"));
+
+        // Up high again and landing once more: no second check comes.
+        layer->chick_body->setDynamic(true);
+        layer->chick_sprite->setPosition(384, groundTop(136) + chickHalf() + 30);
+        play.run(8.f);
+        EXPECT_FALSE(layer->isScheduled("level_complete"));
+        EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
+        EXPECT_EQ(play.env().audio().effectCount("levelddone.mp3"), 0);
+        // Only the countdown can end it now.
+        play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 40.f);
+        EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::LostTime);
+    }
+}
+
+TEST(Completion, AFallDuringTheWaitLosesAndTheCheckNeverRuns) {
+    PlayEnv play;
+    const LevelDef def = groundLevel(6);
+    PlayLayer* layer = play.start(6, &def);
+    play.runUntil([&] { return layer->contact_done == 1; }, 2.f);
+    ASSERT_EQ(layer->contact_done, 1);
+    play.run(1.f);
+    layer->chick_body->setDynamic(false);
+    layer->chick_sprite->setPosition(384, 150);
+    play.frame();
+    EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::LostFall);
+    layer->chick_sprite->setPosition(384, 400);  // high enough, were the check to run
+    play.run(6.f);
+    EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::LostFall);
+    EXPECT_EQ(play.env().audio().effectCount("levelddone.mp3"), 0);
+    EXPECT_EQ(prt[6], 0);
+}
+
+TEST(AfterTheEnd, LayerTapsAreIgnoredWhileThePanelAnswers) {
+    struct Case {
+        int level;
+        bool win;
+    };
+    for (Case c : {Case{7, false}, Case{7, true}, Case{37, false}, Case{37, true}}) {
+        SCOPED_TRACE(testing::Message() << c.level << (c.win ? " won" : " lost"));
+        PlayEnv play;
+        LevelDef def = c.win ? groundLevel(c.level) : shelfLevel(c.level);
+        // A breakable piece away from the panel's buttons.
+        def.pieces.push_back(piece("fx_ice.png", 650, 850, perch::levels::box(),
+                                   {.is_static = true}, Tap::Break2));
+        PlayLayer* layer = play.start(c.level, &def);
+        if (c.win) {
+            play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 8.f);
+            ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+        } else {
+            play.run(40.6f);
+            ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::LostTime);
+        }
+        play.env().audio().clear();
+        eng::Sprite* loose = layer->piece_sprite.back();
+        play.tap({650, 850});
+        play.tap(layer->levels_btn->getPosition());
+        play.tap(layer->refresh_btn->getPosition());
+        play.frame();
+        EXPECT_EQ(loose->getPosition(), (eng::Vec2{650, 850}));
+        EXPECT_TRUE(play.env().audio().effects().empty());
+        EXPECT_FALSE(play.env().runningScene()->isTransition());
+        EXPECT_EQ(play.currentLayer(), layer);
+
+        // The panel's button leads on: replay after a loss, next after a win.
+        const int before = lvl;
+        play.tap(c.win ? eng::Vec2{250, 425} : eng::Vec2{384, 510});
+        play.frame();
+        ASSERT_TRUE(play.env().runningScene()->isTransition());
+        EXPECT_EQ(lvl, c.win ? before + 1 : before);
+        EXPECT_TRUE(play.env().audio().effects().empty());  // the panel makes no sound
+        play.run(1.1f);
+        ASSERT_NE(play.currentLayer(), nullptr);
+    }
+}
+
+TEST(Navigation, NextOpensTheFollowingLevelOrTheLevelSelect) {
+    struct Case {
+        int level;
+        int next;
+        enum { One, Two, Select } opens;
+    };
+    const Case cases[] = {{5, 6, Case::One}, {20, 21, Case::Two}, {21, 22, Case::Two},
+                          {49, 50, Case::Two}, {50, 51, Case::Select}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        PlayEnv play;
+        const LevelDef def = shelfLevel(c.level);
+        PlayLayer* layer = play.start(c.level, &def);
+        layer->next_method();
+        EXPECT_EQ(lvl, c.next);
+        play.frame();
+        ASSERT_NE(dynamic_cast<eng::TransitionFade*>(play.env().runningScene()), nullptr);
+        play.run(1.1f);
+        eng::Scene* scene = play.env().runningScene();
+        ASSERT_FALSE(scene->getChildren().empty());
+        eng::Node* top = scene->getChildren().front().get();
+        switch (c.opens) {
+            case Case::One: EXPECT_NE(dynamic_cast<Level1*>(top), nullptr); break;
+            case Case::Two: EXPECT_NE(dynamic_cast<Level2*>(top), nullptr); break;
+            case Case::Select: EXPECT_NE(dynamic_cast<Level_screen*>(top), nullptr); break;
+        }
+    }
+}
+
+TEST(Navigation, LevelsGoesToTheLevelSelectAndKeepsTheLevel) {
+    PlayEnv play;
+    const LevelDef def = shelfLevel(14);
+    PlayLayer* layer = play.start(14, &def);
+    layer->levels_method();
+    play.frame();
+    ASSERT_NE(dynamic_cast<eng::TransitionFade*>(play.env().runningScene()), nullptr);
+    play.run(1.1f);
+    EXPECT_EQ(lvl, 14);
+    EXPECT_NE(dynamic_cast<Level_screen*>(play.env().runningScene()->getChildren().front().get()),
+              nullptr);
+}

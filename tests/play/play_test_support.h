@@ -1,0 +1,152 @@
+// Shared by the gameplay and level tests: a headless engine with the progress
+// globals reset, fixture levels put in place of real ones, and helpers that
+// find nodes of the running level.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/progress.h"
+#include "engine/engine.h"
+#include "engine/testing/headless.h"
+#include "levels/level_builder.h"
+#include "levels/level_def.h"
+#include "scenes/play/level1.h"
+#include "scenes/play/level2.h"
+
+namespace playtest {
+
+using perch::levels::LevelDef;
+using perch::levels::Piece;
+using perch::levels::Tap;
+
+inline constexpr float kFrame = 1.f / 60.f;
+
+// The unscaled size of an asset image (zero when it is missing).
+inline eng::Size imageSize(const std::string& file) {
+    auto tex = eng::TextureCache::getInstance()->addImage(file);
+    if (!tex) return {};
+    return {static_cast<float>(tex->getPixelsWide()), static_cast<float>(tex->getPixelsHigh())};
+}
+
+// The top of the ground's box in scene points for a ground sprite at y
+// (design units): the box is the image's height and sits 15 units lower.
+inline float groundTop(float groundY, float sy = 1.f) {
+    const eng::Size g = imageSize("bgground.png");
+    return groundY * sy - 15.f * sy + g.height * sy / 2.f;
+}
+
+// Plain images of known sizes for fixture pieces, so that a fixture's layout
+// does not hang on the game's art.
+struct FixtureImage {
+    const char* name;
+    int w, h;
+};
+inline constexpr FixtureImage kFixtureImages[] = {
+    {"fx_shelf.png", 120, 30},  // holds the chick
+    {"fx_wood.png", 80, 50},
+    {"fx_ice.png", 60, 60},
+    {"fx_stone.png", 50, 40},
+    {"fx_bomb.png", 60, 60},
+};
+
+class PlayEnv {
+public:
+    explicit PlayEnv(eng::Size frame = {768, 1024}) : env_(frame) {
+        perch::resetProgressGlobals();
+        perch::levels::clear_level_def_overrides();
+        for (const FixtureImage& img : kFixtureImages)
+            eng::testing::writeSolidPng(images_.file(img.name), img.w, img.h, {200, 120, 60, 255});
+        eng::FileUtils::getInstance()->addSearchPath(images_.path());
+    }
+    ~PlayEnv() { perch::levels::clear_level_def_overrides(); }
+
+    eng::testing::HeadlessEnv& env() { return env_; }
+
+    // Runs level n (fixture `def` in place of its table when given).
+    PlayLayer* start(int n, const LevelDef* def = nullptr) {
+        if (def) perch::levels::set_level_def_override(n, def);
+        lvl = n;
+        auto scene = n <= 20 ? Level1::createScene() : Level2::createScene();
+        env_.runScene(std::move(scene));
+        layer_ = currentLayer();
+        return layer_;
+    }
+
+    PlayLayer* layer() const { return layer_; }
+
+    // The gameplay layer of the running scene (null for other scenes).
+    PlayLayer* currentLayer() const {
+        eng::Scene* scene = env_.runningScene();
+        if (!scene) return nullptr;
+        for (const auto& child : scene->getChildren())
+            if (auto* l = dynamic_cast<PlayLayer*>(child.get())) return l;
+        return nullptr;
+    }
+
+    void run(float seconds) { env_.run(seconds); }
+    void frames(int n) { env_.frames(n); }
+    void frame() { env_.frames(1); }
+    // A tap in scene points, delivered by the next frame, which is stepped.
+    void tap(eng::Vec2 p) {
+        env_.tap(p);
+        env_.frame();
+    }
+    // Steps until `done` holds or `limit` seconds pass; the seconds stepped.
+    template <class F>
+    float runUntil(F done, float limit) {
+        int n = 0;
+        const int max = static_cast<int>(limit * 60.f + 0.5f);
+        while (!done() && n < max) {
+            env_.frame();
+            ++n;
+        }
+        return static_cast<float>(n) * kFrame;
+    }
+
+    // Children of the layer showing `texture`.
+    std::vector<eng::Sprite*> spritesWithTexture(const std::string& texture) const {
+        std::vector<eng::Sprite*> out;
+        for (const auto& child : layer_->getChildren())
+            if (auto* s = dynamic_cast<eng::Sprite*>(child.get()))
+                if (s->getTextureName() == texture) out.push_back(s);
+        return out;
+    }
+    template <class T>
+    std::vector<T*> childrenOfType() const {
+        std::vector<T*> out;
+        for (const auto& child : layer_->getChildren())
+            if (auto* t = dynamic_cast<T*>(child.get())) out.push_back(t);
+        return out;
+    }
+    int logCount(const std::string& line) const { return eng::logsink::count(line); }
+
+private:
+    eng::testing::HeadlessEnv env_;
+    eng::testing::TempDir images_;
+    PlayLayer* layer_ = nullptr;
+};
+
+// A piece row in scene points for a 768 x 1024 screen.
+inline Piece piece(std::string image, float x, float y, perch::levels::BodySpec body,
+                   perch::levels::Settings settings = {}, Tap tap = Tap::None) {
+    Piece p;
+    p.image = std::move(image);
+    p.x = x;
+    p.y = y;
+    p.body = std::move(body);
+    p.settings = settings;
+    p.tap = tap;
+    return p;
+}
+
+inline bool offScreen(const eng::Node* n, eng::Size visible) {
+    const eng::Vec2 p = n->getPosition();
+    return p.x > visible.width || p.x < 0.f || p.y > visible.height || p.y < 0.f;
+}
+
+}  // namespace playtest

@@ -1,0 +1,213 @@
+// Tap scripts: their format, their errors, and playing them against a level.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/options.h"
+#include "app/replay.h"
+#include "play_test_support.h"
+
+using namespace playtest;
+
+TEST(TapScript, ReadsTapsCommentsAndBlankLines) {
+    std::vector<perch::ScriptTap> taps;
+    std::string error;
+    const std::string text =
+        "# level 4, best so far\n"
+        "\n"
+        "0.5 384 300   # the plank\n"
+        "  1.25\t100.5 -3\n"
+        "1.25 1e2 7\r\n";
+    ASSERT_TRUE(perch::parseTapScript(text, "s.txt", taps, error)) << error;
+    ASSERT_EQ(taps.size(), 3u);
+    EXPECT_FLOAT_EQ(taps[0].time, 0.5f);
+    EXPECT_EQ(taps[0].point, (eng::Vec2{384, 300}));
+    EXPECT_EQ(taps[0].line, 3);
+    EXPECT_EQ(taps[1].point, (eng::Vec2{100.5f, -3}));
+    EXPECT_EQ(taps[2].point, (eng::Vec2{100, 7}));
+    EXPECT_EQ(taps[2].line, 5);
+    EXPECT_TRUE(perch::parseTapScript("", "empty", taps, error));
+    EXPECT_TRUE(taps.empty());
+}
+
+TEST(TapScript, BadLinesAreNamedWithTheirValue) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"1 2\n", "s.txt:1: expected 'seconds x y', got '1 2'"},
+        {"\n1 2 3 4\n", "s.txt:2: expected 'seconds x y', got '1 2 3 4'"},
+        {"abc 2 3\n", "s.txt:1: bad time 'abc'"},
+        {"1 2x 3\n", "s.txt:1: bad x '2x'"},
+        {"1 2 nan\n", "s.txt:1: bad y 'nan'"},
+        {"-0.5 2 3\n", "s.txt:1: bad time '-0.5' (before the start)"},
+        {"2 1 1\n# later\n1 1 1\n", "s.txt:3: time '1' is earlier than the tap before it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<perch::ScriptTap> taps;
+        std::string error;
+        EXPECT_FALSE(perch::parseTapScript(c.text, "s.txt", taps, error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+    std::vector<perch::ScriptTap> taps;
+    std::string error;
+    EXPECT_FALSE(perch::loadTapScript("/nonexistent/dir/taps.txt", taps, error));
+    EXPECT_EQ(error, "cannot read tap script '/nonexistent/dir/taps.txt'");
+}
+
+TEST(TapScript, OutcomeLines) {
+    perch::ReplayResult r;
+    r.outcome = perch::ReplayOutcome::Won;
+    r.score = 75;
+    r.stars = 2;
+    EXPECT_EQ(perch::describe(r), "won score=75 stars=2");
+    r.outcome = perch::ReplayOutcome::LostTime;
+    EXPECT_EQ(perch::describe(r), "lost time");
+    r.outcome = perch::ReplayOutcome::LostFall;
+    EXPECT_EQ(perch::describe(r), "lost fall");
+    EXPECT_EQ(perch::starsForScore(80), 3);
+    EXPECT_EQ(perch::starsForScore(79), 2);
+    EXPECT_EQ(perch::starsForScore(50), 2);
+    EXPECT_EQ(perch::starsForScore(49), 1);
+}
+
+namespace {
+
+float chickHalf() { return imageSize("nrml_chick.png").height / 2.f; }
+
+// The chick held on a fixed shelf that a tap takes away; the ground below.
+LevelDef shelfOverGround(int n) {
+    LevelDef def;
+    def.number = n;
+    const eng::Size shelf = imageSize("fx_shelf.png");
+    def.pieces.push_back(piece("fx_shelf.png", 384, 400, perch::levels::box(), {.is_static = true},
+                               Tap::Break1));
+    def.chick = {384, 400 + shelf.height / 2 + chickHalf() + 2};
+    return def;
+}
+
+}  // namespace
+
+TEST(Replay, ScriptsEndInTheThreeWays) {
+    struct Case {
+        const char* name;
+        int level;
+        eng::Vec2 chick;  // 0,0: as the fixture puts it
+        std::vector<perch::ScriptTap> taps;
+        perch::ReplayOutcome outcome;
+    };
+    const Case cases[] = {
+        {"no taps, held up", 4, {}, {}, perch::ReplayOutcome::LostTime},
+        {"shelf away at 1 s", 4, {}, {{1.f, {384, 400}, 1}}, perch::ReplayOutcome::Won},
+        {"shelf away at 1 s, Level2", 24, {}, {{1.f, {384, 400}, 1}}, perch::ReplayOutcome::Won},
+        {"off the edge", 4, {-300, 700}, {}, perch::ReplayOutcome::LostFall},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlayEnv play;
+        LevelDef def = shelfOverGround(c.level);
+        if (c.chick.x != 0.f) def.chick = c.chick;
+        perch::levels::set_level_def_override(c.level, &def);
+        const perch::ReplayResult r = perch::playTapScript(c.level, c.taps);
+        EXPECT_EQ(r.outcome, c.outcome) << perch::describe(r);
+        if (c.outcome == perch::ReplayOutcome::Won) {
+            // Landed after the tap at 1 s, checked 5 s later: the score is
+            // what the countdown showed then.
+            EXPECT_GT(r.seconds, 6.f);
+            EXPECT_NEAR(r.score, 100 - static_cast<int>(r.seconds * 2.f), 1);
+            EXPECT_EQ(r.stars, perch::starsForScore(r.score));
+            EXPECT_EQ(prt[c.level], r.score);
+        }
+        if (c.outcome == perch::ReplayOutcome::LostTime) EXPECT_NEAR(r.seconds, 40.5f, 0.05f);
+    }
+}
+
+TEST(Replay, TheSameScriptPlaysTheSameWay) {
+    std::string first;
+    for (int run = 0; run < 2; ++run) {
+        PlayEnv play;
+        LevelDef def = shelfOverGround(8);
+        perch::levels::set_level_def_override(8, &def);
+        const perch::ReplayResult r = perch::playTapScript(8, {{0.f, {384, 400}, 1}, {0.5f, {700, 900}, 2}});
+        const std::string line = perch::describe(r) + " " + std::to_string(r.seconds);
+        if (run == 0) first = line;
+        else EXPECT_EQ(line, first);
+    }
+}
+
+namespace {
+
+// The perch binary beside this test binary, when it has been built.
+std::string perchBinary() {
+    std::array<char, 4096> buf{};
+    const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+    if (n <= 0) return "";
+    const auto path = std::filesystem::path(std::string(buf.data(), n)).parent_path() / "perch";
+    return std::filesystem::exists(path) ? path.string() : "";
+}
+
+struct PerchRun {
+    int status = -1;
+    std::string out;
+};
+
+PerchRun runPerch(const std::string& args) {
+    PerchRun r;
+    const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + perchBinary() + "' " + args + " 2>&1";
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 512> line{};
+    while (std::fgets(line.data(), line.size(), p)) r.out += line.data();
+    const int st = ::pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+}  // namespace
+
+TEST(ReplayCommand, BadLevelsAndScriptsStopWithStatusTwo) {
+    if (perchBinary().empty()) GTEST_SKIP() << "perch binary not built";
+    eng::testing::TempDir dir;
+    const std::string bad = dir.file("bad.txt");
+    std::ofstream(bad) << "0.5 100 200\n1.0 oops 3\n";
+    const std::string data = "--data-dir '" + dir.path() + "'";
+    struct Case {
+        std::string args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--headless --level 0 " + data, "bad value '0' for --level: expected a level from 1 to 50"},
+        {"--headless --level 51 " + data, "bad value '51' for --level: expected a level from 1 to 50"},
+        {"--headless --level x " + data, "bad value 'x' for --level: expected a level from 1 to 50"},
+        {"--headless --level 3 --replay '" + bad + "' " + data, bad + ":2: bad x 'oops'"},
+        {"--headless --level 3 --replay '" + dir.file("none.txt") + "' " + data,
+         "cannot read tap script '" + dir.file("none.txt") + "'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const PerchRun r = runPerch(c.args);
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
+    }
+}
+
+TEST(ReplayCommand, PrintsTheOutcomeAndEnds) {
+    if (perchBinary().empty()) GTEST_SKIP() << "perch binary not built";
+    eng::testing::TempDir dir;
+    const std::string empty = dir.file("nothing.txt");
+    std::ofstream(empty) << "# no taps at all\n";
+    // Level 13 has no pile yet or a real one; an empty script never wins it.
+    const PerchRun r = runPerch("--headless --level 13 --replay '" + empty + "' --data-dir '" + dir.path() + "'");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_TRUE(r.out.find("lost time\n") != std::string::npos ||
+                r.out.find("lost fall\n") != std::string::npos ||
+                r.out.find("won score=") != std::string::npos)
+        << r.out;
+}

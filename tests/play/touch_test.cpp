@@ -1,0 +1,290 @@
+// Touch dispatch and the touch rules on small fixture levels.
+#include <algorithm>
+#include <cmath>
+
+#include "play_test_support.h"
+
+using namespace playtest;
+using perch::levels::kChick;
+using perch::levels::kRemovalPoint;
+
+namespace {
+
+// The chick on a fixed shelf at the left; two fixed pieces overlapping at
+// (450, 500) — piece 1 breaks with kind 1, piece 2 with kind 2 — tested 2
+// first; a fixed stone a tap never takes at (650, 350).
+LevelDef overlapLevel(int n) {
+    LevelDef def;
+    def.number = n;
+    const eng::Size shelf = imageSize("fx_shelf.png");
+    const eng::Size chick = imageSize("nrml_chick.png");
+    def.chick = {150, 450 + shelf.height / 2 + chick.height / 2 + 2};
+    def.pieces.push_back(piece("fx_wood.png", 450, 500, perch::levels::box(), {.is_static = true},
+                               Tap::Break1));
+    def.pieces.push_back(piece("fx_ice.png", 450, 500, perch::levels::box(), {.is_static = true},
+                               Tap::Break2));
+    def.pieces.push_back(piece("fx_stone.png", 650, 350, perch::levels::box(), {.is_static = true}));
+    def.pieces.push_back(piece("fx_shelf.png", 150, 450, perch::levels::box(), {.is_static = true}));
+    def.test_order = {2, 1};
+    return def;
+}
+
+// A box overlapping a bomb; the bomb throws the box, lifts and turns the
+// stone and makes the chick jump.
+LevelDef bombLevel(int n) {
+    LevelDef def;
+    def.number = n;
+    const eng::Size shelf = imageSize("fx_shelf.png");
+    const eng::Size chick = imageSize("nrml_chick.png");
+    def.chick = {150, 450 + shelf.height / 2 + chick.height / 2 + 2};
+    def.pieces.push_back(piece("fx_wood.png", 500, 500, perch::levels::box(), {.is_static = true},
+                               Tap::Break1));
+    def.pieces.push_back(piece("fx_bomb.png", 500, 500, perch::levels::box(), {.is_static = true},
+                               Tap::Bomb));
+    def.pieces.push_back(piece("fx_stone.png", 600, 300, perch::levels::box(), {.is_static = true}));
+    def.pieces.push_back(piece("fx_shelf.png", 150, 450, perch::levels::box(), {.is_static = true}));
+    def.test_order = {1, 2};
+    def.bomb_actions = {
+        perch::levels::move_to(1, -150, 0),
+        perch::levels::turning(perch::levels::move_to(3, 150, 100), 180, 1.f),
+        perch::levels::jump_to(kChick, 0, 200, 50),
+    };
+    return def;
+}
+
+int debrisCount(PlayEnv& play, int kind) {
+    return static_cast<int>(play.spritesWithTexture("p" + std::to_string(kind) + ".png").size());
+}
+
+}  // namespace
+
+TEST(TouchRules, OverlappingPiecesGoInTestOrderWithTwoBursts) {
+    struct Case {
+        int level;
+        std::vector<std::string> logs;  // break logs in order
+    };
+    // Level1 logs the ice first (piece 2 is tested first); Level2 logs nothing.
+    for (const Case& c : {Case{3, {"ice", "wood"}}, Case{33, {}}}) {
+        SCOPED_TRACE(c.level);
+        PlayEnv play;
+        const LevelDef def = overlapLevel(c.level);
+        PlayLayer* layer = play.start(c.level, &def);
+        eng::logsink::clear();
+        play.tap({450, 500});
+
+        EXPECT_EQ(layer->piece_sprite[0]->getPosition(), kRemovalPoint);
+        EXPECT_EQ(layer->piece_sprite[1]->getPosition(), kRemovalPoint);
+        EXPECT_EQ(layer->piece_sprite[2]->getPosition(), (eng::Vec2{650, 350}));
+        // The later rule in test order is piece 1, kind 1.
+        EXPECT_EQ(layer->break_kind, 1);
+        EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 2);
+        EXPECT_EQ(debrisCount(play, 1), 5);
+        EXPECT_EQ(debrisCount(play, 2), 5);
+        std::vector<std::string> breaks;
+        for (const auto& line : eng::logsink::lines())
+            if (line == "ice" || line == "wood") breaks.push_back(line);
+        EXPECT_EQ(breaks, c.logs);
+        // The latest burst holds the slots, and it was made at the tap.
+        EXPECT_EQ(layer->debris_sprite[0]->getTextureName(), "p1.png");
+        EXPECT_EQ(layer->debris_sprite[0]->getLocalZOrder(), 4);
+        EXPECT_FLOAT_EQ(layer->debris_sprite[0]->getScaleX(), 2.f);
+    }
+}
+
+TEST(TouchRules, MutedRemovalIsSilentButStillBreaks) {
+    for (int level : {3, 33}) {
+        SCOPED_TRACE(level);
+        PlayEnv play;
+        const LevelDef def = overlapLevel(level);
+        PlayLayer* layer = play.start(level, &def);
+        MUSIC = 1;
+        eng::logsink::clear();
+        play.tap({450, 500});
+        EXPECT_TRUE(play.env().audio().effects().empty());
+        EXPECT_EQ(play.logCount("wood") + play.logCount("ice"), 0);
+        EXPECT_EQ(layer->piece_sprite[0]->getPosition(), kRemovalPoint);
+        EXPECT_EQ(layer->piece_sprite[1]->getPosition(), kRemovalPoint);
+        EXPECT_EQ(debrisCount(play, 1) + debrisCount(play, 2), 10);
+    }
+}
+
+TEST(TouchRules, SecondTapOnARemovedPiecesPlaceDoesNothing) {
+    PlayEnv play;
+    const LevelDef def = overlapLevel(4);
+    PlayLayer* layer = play.start(4, &def);
+    play.tap({450, 500});
+    const size_t children = layer->getChildrenCount();
+    const size_t effects = play.env().audio().effects().size();
+    const int kind = layer->break_kind;
+    play.tap({450, 500});
+    EXPECT_EQ(layer->getChildrenCount(), children);
+    EXPECT_EQ(play.env().audio().effects().size(), effects);
+    EXPECT_EQ(layer->break_kind, kind);
+    EXPECT_EQ(layer->piece_sprite[0]->getPosition(), kRemovalPoint);
+}
+
+TEST(TouchRules, TapsOnEmptySpaceOrAStoneChangeNothing) {
+    PlayEnv play;
+    const LevelDef def = overlapLevel(5);
+    PlayLayer* layer = play.start(5, &def);
+    const size_t children = layer->getChildrenCount();
+    play.tap({650, 350});  // the stone
+    play.tap({700, 950});  // sky
+    EXPECT_EQ(layer->getChildrenCount(), children);
+    EXPECT_TRUE(play.env().audio().effects().empty());
+    EXPECT_EQ(layer->piece_sprite[2]->getPosition(), (eng::Vec2{650, 350}));
+    EXPECT_EQ(layer->break_kind, 0);
+}
+
+TEST(TouchRules, BombThrowsPiecesFromWhereTheyAreAndARemovedOneStaysAway) {
+    for (int music : {0, 1}) {
+        SCOPED_TRACE(music);
+        PlayEnv play;
+        const LevelDef def = bombLevel(7);
+        PlayLayer* layer = play.start(7, &def);
+        MUSIC = music;
+        const eng::Vec2 chick0 = layer->chick_sprite->getPosition();
+        play.tap({500, 500});
+        // The box went first (tested first) with its debris; the bomb has none.
+        EXPECT_EQ(debrisCount(play, 1), 5);
+        EXPECT_EQ(layer->piece_sprite[1]->getPosition(), kRemovalPoint);
+        EXPECT_EQ(play.env().audio().effectCount("blast.mp3"), music == 0 ? 1 : 0);
+        auto dust = play.childrenOfType<eng::ParticleSystem>();
+        ASSERT_EQ(dust.size(), 2u);  // the sun and the dust
+        EXPECT_EQ(dust[1]->getPosition(), (eng::Vec2{500, 500}));
+
+        play.run(0.2f);
+        // Thrown 150 to the left of the removal point: still far off screen.
+        EXPECT_NEAR(layer->piece_sprite[0]->getPositionX(), kRemovalPoint.x - 150.f, 0.5f);
+        EXPECT_NEAR(layer->piece_sprite[0]->getPositionY(), kRemovalPoint.y, 0.5f);
+        EXPECT_TRUE(offScreen(layer->piece_sprite[0], layer->visible_size));
+        // The stone moves by raw points and turns at the same time.
+        EXPECT_NEAR(layer->piece_sprite[2]->getPositionX(), 750.f, 0.5f);
+        EXPECT_NEAR(layer->piece_sprite[2]->getPositionY(), 400.f, 0.5f);
+        EXPECT_GT(layer->piece_sprite[2]->getRotation(), 0.f);
+        // The chick jumped straight up.
+        EXPECT_NEAR(layer->chick_sprite->getPositionX(), chick0.x, 2.f);
+        EXPECT_NEAR(layer->chick_sprite->getPositionY(), chick0.y + 200.f, 10.f);
+        play.run(1.f);
+        EXPECT_NEAR(layer->piece_sprite[2]->getRotation(), 180.f, 0.5f);
+    }
+}
+
+TEST(TouchRules, DebrisHopsAndDropsToTheBottomEdge) {
+    for (eng::Size frame : {eng::Size{768, 1024}, eng::Size{1536, 2048}}) {
+        SCOPED_TRACE(frame.width);
+        PlayEnv play(frame);
+        const LevelDef def = overlapLevel(8);
+        PlayLayer* layer = play.start(8, &def);
+        layer->touch_point = {450, 500};
+        layer->break_kind = 3;
+        layer->particls();
+        // Offsets are raw points, the sprites twice the design scale.
+        const eng::Vec2 start[5] = {{450, 500}, {470, 520}, {490, 500}, {410, 500}, {450, 550}};
+        const float rotation[5] = {0, 20, 0, -20, -60};
+        std::array<eng::Sprite*, 5> burst = layer->debris_sprite;
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(burst[i]->getTextureName(), "p3.png");
+            EXPECT_EQ(burst[i]->getPosition(), start[i]);
+            EXPECT_FLOAT_EQ(burst[i]->getRotation(), rotation[i]);
+            EXPECT_FLOAT_EQ(burst[i]->getScaleY(), 2.f * layer->designScaleY);
+        }
+        play.run(2.1f);
+        for (int i = 0; i < 5; ++i) {
+            const float h = burst[i]->getContentSize().height;
+            EXPECT_NEAR(burst[i]->getPositionY(), -h, 0.01f);
+            const float d = burst[i]->getPositionX() - start[i].x;
+            EXPECT_GE(d, -100.f);
+            EXPECT_LE(d, 100.f);
+            EXPECT_EQ(d, std::round(d));
+            // Turned to 180 degrees (the short way round: -180 is the same).
+            EXPECT_NEAR(std::fabs(burst[i]->getRotation()), 180.f, 0.01f);
+        }
+    }
+}
+
+TEST(TouchRules, DebrisOffsetsCoverTheWholeRange) {
+    PlayEnv play;
+    const LevelDef def = overlapLevel(8);
+    PlayLayer* layer = play.start(8, &def);
+    const float start_x[5] = {400, 420, 440, 360, 400};
+    bool low = false, high = false;
+    for (int burst = 0; burst < 300 && !(low && high); ++burst) {
+        layer->touch_point = {400, 600};
+        layer->break_kind = 1;
+        layer->particls();
+        play.run(0.2f);  // the hop is over: x is the start plus the offset from now on
+        for (int i = 0; i < 5; ++i) {
+            const float d = layer->debris_sprite[i]->getPositionX() - start_x[i];
+            EXPECT_GE(d, -100.f);
+            EXPECT_LE(d, 100.f);
+            low = low || d == -100.f;
+            high = high || d == 100.f;
+        }
+    }
+    EXPECT_TRUE(low);
+    EXPECT_TRUE(high);
+}
+
+TEST(TouchDispatch, TopButtonsAndAPieceShareOneTouch) {
+    PlayEnv play;
+    LevelDef def = overlapLevel(9);
+    // A breakable piece right under the levels button.
+    def.pieces.push_back(piece("fx_ice.png", 80, 780, perch::levels::box(), {.is_static = true},
+                               Tap::Break2));
+    def.test_order = {2, 1, 5};
+    PlayLayer* layer = play.start(9, &def);
+    play.env().tap({80, 780});
+    play.frame();
+    EXPECT_EQ(play.env().audio().effectCount("Button.mp3"), 1);
+    EXPECT_EQ(layer->piece_sprite[4]->getPosition(), kRemovalPoint);
+    EXPECT_EQ(lvl, 9);
+    // The level select takes over with the next frame, through a fade.
+    play.frame();
+    eng::Scene* running = play.env().runningScene();
+    ASSERT_TRUE(running->isTransition());
+    EXPECT_NE(dynamic_cast<eng::TransitionFade*>(running), nullptr);
+}
+
+TEST(TouchDispatch, RefreshReplaysTheSameLevelWithATileFade) {
+    for (int level : {9, 29}) {
+        SCOPED_TRACE(level);
+        PlayEnv play;
+        const LevelDef def = overlapLevel(level);
+        PlayLayer* layer = play.start(level, &def);
+        play.tap({450, 500});
+        play.run(2.f);
+        ASSERT_EQ(layer->piece_sprite[0]->getPosition(), kRemovalPoint);
+        play.tap({180, 780});
+        EXPECT_EQ(play.env().audio().effectCount("Button.mp3"), 1);
+        play.frame();
+        ASSERT_NE(dynamic_cast<eng::TransitionFadeDown*>(play.env().runningScene()), nullptr);
+        play.run(1.1f);
+        PlayLayer* again = play.currentLayer();
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(lvl, level);
+        EXPECT_EQ(level <= 20, dynamic_cast<Level1*>(again) != nullptr);
+        // A new attempt: the full pile and a full bar.
+        EXPECT_EQ(again->piece_sprite[0]->getPosition(), (eng::Vec2{450, 500}));
+        EXPECT_EQ(again->time_left, 100);
+    }
+}
+
+TEST(TouchDispatch, DraggingLogsThePointAndRemovesNothing) {
+    PlayEnv play;
+    const LevelDef def = overlapLevel(10);
+    PlayLayer* layer = play.start(10, &def);
+    play.env().touchBegan({300, 900});
+    play.frame();
+    eng::logsink::clear();
+    play.env().touchMoved({450, 500});
+    play.frame();
+    play.env().touchMoved({451, 501});
+    play.frame();
+    play.env().touchEnded({451, 501});
+    play.frame();
+    EXPECT_TRUE(play.env().logged("450.000000 500.000000"));
+    EXPECT_TRUE(play.env().logged("451.000000 501.000000"));
+    EXPECT_EQ(layer->piece_sprite[0]->getPosition(), (eng::Vec2{450, 500}));
+    EXPECT_EQ(layer->touch_point, (eng::Vec2{451, 501}));
+}
