@@ -1,0 +1,370 @@
+// levelbot: plays levels headless through the real gameplay scene.
+//
+// For each level it
+//   1. leaves the pile alone for the whole countdown: the chick must neither
+//      touch the ground nor fall, and the level must be lost by time;
+//   2. searches tap scripts that win (see search.h), keeping the recorded
+//      script when it is at least as good;
+//   3. replays the best script the way `perch --replay` does and writes it
+//      to levels/scripts/levelN.txt with the score it must give;
+// and writes levels/scripts/RESULTS.md, a table of what it found.
+//
+//   levelbot [--levels A-B | --level N]... [--budget SECONDS] [--jobs J]
+//            [--out DIR] [--check]
+//
+// --check only replays the recorded scripts and the untouched runs.
+// Levels run in separate processes (--jobs at a time): the engine keeps one
+// director per process.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/progress.h"
+#include "app/replay.h"
+#include "engine/testing/headless.h"
+#include "tools/levelbot/search.h"
+#include "tools/levelbot/sim.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using levelbot::Ending;
+
+struct Options {
+    std::vector<int> levels;
+    double budget = 60.0;
+    int jobs = 1;
+    fs::path out;
+    bool check = false;
+};
+
+struct LevelResult {
+    int level = 0;
+    bool untouchedOk = false;
+    std::string untouched;  // what the untouched run did
+    bool won = false;
+    int score = 0;
+    int taps = 0;
+    double seconds = 0.0;
+    int evaluations = 0;
+    std::string note;
+};
+
+fs::path defaultOut() {
+#ifdef PERCH_ASSETS_DIR
+    return fs::path(PERCH_ASSETS_DIR).parent_path() / "levels" / "scripts";
+#else
+    return fs::path("levels") / "scripts";
+#endif
+}
+
+bool parseArgs(int argc, char** argv, Options& o) {
+    o.out = defaultOut();
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "levelbot: %s needs a value\n", a.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--level") {
+            o.levels.push_back(std::atoi(value().c_str()));
+        } else if (a == "--levels") {
+            const std::string v = value();
+            int lo = 0, hi = 0;
+            if (std::sscanf(v.c_str(), "%d-%d", &lo, &hi) == 2) {
+                for (int n = lo; n <= hi; ++n) o.levels.push_back(n);
+            } else {
+                o.levels.push_back(std::atoi(v.c_str()));
+            }
+        } else if (a == "--budget") {
+            o.budget = std::atof(value().c_str());
+        } else if (a == "--jobs") {
+            o.jobs = std::max(1, std::atoi(value().c_str()));
+        } else if (a == "--out") {
+            o.out = value();
+        } else if (a == "--check") {
+            o.check = true;
+        } else {
+            std::fprintf(stderr, "levelbot: unknown option %s\n", a.c_str());
+            return false;
+        }
+    }
+    if (o.levels.empty())
+        for (int n = 1; n <= 10; ++n) o.levels.push_back(n);
+    for (int n : o.levels) {
+        if (n < 1 || n > 50) {
+            std::fprintf(stderr, "levelbot: no level %d\n", n);
+            return false;
+        }
+    }
+    return true;
+}
+
+fs::path scriptPath(const Options& o, int level) {
+    return o.out / ("level" + std::to_string(level) + ".txt");
+}
+
+// Replays a script as `perch --replay` does.
+perch::ReplayResult replay(int level, const std::string& text, std::string& error) {
+    std::vector<perch::ScriptTap> taps;
+    if (!perch::parseTapScript(text, "level" + std::to_string(level) + ".txt", taps, error)) return {};
+    return perch::playTapScript(level, taps, 45.f);
+}
+
+int tapCount(const std::string& text) {
+    std::vector<perch::ScriptTap> taps;
+    std::string error;
+    return perch::parseTapScript(text, "", taps, error) ? static_cast<int>(taps.size()) : 0;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return "";
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+LevelResult playLevel(int level, const Options& o) {
+    eng::testing::HeadlessEnv env;
+    perch::resetProgressGlobals();
+    LevelResult res;
+    res.level = level;
+    const auto start = std::chrono::steady_clock::now();
+
+    // 1. Untouched, to the end of the countdown.
+    levelbot::RunSpec still;
+    still.toTheEnd = true;
+    const levelbot::RunReport r0 = levelbot::run(level, still);
+    res.untouchedOk = r0.ending == Ending::LostTime && r0.contactFrame < 0 && r0.chickMinY > 200.f;
+    char what[160];
+    std::snprintf(what, sizeof what, "%s at %.1f s, chick y %.0f -> %.0f (lowest %.0f, moved %.1f)",
+                  levelbot::endingName(r0.ending), r0.endFrame / 60.0, r0.chickStartY, r0.chickY,
+                  r0.chickMinY, r0.chickMaxDrift);
+    res.untouched = what;
+    if (r0.contactFrame >= 0) res.untouched += ", touched the ground";
+
+    // 2. The recorded script, if any.
+    const fs::path path = scriptPath(o, level);
+    const std::string recorded = readFile(path);
+    int recordedScore = -1;
+    if (!recorded.empty()) {
+        std::string error;
+        perch::ReplayResult rr = replay(level, recorded, error);
+        if (!error.empty()) {
+            res.note = error;
+        } else if (rr.outcome == perch::ReplayOutcome::Won) {
+            recordedScore = rr.score;
+        } else {
+            res.note = "recorded script: " + perch::describe(rr);
+        }
+    }
+    if (o.check) {
+        res.won = recordedScore >= 0;
+        res.score = std::max(recordedScore, 0);
+        res.taps = tapCount(recorded);
+        res.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return res;
+    }
+
+    // 3. Search, and keep whichever of the two is better.
+    levelbot::SearchConfig config;
+    config.budgetSeconds = o.budget;
+    const levelbot::SearchResult found = levelbot::search(level, config);
+    res.evaluations = found.evaluations;
+    res.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    if (found.won && found.best.score > recordedScore) {
+        const std::string text = levelbot::scriptText(level, found.best);
+        std::string error;
+        perch::ReplayResult check = replay(level, text, error);
+        if (check.outcome == perch::ReplayOutcome::Won && check.score == found.best.score) {
+            fs::create_directories(o.out);
+            std::ofstream(path, std::ios::binary) << text;
+            res.won = true;
+            res.score = check.score;
+            res.taps = static_cast<int>(found.best.taps.size());
+            res.note.clear();
+        } else {
+            res.note = "search win did not replay: " + perch::describe(check) + " " + error;
+            res.won = recordedScore >= 0;
+            res.score = std::max(recordedScore, 0);
+            res.taps = tapCount(recorded);
+        }
+    } else if (recordedScore >= 0) {
+        res.won = true;
+        res.score = recordedScore;
+        res.taps = tapCount(recorded);
+        res.note = found.won ? "kept the recorded script (search found " +
+                                   std::to_string(found.best.score) + ")"
+                             : "kept the recorded script (search found no win)";
+    }
+    return res;
+}
+
+std::string encode(const LevelResult& r) {
+    std::ostringstream s;
+    s << r.level << '\t' << r.untouchedOk << '\t' << r.won << '\t' << r.score << '\t' << r.taps
+      << '\t' << r.seconds << '\t' << r.evaluations << '\t' << r.untouched << '\t' << r.note;
+    return s.str();
+}
+
+bool decode(const std::string& line, LevelResult& r) {
+    std::istringstream s(line);
+    std::string field;
+    std::vector<std::string> f;
+    while (std::getline(s, field, '\t')) f.push_back(field);
+    if (f.size() < 8) return false;
+    r.level = std::atoi(f[0].c_str());
+    r.untouchedOk = f[1] == "1";
+    r.won = f[2] == "1";
+    r.score = std::atoi(f[3].c_str());
+    r.taps = std::atoi(f[4].c_str());
+    r.seconds = std::atof(f[5].c_str());
+    r.evaluations = std::atoi(f[6].c_str());
+    r.untouched = f[7];
+    r.note = f.size() > 8 ? f[8] : "";
+    return true;
+}
+
+std::string row(const LevelResult& r) {
+    char line[512];
+    const int stars = r.won ? perch::starsForScore(r.score) : 0;
+    std::snprintf(line, sizeof line, "| %d | %s | %s | %d | %d | %d | %.1f | %d | %s%s%s |",
+                  r.level, r.untouchedOk ? "yes" : "NO", r.won ? "yes" : "NO", r.score, stars,
+                  r.taps, r.seconds, r.evaluations, r.untouched.c_str(),
+                  r.note.empty() ? "" : "; ", r.note.c_str());
+    return line;
+}
+
+// Rows of an earlier table, by level, so that a run of a few levels keeps the others.
+std::map<int, std::string> earlierRows(const fs::path& file) {
+    std::map<int, std::string> rows;
+    std::istringstream in(readFile(file));
+    for (std::string line; std::getline(in, line);) {
+        int n = 0;
+        if (std::sscanf(line.c_str(), "| %d |", &n) == 1 && n >= 1 && n <= 50) rows[n] = line;
+    }
+    return rows;
+}
+
+void writeResults(const Options& o, const std::vector<LevelResult>& results, double wall,
+                  const std::string& command) {
+    const fs::path file = o.out / "RESULTS.md";
+    std::map<int, std::string> rows = earlierRows(file);
+    for (const LevelResult& r : results) rows[r.level] = row(r);
+    std::ostringstream md;
+    md << "# Level bot results\n\n"
+       << "Written by `tools/levelbot`. Untouched: the pile left alone for the whole countdown "
+          "(the chick must neither touch the ground nor fall; the level is lost by time). "
+          "Score: time left at the win check; 80+ is three stars, 50-79 two. Each script is "
+          "`levelN.txt` beside this file and replays with `perch --level N --replay "
+          "levels/scripts/levelN.txt`.\n\n"
+       << "| level | untouched ok | won | best score | stars | taps | search time (s) | runs | "
+          "untouched run |\n"
+       << "|---|---|---|---|---|---|---|---|---|\n";
+    for (const auto& [n, line] : rows) md << line << "\n";
+    char tail[256];
+    std::snprintf(tail, sizeof tail, "\nLast run: `%s`, %.1f s wall time for %zu level(s), %d job(s).\n",
+                  command.c_str(), wall, results.size(), o.jobs);
+    md << tail;
+    fs::create_directories(o.out);
+    std::ofstream(file, std::ios::binary) << md.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!parseArgs(argc, argv, o)) return 2;
+    std::string command = "levelbot";
+    for (int i = 1; i < argc; ++i) command += std::string(" ") + argv[i];
+
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<LevelResult> results;
+    struct Child {
+        pid_t pid;
+        int fd;
+        int level;
+    };
+    std::vector<Child> running;
+    size_t next = 0;
+
+    // A finished level's process has left its result line in its pipe.
+    auto collect = [&](const Child& c, int status) {
+        std::string text;
+        char buf[4096];
+        for (ssize_t n; (n = read(c.fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+        close(c.fd);
+        LevelResult r;
+        if (!decode(text, r)) {
+            r.level = c.level;
+            r.note = "the level's process ended without a result (status " + std::to_string(status) + ")";
+        }
+        std::printf("%s\n", row(r).c_str());
+        std::fflush(stdout);
+        results.push_back(r);
+    };
+
+    while (next < o.levels.size() || !running.empty()) {
+        while (next < o.levels.size() && static_cast<int>(running.size()) < o.jobs) {
+            const int level = o.levels[next++];
+            int fds[2];
+            if (pipe(fds) != 0) {
+                std::perror("levelbot: pipe");
+                return 1;
+            }
+            std::fflush(stdout);
+            const pid_t pid = fork();
+            if (pid < 0) {
+                std::perror("levelbot: fork");
+                return 1;
+            }
+            if (pid == 0) {
+                close(fds[0]);
+                const std::string line = encode(playLevel(level, o));
+                if (write(fds[1], line.data(), line.size()) < 0) _exit(1);
+                close(fds[1]);
+                _exit(0);
+            }
+            close(fds[1]);
+            running.push_back({pid, fds[0], level});
+        }
+        // Levels take different times; wait for whichever ends first.
+        int status = 0;
+        const pid_t done = waitpid(-1, &status, WNOHANG);
+        if (done <= 0) {
+            usleep(20000);
+            continue;
+        }
+        for (size_t i = 0; i < running.size(); ++i) {
+            if (running[i].pid != done) continue;
+            Child c = running[i];
+            running.erase(running.begin() + static_cast<long>(i));
+            collect(c, status);
+            break;
+        }
+    }
+
+    std::sort(results.begin(), results.end(),
+              [](const LevelResult& a, const LevelResult& b) { return a.level < b.level; });
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (!o.check) writeResults(o, results, wall, command);
+    std::printf("levelbot: %zu level(s) in %.1f s\n", results.size(), wall);
+    bool allGood = true;
+    for (const LevelResult& r : results) allGood = allGood && r.untouchedOk && r.won;
+    return allGood ? 0 : 1;
+}

@@ -1,0 +1,318 @@
+#include "tools/levelbot/sim.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/replay.h"
+#include "engine/engine.h"
+#include "levels/level_def.h"
+#include "scenes/play/play_layer.h"
+
+namespace levelbot {
+namespace {
+
+using perch::levels::LevelDef;
+using perch::levels::Tap;
+
+constexpr float kFrame = 1.f / kFps;
+// Below this speed (points per second) a body counts as still.
+constexpr float kStillSpeed = 2.f;
+constexpr float kStillSpin = 3.f;  // degrees per second
+// Grid of candidate points per box side when a tap point is looked for.
+constexpr int kGrid = 9;
+
+// A value as a script holds it: two decimals, read back as the game reads it.
+float scriptValue(float v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(v));
+    return std::strtof(text, nullptr);
+}
+
+bool onScreen(const eng::Rect& box, eng::Size screen) {
+    const float cx = box.getMidX();
+    const float cy = box.getMidY();
+    return cx >= 0.f && cx <= screen.width && cy >= 0.f && cy <= screen.height;
+}
+
+class Table {
+public:
+    Table(PlayLayer& layer) : layer_(layer), def_(*layer.levelDef()) {
+        for (size_t i = 0; i < def_.pieces.size(); ++i)
+            if (def_.pieces[i].tap != Tap::None) touchable_.push_back(static_cast<int>(i) + 1);
+    }
+
+    eng::Sprite* sprite(int number) const {
+        auto& sprites = layer_.piece_sprite;
+        if (number < 1 || number > static_cast<int>(sprites.size())) return nullptr;
+        return sprites[static_cast<size_t>(number - 1)];
+    }
+
+    // Touchable pieces that are on screen now, with their boxes.
+    std::vector<std::pair<int, eng::Rect>> liveBoxes() const {
+        std::vector<std::pair<int, eng::Rect>> out;
+        for (int n : touchable_) {
+            eng::Sprite* s = sprite(n);
+            if (!s) continue;
+            eng::Rect box = s->getBoundingBox();
+            if (onScreen(box, layer_.visible_size)) out.emplace_back(n, box);
+        }
+        return out;
+    }
+
+    // What a tap at p (scene points) would take, and whether it would press a button.
+    HitSet hitsAt(eng::Vec2 p, bool& button) const {
+        button = (layer_.levels_btn && layer_.levels_btn->getBoundingBox().containsPoint(p)) ||
+                 (layer_.refresh_btn && layer_.refresh_btn->getBoundingBox().containsPoint(p));
+        HitSet hits;
+        for (int n : touchable_) {
+            eng::Sprite* s = sprite(n);
+            if (s && s->getBoundingBox().containsPoint(p)) hits.push_back(n);
+        }
+        return hits;
+    }
+
+    // A point inside `region` (scene points) that takes exactly `target`,
+    // nearest the region's centre; false when there is none on the grid.
+    bool exactPoint(const eng::Rect& region, const HitSet& target, eng::Vec2& out) const {
+        const float sx = layer_.designScaleX;
+        const float sy = layer_.designScaleY;
+        const eng::Vec2 centre{region.getMidX(), region.getMidY()};
+        bool found = false;
+        float bestDist = 0.f;
+        for (int iy = 0; iy < kGrid; ++iy) {
+            for (int ix = 0; ix < kGrid; ++ix) {
+                // Inner points only: the very edges are where boxes touch.
+                const float fx = (static_cast<float>(ix) + 0.5f) / kGrid;
+                const float fy = (static_cast<float>(iy) + 0.5f) / kGrid;
+                eng::Vec2 p{region.getMinX() + fx * region.size.width,
+                            region.getMinY() + fy * region.size.height};
+                if (p.x < 1.f || p.y < 1.f || p.x > layer_.visible_size.width - 1.f ||
+                    p.y > layer_.visible_size.height - 1.f)
+                    continue;
+                // Where the script puts it, back in scene points.
+                const eng::Vec2 design{scriptValue(p.x / sx), scriptValue(p.y / sy)};
+                const eng::Vec2 scene{design.x * sx, design.y * sy};
+                bool button = false;
+                if (hitsAt(scene, button) != target || button) continue;
+                const float dist = (scene - centre).length();
+                if (!found || dist < bestDist) {
+                    found = true;
+                    bestDist = dist;
+                    out = design;
+                }
+            }
+        }
+        return found;
+    }
+
+    std::vector<Option> options() const {
+        std::vector<Option> out;
+        auto boxes = liveBoxes();
+        auto add = [&](const eng::Rect& region, HitSet target) {
+            for (const Option& o : out)
+                if (o.hits == target) return;
+            eng::Vec2 p;
+            if (exactPoint(region, target, p)) out.push_back({std::move(target), p});
+        };
+        for (auto& [n, box] : boxes) add(box, {n});
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            for (size_t j = i + 1; j < boxes.size(); ++j) {
+                const eng::Rect& a = boxes[i].second;
+                const eng::Rect& b = boxes[j].second;
+                if (!a.intersectsRect(b)) continue;
+                const float x0 = std::max(a.getMinX(), b.getMinX());
+                const float y0 = std::max(a.getMinY(), b.getMinY());
+                const float x1 = std::min(a.getMaxX(), b.getMaxX());
+                const float y1 = std::min(a.getMaxY(), b.getMaxY());
+                HitSet both{boxes[i].first, boxes[j].first};
+                std::sort(both.begin(), both.end());
+                add(eng::Rect(x0, y0, x1 - x0, y1 - y0), both);
+            }
+        }
+        return out;
+    }
+
+    // The point for a planned tap: exactly its pieces when possible.
+    bool resolve(const HitSet& target, ResolvedTap& out) const {
+        auto boxes = liveBoxes();
+        eng::Rect region;
+        bool first = true;
+        for (int n : target) {
+            auto it = std::find_if(boxes.begin(), boxes.end(),
+                                   [n](const auto& b) { return b.first == n; });
+            if (it == boxes.end()) return false;
+            const eng::Rect& b = it->second;
+            if (first) {
+                region = b;
+                first = false;
+            } else {
+                const float x0 = std::max(region.getMinX(), b.getMinX());
+                const float y0 = std::max(region.getMinY(), b.getMinY());
+                const float x1 = std::min(region.getMaxX(), b.getMaxX());
+                const float y1 = std::min(region.getMaxY(), b.getMaxY());
+                if (x1 < x0 || y1 < y0) return false;
+                region = eng::Rect(x0, y0, x1 - x0, y1 - y0);
+            }
+        }
+        if (first) return false;
+        eng::Vec2 p;
+        if (!exactPoint(region, target, p)) return false;
+        out.point = p;
+        out.hits = target;
+        return true;
+    }
+
+    // True when the chick and every piece on screen are at rest.
+    bool still() const {
+        auto quiet = [](eng::PhysicsBody* b) {
+            if (!b || !b->isDynamic()) return true;
+            return b->getVelocity().length() < kStillSpeed &&
+                   std::fabs(b->getAngularVelocity()) < kStillSpin;
+        };
+        if (!quiet(layer_.chick_body)) return false;
+        for (size_t i = 0; i < layer_.piece_sprite.size(); ++i) {
+            eng::Sprite* s = layer_.piece_sprite[i];
+            if (!s || !onScreen(s->getBoundingBox(), layer_.visible_size)) continue;
+            if (!quiet(i < layer_.piece_body.size() ? layer_.piece_body[i] : nullptr)) return false;
+        }
+        return true;
+    }
+
+private:
+    PlayLayer& layer_;
+    const LevelDef& def_;
+    std::vector<int> touchable_;
+};
+
+}  // namespace
+
+const char* endingName(Ending e) {
+    switch (e) {
+        case Ending::Playing: return "playing";
+        case Ending::Won: return "won";
+        case Ending::LostTime: return "lost time";
+        case Ending::LostFall: return "lost fall";
+        case Ending::Pruned: return "pruned";
+        case Ending::Broken: return "broken";
+    }
+    return "?";
+}
+
+RunReport run(int level, const RunSpec& spec) {
+    RunReport report;
+    eng::Director* director = eng::Director::getInstance();
+    director->reset();
+    auto scene = perch::createLevelScene(level);
+    PlayLayer* layer = perch::findPlayLayer(*scene);
+    director->runWithScene(std::move(scene));
+    if (!layer || !layer->levelDef() || !layer->chick_sprite) {
+        report.ending = Ending::Broken;
+        return report;
+    }
+    Table table(*layer);
+
+    std::vector<int> observe = spec.observe;
+    std::sort(observe.begin(), observe.end());
+    const int lastPlanned = spec.plan.empty() ? -1 : spec.plan.back().frame;
+    const int lastObserved = observe.empty() ? -1 : observe.back();
+    const int quietFrom = std::max(lastPlanned, lastObserved);
+
+    report.chickStartY = layer->chick_sprite->getPositionY();
+    report.chickMinY = report.chickStartY;
+    eng::Vec2 settledAt = layer->chick_sprite->getPosition();
+    size_t nextTap = 0;
+    size_t nextObserve = 0;
+    int stillFor = 0;
+    int contactTimeLeft = 0;
+
+    for (int frame = 0; frame < spec.maxFrames; ++frame) {
+        while (nextObserve < observe.size() && observe[nextObserve] < frame) ++nextObserve;
+        if (nextObserve < observe.size() && observe[nextObserve] == frame)
+            report.options[frame] = table.options();
+        while (nextTap < spec.plan.size() && spec.plan[nextTap].frame == frame) {
+            ResolvedTap tap;
+            tap.frame = frame;
+            if (!table.resolve(spec.plan[nextTap].target, tap)) {
+                report.ending = Ending::Broken;
+                report.endFrame = frame;
+                return report;
+            }
+            director->queueTap({tap.point.x * layer->designScaleX, tap.point.y * layer->designScaleY});
+            report.taps.push_back(tap);
+            ++nextTap;
+        }
+
+        director->step(kFrame);
+        report.endFrame = frame + 1;
+
+        const float y = layer->chick_sprite->getPositionY();
+        report.chickY = y;
+        report.chickMinY = std::min(report.chickMinY, y);
+        // The chick settles a little on its pile at the start; drift counts from then.
+        if (frame == kFps / 2) settledAt = layer->chick_sprite->getPosition();
+        if (frame > kFps / 2)
+            report.chickMaxDrift =
+                std::max(report.chickMaxDrift, (layer->chick_sprite->getPosition() - settledAt).length());
+        if (report.contactFrame < 0 && layer->contact_done != 0) {
+            report.contactFrame = frame;
+            contactTimeLeft = layer->time_left;
+        }
+
+        switch (layer->outcome()) {
+            case PlayLayer::Outcome::Won:
+                report.ending = Ending::Won;
+                report.score = layer->time_left;
+                return report;
+            case PlayLayer::Outcome::LostTime: report.ending = Ending::LostTime; return report;
+            case PlayLayer::Outcome::LostFall: report.ending = Ending::LostFall; return report;
+            case PlayLayer::Outcome::Playing: break;
+        }
+
+        if (spec.scoreToBeat >= 0) {
+            // The check comes ten countdown ticks after the landing.
+            const int reachable = (report.contactFrame >= 0 ? contactTimeLeft : layer->time_left) - 9;
+            if (reachable <= spec.scoreToBeat) {
+                report.ending = Ending::Pruned;
+                return report;
+            }
+        }
+
+        if (spec.toTheEnd || report.contactFrame >= 0 || frame <= quietFrom) continue;
+        stillFor = table.still() ? stillFor + 1 : 0;
+        if (stillFor >= spec.settleFrames || frame - quietFrom >= spec.settleLimit) break;
+    }
+    report.ending = Ending::Playing;
+    return report;
+}
+
+std::string frameTime(int frame) {
+    // Rounded down to four decimals: never later than the frame's start, and
+    // far less than a frame before it.
+    const double t = std::floor(static_cast<double>(frame) / kFps * 10000.0) / 10000.0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", t);
+    return text;
+}
+
+std::string scriptText(int level, const RunReport& report) {
+    std::string out = "# Level " + std::to_string(level) + ", found by tools/levelbot.\n";
+    if (report.ending == Ending::Won) {
+        out += "# expect: won score=" + std::to_string(report.score) +
+               " stars=" + std::to_string(perch::starsForScore(report.score)) + "\n";
+    }
+    out += "# seconds x y    (pieces taken)\n";
+    for (const ResolvedTap& tap : report.taps) {
+        char line[128];
+        std::snprintf(line, sizeof line, "%s %.2f %.2f", frameTime(tap.frame).c_str(),
+                      static_cast<double>(tap.point.x), static_cast<double>(tap.point.y));
+        out += line;
+        out += "    #";
+        for (int n : tap.hits) out += " " + std::to_string(n);
+        out += "\n";
+    }
+    return out;
+}
+
+}  // namespace levelbot

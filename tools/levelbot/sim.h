@@ -1,0 +1,90 @@
+// One attempt at a level, played through the real gameplay scene: the scene
+// the game builds for the level, stepped in frames of 1/60 s, with taps
+// queued on the director like a finger would give them.
+//
+// A plan says which pieces to take at which frame; the point of each tap is
+// chosen from the pieces' bounding boxes at that frame, so that it lies in
+// the boxes of exactly the pieces meant (a tap inside several boxes takes
+// them all). The same plan always gives the same points and the same run.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/base/types.h"
+
+namespace levelbot {
+
+inline constexpr int kFps = 60;
+
+// Piece numbers are 1-based, as in the level tables.
+using HitSet = std::vector<int>;  // sorted
+
+struct PlanTap {
+    int frame = 0;
+    HitSet target;
+};
+
+struct ResolvedTap {
+    int frame = 0;
+    eng::Vec2 point;  // design units, already rounded to what a script holds
+    HitSet hits;
+};
+
+// A tap that could be given at some frame: its point and what it takes.
+struct Option {
+    HitSet hits;
+    eng::Vec2 point;
+};
+
+enum class Ending {
+    Playing,   // still undecided when the run stopped
+    Won,
+    LostTime,
+    LostFall,
+    Pruned,    // stopped: it could no longer beat the score to beat
+    Broken,    // a planned tap could not be given (its piece was gone)
+};
+
+const char* endingName(Ending e);
+
+struct RunSpec {
+    std::vector<PlanTap> plan;
+    // Frames at which to list the taps that could be given.
+    std::vector<int> observe;
+    int maxFrames = 2460;  // 41 s: past the countdown's end
+    // After the last tap and the last observation, stop an undecided run once
+    // the pile has been still for this many frames, or this long after.
+    int settleFrames = 30;
+    int settleLimit = 240;
+    // Stop as soon as the run cannot score more than this (-1: never).
+    int scoreToBeat = -1;
+    // Run an undecided run on until the ending (the untouched run).
+    bool toTheEnd = false;
+};
+
+struct RunReport {
+    Ending ending = Ending::Playing;
+    int score = 0;           // time left at a win
+    int contactFrame = -1;   // first chick-ground contact
+    int endFrame = 0;        // frames run
+    float chickStartY = 0.f;
+    float chickY = 0.f;      // at the end of the run
+    float chickMinY = 0.f;
+    float chickMaxDrift = 0.f;  // farthest the chick got from where it settled first
+    std::vector<ResolvedTap> taps;
+    std::map<int, std::vector<Option>> options;
+};
+
+// Plays level n. The director must be set up (HeadlessEnv).
+RunReport run(int level, const RunSpec& spec);
+
+// The script text of a run's taps, in the --replay format.
+std::string scriptText(int level, const RunReport& report);
+
+// Seconds of a frame as a script writes them: the frame that starts at or
+// after this time is that frame.
+std::string frameTime(int frame);
+
+}  // namespace levelbot
