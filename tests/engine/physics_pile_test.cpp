@@ -87,6 +87,23 @@ TEST_F(PhysicsScene, PileFallsWhenAPieceIsTakenOut) {
     EXPECT_NEAR(top->getPositionY(), 150.f, 1.f);
 }
 
+TEST_F(PhysicsScene, PiecesTakenOutToTheSamePointStayHarmless) {
+    start();
+    ground();
+    std::vector<eng::Node*> out;
+    for (int i = 0; i < 3; ++i) out.push_back(box({200.f + 120.f * i, 150.f}, {100.f, 100.f}));
+    out.push_back(polygon({600.f, 150.f}, {{-50, -50}, {50, -50}, {0, 50}}));
+    run(1.f);
+    // Taken out one after the other onto the very same point, as taps do.
+    for (auto* n : out) n->setPosition(10000.f, 10000.f);
+    run(5.f);
+    for (auto* n : out) {
+        EXPECT_TRUE(std::isfinite(n->getPositionX()));
+        EXPECT_TRUE(std::isfinite(n->getPositionY()));
+        EXPECT_LT(n->getPositionY(), 10000.f);
+    }
+}
+
 TEST_F(PhysicsScene, PileFallsWhenAStaticSupportIsMovedAway) {
     start();
     auto* shelf = box({384.f, 300.f}, {200.f, 20.f}, false);
