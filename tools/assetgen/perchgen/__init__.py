@@ -1,0 +1,1 @@
+"""Perch asset generator: every image, sound, particle and body-shape file."""

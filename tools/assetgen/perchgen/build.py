@@ -1,0 +1,72 @@
+"""Dispatches every manifest row to the code that makes it."""
+import os
+import zlib
+from multiprocessing import Pool
+
+from . import bodies, pieces
+from .catalog import BODIES, PIECES
+from .common import Manifest, save_png
+
+_MAKERS = {}
+
+
+def load_manifest(path):
+    return Manifest(path)
+
+
+def maker(*names):
+    def wrap(fn):
+        for n in names:
+            _MAKERS[n] = fn
+        return fn
+    return wrap
+
+
+def seed_of(name):
+    return zlib.crc32(name.encode("utf-8"))
+
+
+def _find(name):
+    if name in _MAKERS:
+        return _MAKERS[name]
+    for pat, fn in _MAKERS.items():
+        if "*" in pat and name.startswith(pat.split("*")[0]) and name.endswith(pat.split("*")[1]):
+            return fn
+    return None
+
+
+def _register_all():
+    # importing the modules registers their makers
+    from . import chick, effects, menu, scenery, sound, ui  # noqa: F401
+
+
+def make_one(args):
+    manifest, out_dir, name = args
+    _register_all()
+    row = manifest.by_file[name]
+    path = os.path.join(out_dir, name)
+    if name in PIECES:
+        w, h = row["width"], row["height"]
+        save_png(pieces.draw_piece(w, h, PIECES[name], seed_of(name)), path)
+    elif name in BODIES:
+        bodies.write_bodies(manifest, out_dir, name)
+    else:
+        fn = _find(name)
+        if fn is None:
+            raise SystemExit(f"assetgen: nothing knows how to make {name}")
+        fn(manifest, out_dir, name)
+    return name
+
+
+def generate(manifest, out_dir, names, jobs=2):
+    _register_all()
+    # slow ones first so the pool stays busy
+    order = sorted(names, key=lambda n: (not n.endswith(".mp3"), n))
+    work = [(manifest, out_dir, n) for n in order]
+    if jobs > 1 and len(work) > 4:
+        with Pool(jobs) as pool:
+            for _ in pool.imap_unordered(make_one, work):
+                pass
+    else:
+        for w in work:
+            make_one(w)

@@ -1,0 +1,243 @@
+"""Shared drawing helpers: manifest, colours, cairo surfaces, outlines, text."""
+import math
+import os
+
+import cairo
+
+FONT_FACE = "DejaVu Sans"
+
+
+class Manifest:
+    """assets/manifest.tsv: file, kind, width, height, purpose."""
+
+    def __init__(self, path):
+        self.path = path
+        self.rows = []
+        self.by_file = {}
+        with open(path, encoding="utf-8") as f:
+            header = f.readline().rstrip("\n").split("\t")
+            assert header == ["file", "kind", "width", "height", "purpose"], header
+            for line in f:
+                line = line.rstrip("\n")
+                if not line or line.startswith("#"):
+                    continue
+                cols = line.split("\t")
+                if len(cols) != 5:
+                    raise SystemExit(f"manifest: bad row: {line!r}")
+                row = {"file": cols[0], "kind": cols[1], "width": int(cols[2]),
+                       "height": int(cols[3]), "purpose": cols[4]}
+                if row["file"] in self.by_file:
+                    raise SystemExit(f"manifest: {row['file']} listed twice")
+                self.rows.append(row)
+                self.by_file[row["file"]] = row
+
+    def size(self, name):
+        row = self.by_file.get(name)
+        if row is None:
+            raise SystemExit(f"manifest: no row for {name}")
+        return row["width"], row["height"]
+
+
+def hexc(s, a=1.0):
+    s = s.lstrip("#")
+    return (int(s[0:2], 16) / 255.0, int(s[2:4], 16) / 255.0, int(s[4:6], 16) / 255.0, a)
+
+
+def mix(c1, c2, t):
+    return tuple(c1[i] * (1 - t) + c2[i] * t for i in range(4))
+
+
+def shade(c, k):
+    """k < 0 darkens, k > 0 lightens."""
+    if k < 0:
+        return mix(c, (0, 0, 0, c[3]), -k)
+    return mix(c, (1, 1, 1, c[3]), k)
+
+
+def surface(w, h):
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
+    ctx = cairo.Context(s)
+    fo = cairo.FontOptions()
+    fo.set_antialias(cairo.ANTIALIAS_GRAY)
+    fo.set_hint_style(cairo.HINT_STYLE_NONE)
+    fo.set_hint_metrics(cairo.HINT_METRICS_OFF)
+    ctx.set_font_options(fo)
+    return s, ctx
+
+
+def yup(ctx, h):
+    """Flip the context so that y grows upwards from the bottom edge."""
+    ctx.translate(0, h)
+    ctx.scale(1, -1)
+
+
+def save_png(s, path):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    s.write_to_png(path)
+
+
+def poly_path(ctx, pts):
+    ctx.move_to(*pts[0])
+    for p in pts[1:]:
+        ctx.line_to(*p)
+    ctx.close_path()
+
+
+def rrect_path(ctx, x, y, w, h, r):
+    r = max(0.0, min(r, w / 2, h / 2))
+    ctx.new_sub_path()
+    ctx.arc(x + w - r, y + r, r, -math.pi / 2, 0)
+    ctx.arc(x + w - r, y + h - r, r, 0, math.pi / 2)
+    ctx.arc(x + r, y + h - r, r, math.pi / 2, math.pi)
+    ctx.arc(x + r, y + r, r, math.pi, 1.5 * math.pi)
+    ctx.close_path()
+
+
+def set_c(ctx, c):
+    ctx.set_source_rgba(*c)
+
+
+def polygon_area(pts):
+    a = 0.0
+    for i in range(len(pts)):
+        x1, y1 = pts[i]
+        x2, y2 = pts[(i + 1) % len(pts)]
+        a += x1 * y2 - x2 * y1
+    return a / 2
+
+
+def inset_convex(pts, d):
+    """Shrinks a counter-clockwise convex polygon by d on every edge."""
+    n = len(pts)
+    lines = []
+    for i in range(n):
+        x1, y1 = pts[i]
+        x2, y2 = pts[(i + 1) % n]
+        ex, ey = x2 - x1, y2 - y1
+        ln = math.hypot(ex, ey)
+        nx, ny = -ey / ln, ex / ln  # inward normal for a CCW polygon
+        lines.append(((x1 + nx * d, y1 + ny * d), (ex, ey)))
+    out = []
+    for i in range(n):
+        (p, r) = lines[i - 1]
+        (q, s) = lines[i]
+        den = r[0] * s[1] - r[1] * s[0]
+        if abs(den) < 1e-9:
+            out.append(q)
+            continue
+        t = ((q[0] - p[0]) * s[1] - (q[1] - p[1]) * s[0]) / den
+        out.append((p[0] + t * r[0], p[1] + t * r[1]))
+    return out
+
+
+def fill_parts(ctx, parts, color):
+    for p in parts:
+        poly_path(ctx, p)
+    ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
+    set_c(ctx, color)
+    ctx.fill()
+
+
+def clip_parts(ctx, parts):
+    for p in parts:
+        poly_path(ctx, p)
+    ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
+    ctx.clip()
+
+
+def outlined_parts(ctx, parts, fill, outline, width):
+    """Union of convex parts: dark outline inside the outer edge, flat fill."""
+    fill_parts(ctx, parts, outline)
+    inner = [inset_convex(p, width) for p in parts]
+    fill_parts(ctx, inner, fill)
+    return inner
+
+
+def text_path(ctx, text, size, cx, cy, slant=cairo.FONT_SLANT_NORMAL):
+    """Adds text centred on (cx, cy) in a y-down context; returns its extents."""
+    ctx.select_font_face(FONT_FACE, slant, cairo.FONT_WEIGHT_BOLD)
+    ctx.set_font_size(size)
+    xb, yb, tw, th, xa, ya = ctx.text_extents(text)
+    ctx.move_to(cx - tw / 2 - xb, cy - th / 2 - yb)
+    ctx.text_path(text)
+    return tw, th
+
+
+def fit_font(ctx, text, max_w, max_h, start):
+    ctx.select_font_face(FONT_FACE, cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+    size = start
+    while size > 4:
+        ctx.set_font_size(size)
+        xb, yb, tw, th, xa, ya = ctx.text_extents(text)
+        if tw <= max_w and th <= max_h:
+            return size
+        size -= 1
+    return size
+
+
+def cartoon_text(ctx, text, cx, cy, size, fill, outline, owidth, highlight=None,
+                 shadow=True):
+    """Bold outlined lettering (y-down context)."""
+    if shadow:
+        ctx.save()
+        ctx.translate(0, owidth * 0.6)
+        text_path(ctx, text, size, cx, cy)
+        set_c(ctx, shade(outline, -0.35))
+        ctx.set_line_width(owidth * 2)
+        ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+        ctx.stroke_preserve()
+        ctx.fill()
+        ctx.restore()
+    text_path(ctx, text, size, cx, cy)
+    set_c(ctx, outline)
+    ctx.set_line_width(owidth * 2)
+    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+    ctx.stroke_preserve()
+    set_c(ctx, fill)
+    ctx.fill()
+    if highlight is not None:
+        ctx.save()
+        text_path(ctx, text, size, cx, cy)
+        ctx.clip()
+        xb, yb, tw, th, xa, ya = ctx.text_extents(text)
+        g = cairo.LinearGradient(0, cy - th / 2, 0, cy + th / 2)
+        g.add_color_stop_rgba(0.0, *highlight)
+        g.add_color_stop_rgba(0.45, highlight[0], highlight[1], highlight[2], 0.0)
+        ctx.set_source(g)
+        ctx.paint()
+        ctx.restore()
+
+
+def soft_highlight(ctx, x, y, w, h, alpha=0.35, color=(1, 1, 1)):
+    """One soft highlight: a white ellipse fading out (y-down or y-up alike)."""
+    ctx.save()
+    ctx.translate(x + w / 2, y + h / 2)
+    ctx.scale(w / 2, h / 2)
+    g = cairo.RadialGradient(0, 0, 0, 0, 0, 1)
+    g.add_color_stop_rgba(0, color[0], color[1], color[2], alpha)
+    g.add_color_stop_rgba(1, color[0], color[1], color[2], 0)
+    ctx.set_source(g)
+    ctx.arc(0, 0, 1, 0, 2 * math.pi)
+    ctx.fill()
+    ctx.restore()
+
+
+class Rng:
+    """Small deterministic generator (xorshift32) so runs never depend on Python's."""
+
+    def __init__(self, seed):
+        self.s = (seed * 2654435761 + 12345) & 0xFFFFFFFF or 1
+
+    def next(self):
+        s = self.s
+        s ^= (s << 13) & 0xFFFFFFFF
+        s ^= s >> 17
+        s ^= (s << 5) & 0xFFFFFFFF
+        self.s = s
+        return s
+
+    def uniform(self, a=0.0, b=1.0):
+        return a + (b - a) * (self.next() / 4294967296.0)
+
+    def randint(self, a, b):
+        return a + self.next() % (b - a + 1)

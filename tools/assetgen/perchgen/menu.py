@@ -1,0 +1,268 @@
+"""Main menu: title words, the drop figure, play and sound buttons, grounds, credit ribbon."""
+import math
+
+import cairo
+
+from .build import maker
+from .common import (Rng, cartoon_text, fit_font, hexc, rrect_path, save_png, set_c, shade,
+                     soft_highlight, surface, text_path)
+from .ui import round_button, play_triangle
+
+WORDS = {
+    "Plorm_txt.png": ("Plorm", "#FFCB3D", "#8A4A00", -0.05),
+    "Vesk_txt.png": ("Vesk", "#5FD3FF", "#0B4F86", 0.0),
+    "Tazzo_txt.png": ("Tazzo", "#FF7A59", "#7A1E0E", 0.05),
+}
+
+
+@maker(*WORDS)
+def title_word(manifest, out_dir, name):
+    text, fill, outline, tilt = WORDS[name]
+    w, h = manifest.size(name)
+    s, ctx = surface(w, h)
+    if name == "Vesk_txt.png":
+        # the drop figure lands on this word's body, whose top lies 35
+        # pixels under the image top: the letters start there
+        top, bottom = 35, h - 4
+    else:
+        top, bottom = 6, h - 6
+    cy = (top + bottom) / 2
+    ctx.save()
+    ctx.translate(w / 2, cy)
+    ctx.rotate(tilt)
+    size = fit_font(ctx, text, w - 40, bottom - top - 16, 110)
+    # each letter bounces a little
+    ctx.select_font_face("DejaVu Sans", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+    ctx.set_font_size(size)
+    total = ctx.text_extents(text)[4]
+    x = -total / 2
+    for i, ch in enumerate(text):
+        adv = ctx.text_extents(ch)[4]
+        dy = (-1) ** i * size * 0.04
+        cartoon_text(ctx, ch, x + adv / 2, dy, size, hexc(fill), hexc(outline), size * 0.09,
+                     highlight=(1, 1, 1, 0.6))
+        x += adv
+    ctx.restore()
+    save_png(s, f"{out_dir}/{name}")
+
+
+@maker("tazzo.png")
+def drop_figure(manifest, out_dir, name):
+    """A cheerful water drop; its body box is 30 points shorter than the image,
+    centred, so its bottom is drawn 15 pixels above the image bottom."""
+    w, h = manifest.size(name)
+    s, ctx = surface(w, h)
+    bottom = h - 15
+    cx = w / 2
+    r = w * 0.42
+    cy = bottom - r
+    tip = 4
+
+    def drop_path(k=0):
+        ctx.move_to(cx, tip + k * 1.2)
+        ctx.curve_to(cx + r * 0.35, cy - r * 1.1, cx + r - k, cy - r * 0.45, cx + r - k, cy)
+        ctx.arc(cx, cy, r - k, 0, math.pi)
+        ctx.curve_to(cx - r + k, cy - r * 0.45, cx - r * 0.35, cy - r * 1.1, cx, tip + k * 1.2)
+        ctx.close_path()
+
+    # feet
+    for fx in (cx - r * 0.4, cx + r * 0.4):
+        ctx.save()
+        ctx.translate(fx, bottom - 2)
+        ctx.scale(13, 7)
+        ctx.arc(0, 0, 1, 0, 2 * math.pi)
+        ctx.restore()
+        set_c(ctx, hexc("#1B6FB0"))
+        ctx.fill()
+    drop_path()
+    set_c(ctx, hexc("#1B5E96"))
+    ctx.fill()
+    drop_path(4)
+    g = cairo.LinearGradient(0, 0, 0, bottom)
+    g.add_color_stop_rgba(0, *hexc("#8FE0FF"))
+    g.add_color_stop_rgba(1, *hexc("#3AA6F0"))
+    ctx.set_source(g)
+    ctx.fill()
+    ctx.save()
+    drop_path(4)
+    ctx.clip()
+    soft_highlight(ctx, cx - r * 0.85, cy - r * 1.2, r * 0.8, r * 1.1, 0.7)
+    ctx.restore()
+    # face
+    for dx in (-0.36, 0.36):
+        ctx.save()
+        ctx.translate(cx + dx * r, cy - r * 0.1)
+        ctx.scale(6, 8)
+        ctx.arc(0, 0, 1, 0, 2 * math.pi)
+        ctx.restore()
+        set_c(ctx, hexc("#12314F"))
+        ctx.fill()
+        ctx.arc(cx + dx * r + 2, cy - r * 0.1 - 3, 2.2, 0, 2 * math.pi)
+        set_c(ctx, hexc("#FFFFFF"))
+        ctx.fill()
+    ctx.arc(cx, cy + r * 0.18, r * 0.3, 0.1 * math.pi, 0.9 * math.pi)
+    set_c(ctx, hexc("#12314F"))
+    ctx.set_line_width(3)
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    ctx.stroke()
+    for dx in (-0.62, 0.62):
+        ctx.arc(cx + dx * r, cy + r * 0.2, 5, 0, 2 * math.pi)
+        set_c(ctx, hexc("#FF8FB0", 0.6))
+        ctx.fill()
+    save_png(s, f"{out_dir}/{name}")
+
+
+@maker("main_Play.png")
+def play(manifest, out_dir, name):
+    w, h = manifest.size(name)
+    s, ctx = surface(w, h)
+    cx, cy, r = round_button(ctx, w, h, hexc("#5CCB4A"), hexc("#1F6A12"))
+    play_triangle(ctx, cx + r * 0.1, cy - r * 0.12, r * 0.42, hexc("#FFFFFF"), hexc("#1F6A12"))
+    size = fit_font(ctx, "PLAY", r * 1.2, r * 0.4, 40)
+    cartoon_text(ctx, "PLAY", cx, cy + r * 0.55, size, hexc("#FFF6A0"), hexc("#1F6A12"), 3, shadow=False)
+    save_png(s, f"{out_dir}/{name}")
+
+
+@maker("main_copy.png")
+def credit(manifest, out_dir, name):
+    """A ribbon behind the play button with the credit line on its two ends."""
+    w, h = manifest.size(name)
+    s, ctx = surface(w, h)
+    y0, y1 = h * 0.18, h * 0.82
+    for side in (-1, 1):
+        x_out = w / 2 + side * (w / 2 - 2)
+        x_in = w / 2 + side * (w / 2 - 40)
+        ctx.move_to(x_out, y0 + 8)
+        ctx.line_to(x_in, y0 + 8)
+        ctx.line_to(x_in, y1 + 8)
+        ctx.line_to(x_out, y1 + 8)
+        ctx.line_to(x_out - side * 14, (y0 + y1) / 2 + 8)
+        ctx.close_path()
+        set_c(ctx, hexc("#B0342A"))
+        ctx.fill_preserve()
+        set_c(ctx, hexc("#6A1712"))
+        ctx.set_line_width(2.5)
+        ctx.stroke()
+    rrect_path(ctx, 26, y0, w - 52, y1 - y0, 6)
+    set_c(ctx, hexc("#E8493C"))
+    ctx.fill_preserve()
+    set_c(ctx, hexc("#6A1712"))
+    ctx.set_line_width(3)
+    ctx.stroke()
+    ctx.rectangle(28, y0 + 4, w - 56, 5)
+    set_c(ctx, (1, 1, 1, 0.3))
+    ctx.fill()
+    size = fit_font(ctx, "\u00a9 2026 Perch", 110, (y1 - y0) * 0.42, 18)
+    for text, cx in (("\u00a9 2026 Perch", 26 + 70), ("drawn in code", w - 26 - 70)):
+        cartoon_text(ctx, text, cx, (y0 + y1) / 2, size, hexc("#FFF3D6"), hexc("#6A1712"), 1.6, shadow=False)
+    save_png(s, f"{out_dir}/{name}")
+
+
+def _grass_block(ctx, w, h, body_top, rng, rounded_ends=False):
+    """Soil with a grass cap whose surface is at body_top (pixels from the top)."""
+    r = 18 if rounded_ends else 0
+    rrect_path(ctx, 0, body_top, w, h - body_top, r)
+    set_c(ctx, hexc("#6B3F1E"))
+    ctx.fill()
+    rrect_path(ctx, 3, body_top + 3, w - 6, h - body_top - 6, max(0, r - 3))
+    g = cairo.LinearGradient(0, body_top, 0, h)
+    g.add_color_stop_rgba(0, *hexc("#B07240"))
+    g.add_color_stop_rgba(1, *hexc("#7A4A24"))
+    ctx.set_source(g)
+    ctx.fill()
+    for _ in range(int(w * (h - body_top) / 900)):
+        x, y = rng.uniform(8, w - 8), rng.uniform(body_top + 24, h - 8)
+        ctx.save()
+        ctx.translate(x, y)
+        ctx.scale(rng.uniform(4, 9), rng.uniform(3, 5))
+        ctx.arc(0, 0, 1, 0, 2 * math.pi)
+        ctx.restore()
+        set_c(ctx, hexc("#6B3F1E", 0.45))
+        ctx.fill()
+    cap = min(22, (h - body_top) * 0.45)
+    ctx.move_to(0 + r * 0.3, body_top)
+    ctx.line_to(w - r * 0.3, body_top)
+    ctx.line_to(w - r * 0.3, body_top + cap)
+    n = max(4, int(w / 24))
+    for i in range(n, -1, -1):
+        ctx.line_to(r * 0.3 + (w - r * 0.6) * i / n, body_top + cap + (6 if i % 2 else 0))
+    ctx.close_path()
+    set_c(ctx, hexc("#5DBB3F"))
+    ctx.fill_preserve()
+    set_c(ctx, hexc("#3A8A26"))
+    ctx.set_line_width(2.5)
+    ctx.stroke()
+    ctx.rectangle(r * 0.3, body_top + 1, w - r * 0.6, 4)
+    set_c(ctx, hexc("#8EDB5F"))
+    ctx.fill()
+    for i in range(int(w / 5)):
+        x = rng.uniform(2, w - 2)
+        hh = rng.uniform(5, min(16, body_top + 2))
+        ctx.move_to(x - 2.5, body_top + 3)
+        ctx.line_to(x + rng.uniform(-3, 3), body_top + 3 - hh)
+        ctx.line_to(x + 2.5, body_top + 3)
+        ctx.close_path()
+        set_c(ctx, hexc("#4FAE34") if i % 3 else hexc("#6FCB48"))
+        ctx.fill()
+
+
+@maker("main_ground1.png")
+def ground1(manifest, out_dir, name):
+    w, h = manifest.size(name)
+    s, ctx = surface(w, h)
+    # body (w, h - 45), centred: its top is 22.5 pixels under the image top
+    _grass_block(ctx, w, h, 22, Rng(31))
+    save_png(s, f"{out_dir}/{name}")
+
+
+@maker("main_ground2.png")
+def ground2(manifest, out_dir, name):
+    w, h = manifest.size(name)
+    s, ctx = surface(w, h)
+    # body (w - 30, h - 20) lowered by 5: its top is 15 pixels under the image top
+    _grass_block(ctx, w, h, 15, Rng(32), rounded_ends=True)
+    save_png(s, f"{out_dir}/{name}")
+
+
+def speaker(ctx, cx, cy, r, fill, ink, muted):
+    ctx.move_to(cx - r * 0.7, cy - r * 0.25)
+    ctx.line_to(cx - r * 0.35, cy - r * 0.25)
+    ctx.line_to(cx + r * 0.1, cy - r * 0.65)
+    ctx.line_to(cx + r * 0.1, cy + r * 0.65)
+    ctx.line_to(cx - r * 0.35, cy + r * 0.25)
+    ctx.line_to(cx - r * 0.7, cy + r * 0.25)
+    ctx.close_path()
+    set_c(ctx, ink)
+    ctx.set_line_width(r * 0.16)
+    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+    ctx.stroke_preserve()
+    set_c(ctx, fill)
+    ctx.fill()
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    if muted:
+        for (a, b) in (((0.3, -0.3), (0.8, 0.3)), ((0.3, 0.3), (0.8, -0.3))):
+            for colour, lw in ((ink, r * 0.3), (hexc("#FF4A3D"), r * 0.15)):
+                ctx.move_to(cx + a[0] * r, cy + a[1] * r)
+                ctx.line_to(cx + b[0] * r, cy + b[1] * r)
+                set_c(ctx, colour)
+                ctx.set_line_width(lw)
+                ctx.stroke()
+    else:
+        for k, rr in enumerate((0.38, 0.65)):
+            for colour, lw in ((ink, r * 0.26), (fill, r * 0.12)):
+                ctx.new_path()
+                ctx.arc(cx + r * 0.1, cy, rr * r, -0.9, 0.9)
+                set_c(ctx, colour)
+                ctx.set_line_width(lw)
+                ctx.stroke()
+
+
+@maker("main_sound.png", "main_mute.png")
+def sound_toggle(manifest, out_dir, name):
+    w, h = manifest.size(name)
+    s, ctx = surface(w, h)
+    muted = name == "main_mute.png"
+    fill, ink = (hexc("#A0A6B0"), hexc("#454B55")) if muted else (hexc("#FFB938"), hexc("#9C5A06"))
+    cx, cy, r = round_button(ctx, w, h, fill, ink)
+    speaker(ctx, cx, cy, r * 0.8, hexc("#FFFFFF"), ink, muted)
+    save_png(s, f"{out_dir}/{name}")

@@ -1,0 +1,354 @@
+"""Level pieces: wood, ice, glass, stone, painted shapes and bomb boxes."""
+import math
+
+import cairo
+
+from . import shapes
+from .common import (Rng, clip_parts, fill_parts, hexc, inset_convex, mix, outlined_parts,
+                     poly_path, set_c, shade, soft_highlight, surface, yup)
+
+MATERIALS = {
+    "wood": {"fill": hexc("#C98A4B"), "outline": hexc("#5E3617"), "dark": hexc("#A86A33"),
+             "light": hexc("#E4AE70")},
+    "ice": {"fill": hexc("#B8ECFA", 0.86), "outline": hexc("#2F8DB8"), "dark": hexc("#7FCDEB", 0.9),
+            "light": hexc("#FFFFFF", 0.95)},
+    "glass": {"fill": hexc("#BDF2D6", 0.80), "outline": hexc("#2E9C78"), "dark": hexc("#86DDB7", 0.9),
+              "light": hexc("#FFFFFF", 0.95)},
+    "stone": {"fill": hexc("#A3A8AE"), "outline": hexc("#41464D"), "dark": hexc("#80868D"),
+              "light": hexc("#CBD0D5")},
+    "red": {"fill": hexc("#E8564A"), "outline": hexc("#7A1E1A"), "dark": hexc("#C23E35"),
+            "light": hexc("#FF9A8C")},
+    "green": {"fill": hexc("#4FC46A"), "outline": hexc("#1C5E2C"), "dark": hexc("#39A154"),
+              "light": hexc("#9BEBA9")},
+    "purple": {"fill": hexc("#9A6BE0"), "outline": hexc("#3D2278"), "dark": hexc("#7E51C4"),
+               "light": hexc("#CDB2FF")},
+    "yellow": {"fill": hexc("#F6C342"), "outline": hexc("#7D5A0C"), "dark": hexc("#D9A425"),
+               "light": hexc("#FFE79A")},
+    "bomb": {"fill": hexc("#3B3D4A"), "outline": hexc("#15161C"), "dark": hexc("#2A2C36"),
+             "light": hexc("#6B6E80")},
+}
+
+
+def line_w(w, h):
+    return max(2.0, min(4.0, min(w, h) * 0.06))
+
+
+def _grain(ctx, parts, w, h, m, rng, horizontal=True):
+    ctx.save()
+    clip_parts(ctx, parts)
+    set_c(ctx, m["dark"])
+    ctx.set_line_width(max(1.2, min(w, h) * 0.025))
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    span = h if horizontal else w
+    n = max(2, int(span / 11))
+    for i in range(n):
+        off = (i + 0.5) * span / n + rng.uniform(-2, 2)
+        amp = rng.uniform(0.8, 2.5)
+        ph = rng.uniform(0, 6.28)
+        length = w if horizontal else h
+        start = rng.uniform(-0.2, 0.3) * length
+        end = start + rng.uniform(0.35, 0.8) * length
+        steps = 12
+        for k in range(steps + 1):
+            u = start + (end - start) * k / steps
+            v = off + amp * math.sin(ph + u * 0.07)
+            x, y = (u, v) if horizontal else (v, u)
+            if k == 0:
+                ctx.move_to(x, y)
+            else:
+                ctx.line_to(x, y)
+        ctx.stroke()
+    # a knot or two
+    for _ in range(1 if w * h < 6000 else 2):
+        kx, ky = rng.uniform(0.2, 0.8) * w, rng.uniform(0.25, 0.75) * h
+        r = max(1.5, min(w, h) * 0.05)
+        ctx.save()
+        ctx.translate(kx, ky)
+        ctx.scale(1.6 if horizontal else 1.0, 1.0 if horizontal else 1.6)
+        ctx.arc(0, 0, r, 0, 2 * math.pi)
+        ctx.restore()
+        ctx.stroke()
+    ctx.restore()
+
+
+def _top_highlight(ctx, parts, w, h, alpha=0.35):
+    ctx.save()
+    clip_parts(ctx, parts)
+    soft_highlight(ctx, w * 0.05, h * 0.55, w * 0.6, h * 0.5, alpha)
+    ctx.restore()
+
+
+def _nail(ctx, x, y, r, m):
+    ctx.arc(x, y, r, 0, 2 * math.pi)
+    set_c(ctx, m["outline"])
+    ctx.fill()
+    ctx.arc(x + r * 0.25, y + r * 0.25, r * 0.45, 0, 2 * math.pi)
+    set_c(ctx, m["light"])
+    ctx.fill()
+
+
+def wood_crate(ctx, w, h, rng):
+    m = MATERIALS["wood"]
+    lw = line_w(w, h)
+    outer = shapes.box(w, h)
+    inner = outlined_parts(ctx, outer, m["fill"], m["outline"], lw)
+    border = max(5.0, min(w, h) * 0.16)
+    if min(w, h) > 3 * border + 6:
+        _grain(ctx, inner, w, h, m, rng, horizontal=w >= h)
+        # recessed middle panel with a diagonal brace
+        x0, y0, x1, y1 = border, border, w - border, h - border
+        ctx.rectangle(x0, y0, x1 - x0, y1 - y0)
+        set_c(ctx, shade(m["fill"], -0.12))
+        ctx.fill()
+        ctx.save()
+        ctx.rectangle(x0, y0, x1 - x0, y1 - y0)
+        ctx.clip()
+        bw = border * 0.9
+        ang = math.atan2(y1 - y0, x1 - x0)
+        ctx.translate(x0, y0)
+        ctx.rotate(ang)
+        diag = math.hypot(x1 - x0, y1 - y0)
+        ctx.rectangle(-bw, -bw / 2, diag + 2 * bw, bw)
+        set_c(ctx, m["fill"])
+        ctx.fill_preserve()
+        set_c(ctx, m["outline"])
+        ctx.set_line_width(lw * 0.6)
+        ctx.stroke()
+        ctx.restore()
+        ctx.rectangle(x0, y0, x1 - x0, y1 - y0)
+        set_c(ctx, m["outline"])
+        ctx.set_line_width(lw * 0.7)
+        ctx.stroke()
+        r = max(1.4, border * 0.18)
+        for (nx, ny) in ((border / 2, border / 2), (w - border / 2, border / 2),
+                         (border / 2, h - border / 2), (w - border / 2, h - border / 2)):
+            _nail(ctx, nx, ny, r, m)
+    else:
+        _grain(ctx, inner, w, h, m, rng, horizontal=w >= h)
+        r = max(1.3, min(w, h) * 0.09)
+        if w >= h:
+            for nx in (min(w, h) * 0.5, w - min(w, h) * 0.5):
+                _nail(ctx, nx, h / 2, r, m)
+        else:
+            for ny in (w * 0.5, h - w * 0.5):
+                _nail(ctx, w / 2, ny, r, m)
+    _top_highlight(ctx, inner, w, h)
+
+
+def wood_parts(ctx, parts, w, h, rng, horizontal=True):
+    m = MATERIALS["wood"]
+    lw = line_w(w, h) * 0.9
+    inner = outlined_parts(ctx, parts, m["fill"], m["outline"], lw)
+    _grain(ctx, inner, w, h, m, rng, horizontal)
+    _top_highlight(ctx, inner, w, h)
+
+
+def wood_plank(ctx, w, h, rng, parts=None):
+    m = MATERIALS["wood"]
+    parts = parts or shapes.box(w, h)
+    lw = line_w(w, h) * (0.8 if h < 20 else 1.0)
+    inner = outlined_parts(ctx, parts, m["fill"], m["outline"], lw)
+    _grain(ctx, inner, w, h, m, rng, horizontal=w >= h)
+    if min(w, h) >= 10:
+        r = max(1.2, min(w, h) * 0.11)
+        e = min(w, h) * 0.5 + 2
+        if w >= h:
+            _nail(ctx, e, h / 2, r, m)
+            _nail(ctx, w - e, h / 2, r, m)
+        else:
+            _nail(ctx, w / 2, e, r, m)
+            _nail(ctx, w / 2, h - e, r, m)
+    _top_highlight(ctx, inner, w, h, 0.3)
+
+
+def icy(ctx, parts, w, h, rng, mat="ice"):
+    m = MATERIALS[mat]
+    lw = line_w(w, h) * 0.85
+    inner = outlined_parts(ctx, parts, m["fill"], m["outline"], lw)
+    ctx.save()
+    clip_parts(ctx, inner)
+    # a deeper tint along the lower edge
+    g = cairo.LinearGradient(0, 0, 0, h)
+    g.add_color_stop_rgba(0, *m["dark"])
+    g.add_color_stop_rgba(0.55, m["dark"][0], m["dark"][1], m["dark"][2], 0)
+    ctx.set_source(g)
+    ctx.paint()
+    # glints: two diagonal streaks near the top left
+    set_c(ctx, m["light"])
+    s = min(w, h)
+    for k, (a, b) in enumerate(((0.18, 0.16), (0.34, 0.07))):
+        ctx.save()
+        ctx.translate(w * a, h * (0.82 - 0.08 * k))
+        ctx.rotate(-0.7)
+        ctx.rectangle(-s * 0.04, -s * 0.25, s * b, s * 0.5)
+        ctx.restore()
+        ctx.fill()
+    # a few hairline cracks
+    set_c(ctx, mix(m["outline"], (1, 1, 1, 1), 0.45))
+    ctx.set_line_width(max(0.8, s * 0.018))
+    for _ in range(2):
+        x, y = rng.uniform(0.45, 0.8) * w, rng.uniform(0.2, 0.5) * h
+        ctx.move_to(x, y)
+        for _ in range(3):
+            x += rng.uniform(-0.12, 0.12) * w
+            y += rng.uniform(0.04, 0.12) * h
+            ctx.line_to(x, y)
+        ctx.stroke()
+    ctx.restore()
+    soft = [inset_convex(p, lw * 0.6) for p in inner]
+    ctx.save()
+    clip_parts(ctx, soft)
+    soft_highlight(ctx, w * 0.02, h * 0.5, w * 0.55, h * 0.55, 0.4)
+    ctx.restore()
+
+
+def stony(ctx, parts, w, h, rng, circle=False):
+    m = MATERIALS["stone"]
+    lw = line_w(w, h)
+    inner = outlined_parts(ctx, parts, m["fill"], m["outline"], lw)
+    ctx.save()
+    clip_parts(ctx, inner)
+    g = cairo.LinearGradient(0, 0, 0, h)
+    g.add_color_stop_rgba(0, *shade(m["dark"], -0.05))
+    g.add_color_stop_rgba(0.6, m["dark"][0], m["dark"][1], m["dark"][2], 0)
+    ctx.set_source(g)
+    ctx.paint()
+    s = min(w, h)
+    for _ in range(int(6 + w * h / 500)):
+        x, y = rng.uniform(0, w), rng.uniform(0, h)
+        r = rng.uniform(0.02, 0.05) * s
+        ctx.arc(x, y, r, 0, 2 * math.pi)
+        set_c(ctx, m["dark"] if rng.next() % 2 else m["light"])
+        ctx.fill()
+    # one crack
+    set_c(ctx, m["outline"])
+    ctx.set_line_width(max(1.0, s * 0.03))
+    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+    x, y = rng.uniform(0.55, 0.75) * w, h * 0.98
+    ctx.move_to(x, y)
+    for _ in range(3):
+        x += rng.uniform(-0.1, 0.1) * w
+        y -= rng.uniform(0.1, 0.18) * h
+        ctx.line_to(x, y)
+    ctx.stroke()
+    soft_highlight(ctx, w * 0.08, h * 0.5, w * 0.5, h * 0.42, 0.45)
+    ctx.restore()
+
+
+def painted(ctx, parts, w, h, rng, mat):
+    m = MATERIALS[mat]
+    lw = line_w(w, h) * 0.9
+    inner = outlined_parts(ctx, parts, m["fill"], m["outline"], lw)
+    ctx.save()
+    clip_parts(ctx, inner)
+    g = cairo.LinearGradient(0, 0, 0, h)
+    g.add_color_stop_rgba(0, *m["dark"])
+    g.add_color_stop_rgba(0.5, m["dark"][0], m["dark"][1], m["dark"][2], 0)
+    ctx.set_source(g)
+    ctx.paint()
+    ctx.restore()
+    # a bevel line inside each part
+    bev = [inset_convex(p, lw * 1.6) for p in inner]
+    ctx.save()
+    clip_parts(ctx, inner)
+    for p in bev:
+        poly_path(ctx, p)
+    set_c(ctx, (m["light"][0], m["light"][1], m["light"][2], 0.55))
+    ctx.set_line_width(max(1.0, lw * 0.5))
+    ctx.stroke()
+    soft_highlight(ctx, w * 0.05, h * 0.5, w * 0.6, h * 0.5, 0.35)
+    ctx.restore()
+
+
+def bomb_box(ctx, w, h, rng):
+    m = MATERIALS["bomb"]
+    lw = line_w(w, h)
+    inner = outlined_parts(ctx, shapes.box(w, h), m["fill"], m["outline"], lw)
+    ctx.save()
+    clip_parts(ctx, inner)
+    # hazard stripes along the bottom and top
+    sh = max(4.0, h * 0.13)
+    for (y0) in (lw, h - lw - sh):
+        ctx.save()
+        ctx.rectangle(0, y0, w, sh)
+        ctx.clip()
+        set_c(ctx, hexc("#F6C342"))
+        ctx.paint()
+        set_c(ctx, hexc("#1C1C22"))
+        step = sh * 1.6
+        x = -sh * 2
+        while x < w + sh * 2:
+            poly_path(ctx, [(x, y0), (x + step / 2, y0), (x + step / 2 + sh, y0 + sh), (x + sh, y0 + sh)])
+            ctx.fill()
+            x += step
+        ctx.restore()
+    # the bomb: a round bomb with a fuse and a spark
+    cx, cy = w * 0.5, h * 0.47
+    r = min(w * 0.3, (h - 2 * sh - 2 * lw) * 0.36)
+    ctx.arc(cx, cy, r, 0, 2 * math.pi)
+    set_c(ctx, hexc("#111117"))
+    ctx.fill_preserve()
+    set_c(ctx, hexc("#000000"))
+    ctx.set_line_width(max(1.0, lw * 0.6))
+    ctx.stroke()
+    soft_highlight(ctx, cx - r * 0.7, cy + r * 0.05, r * 0.8, r * 0.7, 0.55)
+    # cap and fuse
+    ctx.rectangle(cx + r * 0.35, cy + r * 0.7, r * 0.45, r * 0.35)
+    set_c(ctx, hexc("#6B6E80"))
+    ctx.fill()
+    ctx.move_to(cx + r * 0.58, cy + r * 1.02)
+    ctx.curve_to(cx + r * 0.7, cy + r * 1.35, cx + r * 1.05, cy + r * 1.1, cx + r * 1.15, cy + r * 1.4)
+    set_c(ctx, hexc("#D9B382"))
+    ctx.set_line_width(max(1.2, r * 0.14))
+    ctx.stroke()
+    sx, sy = cx + r * 1.15, cy + r * 1.4
+    for k in range(8):
+        a = k * math.pi / 4
+        ln = r * (0.32 if k % 2 == 0 else 0.2)
+        ctx.move_to(sx, sy)
+        ctx.line_to(sx + ln * math.cos(a), sy + ln * math.sin(a))
+    set_c(ctx, hexc("#FFB020"))
+    ctx.set_line_width(max(1.0, r * 0.09))
+    ctx.stroke()
+    ctx.arc(sx, sy, r * 0.1, 0, 2 * math.pi)
+    set_c(ctx, hexc("#FFF3B0"))
+    ctx.fill()
+    ctx.restore()
+    _top_highlight(ctx, inner, w, h, 0.18)
+
+
+def draw_circle_piece(ctx, w, h, rng, mat):
+    parts = shapes.circle_poly(w, h, 48)
+    if mat == "stone":
+        stony(ctx, parts, w, h, rng, circle=True)
+    else:
+        icy(ctx, parts, w, h, rng, mat)
+
+
+def draw_piece(w, h, desc, seed):
+    """desc: {"look": ..., "shape": ..., shape params}. Returns the surface."""
+    s, ctx = surface(w, h)
+    yup(ctx, h)
+    rng = Rng(seed)
+    look = desc["look"]
+    shape = desc.get("shape", "box")
+    params = {k: v for k, v in desc.items() if k not in ("look", "shape")}
+    if shape == "circle":
+        draw_circle_piece(ctx, w, h, rng, look)
+        return s
+    parts = shapes.parts_for(shape, w, h, params)
+    if look == "crate":
+        wood_crate(ctx, w, h, rng)
+    elif look == "plank":
+        wood_plank(ctx, w, h, rng, parts if shape != "box" else None)
+    elif look == "wood":
+        wood_parts(ctx, parts, w, h, rng, horizontal=w >= h)
+    elif look in ("ice", "glass"):
+        icy(ctx, parts, w, h, rng, look)
+    elif look == "stone":
+        stony(ctx, parts, w, h, rng)
+    elif look == "bomb":
+        bomb_box(ctx, w, h, rng)
+    else:
+        painted(ctx, parts, w, h, rng, look)
+    return s

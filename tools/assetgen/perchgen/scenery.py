@@ -1,0 +1,363 @@
+"""Skies, ground, sun, cloud, moon and stars."""
+import math
+
+import cairo
+
+from .build import maker
+from .common import rrect_path as rrect, Rng, hexc, mix, save_png, set_c, shade, soft_highlight, surface
+
+W, H = 768, 1024
+
+
+def _sky(ctx, stops):
+    g = cairo.LinearGradient(0, 0, 0, H)
+    for t, c in stops:
+        g.add_color_stop_rgba(t, *c)
+    ctx.set_source(g)
+    ctx.paint()
+
+
+def _hills(ctx, y, amp, color, outline, rng, waves=3, phase=0.0):
+    ctx.move_to(0, H)
+    ctx.line_to(0, y)
+    steps = 48
+    for i in range(steps + 1):
+        x = W * i / steps
+        v = y - amp * (0.55 * math.sin(phase + x / W * math.pi * waves) +
+                       0.45 * math.sin(phase * 1.7 + x / W * math.pi * waves * 2.3 + 1.0))
+        ctx.line_to(x, v)
+    ctx.line_to(W, H)
+    ctx.close_path()
+    set_c(ctx, color)
+    ctx.fill_preserve()
+    set_c(ctx, outline)
+    ctx.set_line_width(3)
+    ctx.stroke()
+
+
+def _flat_cloud(ctx, x, y, s, color):
+    for dx, dy, r in ((-0.5, 0, 0.32), (-0.15, -0.18, 0.42), (0.25, -0.1, 0.36), (0.55, 0.02, 0.26)):
+        ctx.arc(x + dx * s, y + dy * s, r * s, 0, 2 * math.pi)
+        ctx.close_path()
+    ctx.rectangle(x - 0.5 * s, y - 0.05 * s, 1.05 * s, 0.3 * s)
+    set_c(ctx, color)
+    ctx.fill()
+
+
+def _trees(ctx, base_y, rng, color, n=7):
+    for i in range(n):
+        x = rng.uniform(20, W - 20)
+        hgt = rng.uniform(40, 80)
+        ctx.rectangle(x - 3, base_y - hgt * 0.35, 6, hgt * 0.35 + 30)
+        set_c(ctx, shade(color, -0.35))
+        ctx.fill()
+        ctx.arc(x, base_y - hgt * 0.5, hgt * 0.3, 0, 2 * math.pi)
+        set_c(ctx, color)
+        ctx.fill()
+
+
+@maker("bg.png")
+def bg(manifest, out_dir, name):
+    s, ctx = surface(W, H)
+    rng = Rng(11)
+    _sky(ctx, [(0, hexc("#4FB3F0")), (0.55, hexc("#A6DDF8")), (1, hexc("#E6F7FF"))])
+    for (x, y, sc) in ((120, 300, 90), (520, 190, 120), (660, 420, 70), (300, 520, 60)):
+        _flat_cloud(ctx, x, y, sc, hexc("#FFFFFF", 0.55))
+    _hills(ctx, 760, 40, hexc("#9BD58A"), hexc("#7DBB6E"), rng, 2.2, 0.4)
+    _hills(ctx, 830, 30, hexc("#7CC46A"), hexc("#5EA64F"), rng, 3.1, 1.9)
+    _trees(ctx, 840, rng, hexc("#5FAE52"), 6)
+    save_png(s, f"{out_dir}/{name}")
+
+
+@maker("bg1.png")
+def bg1(manifest, out_dir, name):
+    s, ctx = surface(W, H)
+    rng = Rng(12)
+    _sky(ctx, [(0, hexc("#3FA7E0")), (0.6, hexc("#9FE0F0")), (1, hexc("#F4FBE8"))])
+    # far mountains with snow caps
+    for (x, peak, base, col) in ((140, 560, 860, "#8FA9C8"), (420, 480, 860, "#7F9BBE"), (650, 590, 860, "#98B2CF")):
+        ctx.move_to(x - 260, base)
+        ctx.line_to(x, peak)
+        ctx.line_to(x + 260, base)
+        ctx.close_path()
+        set_c(ctx, hexc(col))
+        ctx.fill()
+        ctx.move_to(x - 58, peak + 58 * 300 / 260)
+        ctx.line_to(x, peak)
+        ctx.line_to(x + 58, peak + 58 * 300 / 260)
+        for k in range(4):
+            ctx.line_to(x + 58 - k * 38, peak + 58 * 300 / 260 + (12 if k % 2 == 0 else 0))
+        ctx.close_path()
+        set_c(ctx, hexc("#F4F8FF"))
+        ctx.fill()
+    for (x, y, sc) in ((160, 250, 80), (560, 330, 100)):
+        _flat_cloud(ctx, x, y, sc, hexc("#FFFFFF", 0.6))
+    _hills(ctx, 800, 35, hexc("#A7D66E"), hexc("#86BB52"), rng, 2.6, 2.2)
+    _hills(ctx, 860, 25, hexc("#8CC657"), hexc("#6FA843"), rng, 3.6, 0.7)
+    save_png(s, f"{out_dir}/{name}")
+
+
+def _dots(ctx, rng, n, ymax, color, rmax=2.0):
+    for _ in range(n):
+        x, y = rng.uniform(0, W), rng.uniform(0, ymax)
+        r = rng.uniform(0.6, rmax)
+        ctx.arc(x, y, r, 0, 2 * math.pi)
+        set_c(ctx, (color[0], color[1], color[2], rng.uniform(0.4, 0.95)))
+        ctx.fill()
+
+
+@maker("bg2.png")
+def bg2(manifest, out_dir, name):
+    s, ctx = surface(W, H)
+    rng = Rng(13)
+    _sky(ctx, [(0, hexc("#0B1640")), (0.6, hexc("#24337A")), (1, hexc("#4A4E9C"))])
+    _dots(ctx, rng, 120, 760, (1, 1, 0.9))
+    _hills(ctx, 780, 40, hexc("#1E2A5C"), hexc("#151F48"), rng, 2.4, 0.9)
+    _hills(ctx, 850, 28, hexc("#17214B"), hexc("#0F173A"), rng, 3.3, 2.6)
+    save_png(s, f"{out_dir}/{name}")
+
+
+@maker("bg3.png")
+def bg3(manifest, out_dir, name):
+    s, ctx = surface(W, H)
+    rng = Rng(14)
+    _sky(ctx, [(0, hexc("#5B3A8C")), (0.35, hexc("#E0677A")), (0.62, hexc("#FFA65C")), (1, hexc("#FFE08A"))])
+    # a big low sun behind the hills
+    ctx.arc(520, 760, 150, 0, 2 * math.pi)
+    set_c(ctx, hexc("#FFE9A8", 0.8))
+    ctx.fill()
+    for (x, y, sc) in ((150, 360, 110), (600, 260, 90)):
+        _flat_cloud(ctx, x, y, sc, hexc("#FFC3A0", 0.55))
+    _hills(ctx, 780, 38, hexc("#A2466A"), hexc("#7E3354"), rng, 2.0, 1.3)
+    _hills(ctx, 850, 26, hexc("#7A3358"), hexc("#5C2442"), rng, 3.4, 0.2)
+    _trees(ctx, 860, rng, hexc("#5C2442"), 5)
+    save_png(s, f"{out_dir}/{name}")
+
+
+@maker("bg4.png")
+def bg4(manifest, out_dir, name):
+    s, ctx = surface(W, H)
+    rng = Rng(15)
+    _sky(ctx, [(0, hexc("#06202E")), (0.55, hexc("#0E4453")), (1, hexc("#2A6E6A"))])
+    _dots(ctx, rng, 70, 520, (0.9, 1, 1), 1.6)
+    # aurora ribbons
+    for k, (col, y0, amp) in enumerate((("#5CF2B0", 240, 60), ("#7FD3FF", 330, 45), ("#C48CFF", 180, 40))):
+        ctx.save()
+        path = []
+        for i in range(61):
+            x = W * i / 60
+            path.append((x, y0 + amp * math.sin(x / W * math.pi * (2 + k) + k)))
+        ctx.move_to(*path[0])
+        for p in path[1:]:
+            ctx.line_to(*p)
+        for p in reversed(path):
+            ctx.line_to(p[0], p[1] + 110 + 30 * math.sin(p[0] / 90.0 + k))
+        ctx.close_path()
+        g = cairo.LinearGradient(0, y0 - amp, 0, y0 + amp + 140)
+        c = hexc(col)
+        g.add_color_stop_rgba(0, c[0], c[1], c[2], 0.0)
+        g.add_color_stop_rgba(0.35, c[0], c[1], c[2], 0.45)
+        g.add_color_stop_rgba(1, c[0], c[1], c[2], 0.0)
+        ctx.set_source(g)
+        ctx.fill()
+        ctx.restore()
+    _hills(ctx, 790, 45, hexc("#17404A"), hexc("#0D2B33"), rng, 2.2, 2.0)
+    # autumn trees on the near hill
+    _trees(ctx, 850, rng, hexc("#D9772B"), 5)
+    _hills(ctx, 860, 22, hexc("#1F4F4C"), hexc("#123633"), rng, 3.0, 0.5)
+    save_png(s, f"{out_dir}/{name}")
+
+
+@maker("bgground.png")
+def ground(manifest, out_dir, name):
+    w, h = manifest.size(name)
+    s, ctx = surface(w, h)
+    rng = Rng(21)
+    body_top = 15  # the body's top edge lies 15 pixels below the image top
+    lip = body_top + 16
+    # soil
+    ctx.rectangle(0, lip - 4, w, h)
+    set_c(ctx, hexc("#9A6234"))
+    ctx.fill()
+    g = cairo.LinearGradient(0, lip, 0, h)
+    g.add_color_stop_rgba(0, *hexc("#B07240"))
+    g.add_color_stop_rgba(1, *hexc("#7A4A24"))
+    ctx.rectangle(0, lip, w, h)
+    ctx.set_source(g)
+    ctx.fill()
+    for _ in range(70):
+        x, y = rng.uniform(0, w), rng.uniform(lip + 10, h - 6)
+        rx, ry = rng.uniform(4, 10), rng.uniform(3, 6)
+        ctx.save()
+        ctx.translate(x, y)
+        ctx.scale(rx, ry)
+        ctx.arc(0, 0, 1, 0, 2 * math.pi)
+        ctx.restore()
+        set_c(ctx, hexc("#6B3F1E", 0.5) if rng.next() % 2 else hexc("#C98B55", 0.5))
+        ctx.fill()
+    # grass band from the body's top down, with a scalloped lower edge
+    ctx.move_to(0, body_top)
+    ctx.line_to(w, body_top)
+    ctx.line_to(w, lip)
+    n = 32
+    for i in range(n, -1, -1):
+        x = w * i / n
+        ctx.line_to(x, lip + (6 if i % 2 else 0))
+    ctx.close_path()
+    set_c(ctx, hexc("#5DBB3F"))
+    ctx.fill_preserve()
+    set_c(ctx, hexc("#3A8A26"))
+    ctx.set_line_width(2.5)
+    ctx.stroke()
+    ctx.rectangle(0, body_top + 1, w, 5)
+    set_c(ctx, hexc("#8EDB5F"))
+    ctx.fill()
+    # blades above the body's top: things resting on the ground stand in them
+    for i in range(150):
+        x = rng.uniform(0, w)
+        hh = rng.uniform(6, body_top)
+        lean = rng.uniform(-4, 4)
+        ctx.move_to(x - 2.5, body_top + 3)
+        ctx.line_to(x + lean, body_top + 3 - hh)
+        ctx.line_to(x + 2.5, body_top + 3)
+        ctx.close_path()
+        set_c(ctx, hexc("#4FAE34") if i % 3 else hexc("#6FCB48"))
+        ctx.fill()
+    # little flowers
+    for _ in range(9):
+        x = rng.uniform(10, w - 10)
+        y = body_top + rng.uniform(-6, 2)
+        for k in range(5):
+            a = k * 2 * math.pi / 5
+            ctx.arc(x + 3 * math.cos(a), y + 3 * math.sin(a), 2.2, 0, 2 * math.pi)
+            ctx.close_path()
+        set_c(ctx, hexc("#FFFFFF") if rng.next() % 2 else hexc("#FFE45C"))
+        ctx.fill()
+        ctx.arc(x, y, 1.6, 0, 2 * math.pi)
+        set_c(ctx, hexc("#FF9A1F"))
+        ctx.fill()
+    save_png(s, f"{out_dir}/{name}")
+
+
+@maker("bgsun.png")
+def sun(manifest, out_dir, name):
+    w, h = manifest.size(name)
+    s, ctx = surface(w, h)
+    cx, cy = w / 2, h / 2
+    r = min(w, h) * 0.3
+    for k in range(12):
+        a = k * math.pi / 6
+        ctx.move_to(cx + r * 1.1 * math.cos(a - 0.13), cy + r * 1.1 * math.sin(a - 0.13))
+        ctx.line_to(cx + r * 1.6 * math.cos(a), cy + r * 1.6 * math.sin(a))
+        ctx.line_to(cx + r * 1.1 * math.cos(a + 0.13), cy + r * 1.1 * math.sin(a + 0.13))
+        ctx.close_path()
+    set_c(ctx, hexc("#FFC934"))
+    ctx.fill_preserve()
+    set_c(ctx, hexc("#E89A00"))
+    ctx.set_line_width(2)
+    ctx.stroke()
+    ctx.arc(cx, cy, r, 0, 2 * math.pi)
+    set_c(ctx, hexc("#FFE04A"))
+    ctx.fill_preserve()
+    set_c(ctx, hexc("#E89A00"))
+    ctx.set_line_width(3)
+    ctx.stroke()
+    soft_highlight(ctx, cx - r * 0.75, cy - r * 0.8, r * 0.9, r * 0.8, 0.6)
+    # a friendly face
+    for dx in (-0.33, 0.33):
+        ctx.arc(cx + dx * r, cy - 0.08 * r, r * 0.09, 0, 2 * math.pi)
+        set_c(ctx, hexc("#7A4A00"))
+        ctx.fill()
+    ctx.arc(cx, cy + 0.12 * r, r * 0.35, 0.15 * math.pi, 0.85 * math.pi)
+    set_c(ctx, hexc("#7A4A00"))
+    ctx.set_line_width(2.5)
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    ctx.stroke()
+    for dx in (-0.55, 0.55):
+        ctx.arc(cx + dx * r, cy + 0.2 * r, r * 0.12, 0, 2 * math.pi)
+        set_c(ctx, hexc("#FF9A5C", 0.6))
+        ctx.fill()
+    save_png(s, f"{out_dir}/{name}")
+
+
+@maker("bgcloud.png")
+def cloud(manifest, out_dir, name):
+    w, h = manifest.size(name)
+    s, ctx = surface(w, h)
+    sx, sy = w / 200.0, h / 100.0
+    blobs = [(52, 60, 27), (92, 44, 36), (136, 50, 30), (160, 64, 22)]
+
+    def path(grow):
+        for (x, y, r) in blobs:
+            ctx.new_sub_path()
+            ctx.save()
+            ctx.scale(sx, sy)
+            ctx.arc(x, y, r + grow, 0, 2 * math.pi)
+            ctx.restore()
+        ctx.save()
+        ctx.scale(sx, sy)
+        rrect(ctx, 28 - grow, 52 - grow, 152 + 2 * grow, 38 + 2 * grow, 19 + grow)
+        ctx.restore()
+
+    path(0)
+    ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
+    set_c(ctx, hexc("#9CC8E6"))
+    ctx.fill()
+    path(-3)
+    set_c(ctx, hexc("#FFFFFF"))
+    ctx.fill()
+    ctx.save()
+    path(-3)
+    ctx.clip()
+    ctx.rectangle(0, 0.74 * h, w, h)
+    set_c(ctx, hexc("#E3F1FB"))
+    ctx.fill()
+    ctx.restore()
+    save_png(s, f"{out_dir}/{name}")
+
+
+@maker("moon.png")
+def moon(manifest, out_dir, name):
+    w, h = manifest.size(name)
+    s, ctx = surface(w, h)
+    cx, cy, r = w / 2, h / 2, min(w, h) * 0.42
+    soft_highlight(ctx, cx - r * 1.2, cy - r * 1.2, r * 2.4, r * 2.4, 0.35, (1, 1, 0.8))
+    ctx.arc(cx, cy, r, 0, 2 * math.pi)
+    set_c(ctx, hexc("#FFF4C2"))
+    ctx.fill_preserve()
+    set_c(ctx, hexc("#C9B56A"))
+    ctx.set_line_width(3)
+    ctx.stroke()
+    for (dx, dy, rr) in ((-0.3, -0.2, 0.18), (0.28, 0.25, 0.13), (0.1, -0.45, 0.09), (-0.15, 0.42, 0.1)):
+        ctx.arc(cx + dx * r, cy + dy * r, rr * r, 0, 2 * math.pi)
+        set_c(ctx, hexc("#EADB98"))
+        ctx.fill()
+    soft_highlight(ctx, cx - r * 0.8, cy - r * 0.85, r * 0.9, r * 0.8, 0.5)
+    save_png(s, f"{out_dir}/{name}")
+
+
+def star_path(ctx, cx, cy, r_out, r_in, n=5, rot=-math.pi / 2):
+    for k in range(2 * n):
+        r = r_out if k % 2 == 0 else r_in
+        a = rot + k * math.pi / n
+        x, y = cx + r * math.cos(a), cy + r * math.sin(a)
+        if k == 0:
+            ctx.move_to(x, y)
+        else:
+            ctx.line_to(x, y)
+    ctx.close_path()
+
+
+@maker("main_star.png")
+def night_star(manifest, out_dir, name):
+    w, h = manifest.size(name)
+    s, ctx = surface(w, h)
+    cx, cy = w / 2, h / 2
+    soft_highlight(ctx, 0, 0, w, h, 0.5, (1, 1, 0.8))
+    star_path(ctx, cx, cy, w * 0.42, w * 0.12, 4, -math.pi / 2)
+    set_c(ctx, hexc("#FFF6B0"))
+    ctx.fill_preserve()
+    set_c(ctx, hexc("#E8C24A"))
+    ctx.set_line_width(1.5)
+    ctx.stroke()
+    save_png(s, f"{out_dir}/{name}")

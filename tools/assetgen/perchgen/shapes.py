@@ -1,0 +1,96 @@
+"""Outlines of the shaped pieces as convex parts, in image pixels, y up from the
+bottom-left corner, each part counter-clockwise. The same parts are filled to
+draw a piece and written out as its body polygons, so a body always matches
+its picture."""
+import math
+
+
+def rect(x0, y0, x1, y1):
+    return [(x0, y0), (x1, y0), (x1, y1), (x0, y1)]
+
+
+def box(w, h, **_):
+    return [rect(0, 0, w, h)]
+
+
+def cross(w, h, t=0.2, **_):
+    """An X of two bars running corner to corner, their ends cut square."""
+    tx = t * w
+    ty = t * h
+    a = [(0, 0), (tx, 0), (w, h - ty), (w, h), (w - tx, h), (0, ty)]
+    b = [(w - x, y) for (x, y) in a]
+    b.reverse()
+    return [a, b]
+
+
+def plus(w, h, t=0.3, **_):
+    """A plus: one upright bar and two arms; t is the bar width per image width."""
+    bw = t * w
+    bh = t * h
+    cx0, cx1 = w / 2 - bw / 2, w / 2 + bw / 2
+    cy0, cy1 = h / 2 - bh / 2, h / 2 + bh / 2
+    return [rect(cx0, 0, cx1, h), rect(0, cy0, cx0, cy1), rect(cx1, cy0, w, cy1)]
+
+
+def tshape(w, h, bar=0.35, stem=0.34, **_):
+    """A T standing on its stem: bar height per image height, stem width per width."""
+    by = h * (1 - bar)
+    sw = stem * w
+    return [rect(0, by, w, h), rect(w / 2 - sw / 2, 0, w / 2 + sw / 2, by)]
+
+
+def triangle(w, h, apex=0.5, **_):
+    return [[(0, 0), (w, 0), (apex * w, h)]]
+
+
+def plank(w, h, c=0.25, **_):
+    """A plank with its four corners cut off; c is the cut per image height."""
+    k = c * h
+    return [[(k, 0), (w - k, 0), (w, k), (w, h - k), (w - k, h), (k, h), (0, h - k), (0, k)]]
+
+
+def chick(w, h, foot=0.07, **_):
+    """The chick's body: a rounded convex outline standing on a flat base
+    `foot`*h above the image bottom (the toes below it grip the perch)."""
+    base = foot * h
+    cx = w / 2
+    top = h * 0.87
+    rx = w * 0.43
+    cy = base + (top - base) * 0.46
+    pts = []
+    n = 22
+    # an egg: flat-ish bottom, widest a little below the middle
+    for i in range(n):
+        ang = -math.pi / 2 + 2 * math.pi * i / n
+        s = math.sin(ang)
+        c = math.cos(ang)
+        ry = (top - cy) if s > 0 else (cy - base)
+        pts.append((cx + rx * c, cy + ry * s))
+    # flatten the base so the chick stands upright
+    flat = w * 0.2
+    pts = [p for p in pts if p[1] > base + 6]
+    pts = [(cx - flat, base), (cx + flat, base)] + pts
+    pts.sort(key=lambda p: math.atan2(p[1] - cy, p[0] - cx))
+    return [pts]
+
+
+def circle_poly(w, h, n=32, **_):
+    r = w / 2
+    return [[(w / 2 + r * math.cos(2 * math.pi * i / n), h / 2 + r * math.sin(2 * math.pi * i / n))
+             for i in range(n)]]
+
+
+KINDS = {
+    "box": box, "cross": cross, "plus": plus, "tshape": tshape,
+    "triangle": triangle, "plank": plank, "chick": chick,
+}
+
+
+def parts_for(kind, w, h, params):
+    return KINDS[kind](w, h, **params)
+
+
+def bounds(parts):
+    xs = [p[0] for part in parts for p in part]
+    ys = [p[1] for part in parts for p in part]
+    return min(xs), min(ys), max(xs), max(ys)

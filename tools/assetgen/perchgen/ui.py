@@ -1,0 +1,374 @@
+"""Level select badges, star strips, buttons, result panel and countdown bar."""
+import math
+
+import cairo
+
+from .build import maker
+from .common import (cartoon_text, fit_font, hexc, mix, rrect_path, save_png, set_c, shade,
+                     soft_highlight, surface)
+from .scenery import star_path
+
+GOLD = hexc("#FFD23F")
+GOLD_D = hexc("#B7791F")
+EMPTY = hexc("#C9CED6")
+EMPTY_D = hexc("#7C8591")
+INK = hexc("#3B2412")
+
+
+def glossy_rrect(ctx, x, y, w, h, r, fill, outline, lw=4):
+    rrect_path(ctx, x, y, w, h, r)
+    set_c(ctx, outline)
+    ctx.fill()
+    rrect_path(ctx, x + lw, y + lw, w - 2 * lw, h - 2 * lw, max(1, r - lw))
+    g = cairo.LinearGradient(0, y, 0, y + h)
+    g.add_color_stop_rgba(0, *shade(fill, 0.18))
+    g.add_color_stop_rgba(1, *shade(fill, -0.12))
+    ctx.set_source(g)
+    ctx.fill()
+    # one soft highlight on the upper half
+    ctx.save()
+    rrect_path(ctx, x + lw, y + lw, w - 2 * lw, h - 2 * lw, max(1, r - lw))
+    ctx.clip()
+    rrect_path(ctx, x + lw * 2, y + lw * 1.5, w - 4 * lw, (h - 2 * lw) * 0.42, max(1, r - 2 * lw))
+    set_c(ctx, (1, 1, 1, 0.28))
+    ctx.fill()
+    ctx.restore()
+
+
+def round_button(ctx, w, h, fill, outline):
+    cx, cy = w / 2, h / 2
+    r = min(w, h) / 2 - 1
+    ctx.arc(cx, cy + 2, r - 1, 0, 2 * math.pi)
+    set_c(ctx, shade(outline, -0.3))
+    ctx.fill()
+    ctx.arc(cx, cy, r - 2, 0, 2 * math.pi)
+    set_c(ctx, outline)
+    ctx.fill()
+    ctx.arc(cx, cy, r - 6, 0, 2 * math.pi)
+    g = cairo.LinearGradient(0, cy - r, 0, cy + r)
+    g.add_color_stop_rgba(0, *shade(fill, 0.2))
+    g.add_color_stop_rgba(1, *shade(fill, -0.15))
+    ctx.set_source(g)
+    ctx.fill()
+    ctx.save()
+    ctx.arc(cx, cy, r - 6, 0, 2 * math.pi)
+    ctx.clip()
+    soft_highlight(ctx, cx - r * 0.7, cy - r * 0.95, r * 1.4, r * 0.9, 0.45)
+    ctx.restore()
+    return cx, cy, r - 6
+
+
+def gold_star(ctx, cx, cy, r, filled=True):
+    star_path(ctx, cx, cy, r, r * 0.5)
+    set_c(ctx, GOLD_D if filled else EMPTY_D)
+    ctx.set_line_width(max(2.0, r * 0.16))
+    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+    ctx.stroke_preserve()
+    if filled:
+        g = cairo.LinearGradient(0, cy - r, 0, cy + r)
+        g.add_color_stop_rgba(0, *hexc("#FFEC8A"))
+        g.add_color_stop_rgba(1, *hexc("#FFB627"))
+        ctx.set_source(g)
+    else:
+        set_c(ctx, EMPTY)
+    ctx.fill()
+    ctx.save()
+    star_path(ctx, cx, cy, r * 0.9, r * 0.45)
+    ctx.clip()
+    soft_highlight(ctx, cx - r * 0.8, cy - r * 1.0, r * 1.1, r * 0.95, 0.55 if filled else 0.35)
+    ctx.restore()
+
+
+BADGE_COLOURS = [("#FF8A3D", "#9C3D08"), ("#3DB4FF", "#0D5E9C"), ("#6BD15A", "#2A7A1E"),
+                 ("#B07CFF", "#5A2CA8"), ("#FF5C8A", "#A0214A")]
+
+
+@maker("num*.png")
+def badge(manifest, out_dir, name):
+    n = int(name[3:-4])
+    w, h = manifest.size(name)
+    s, ctx = surface(w, h)
+    fill, outline = BADGE_COLOURS[(n - 1) // 10 % len(BADGE_COLOURS)]
+    # the star strip hangs at (70, 10) from the bottom-left, so the badge's
+    # face sits above it and its lower rim carries the stars
+    top = 4
+    bottom = h - 16
+    glossy_rrect(ctx, 6, top, w - 12, bottom - top, 26, hexc(fill), hexc(outline), 5)
+    text = str(n)
+    size = fit_font(ctx, text, w - 40, (bottom - top) * 0.62, 64)
+    cartoon_text(ctx, text, w / 2, top + (bottom - top) * 0.44, size, hexc("#FFFFFF"),
+                 shade(hexc(outline), -0.2), 4.5)
+    save_png(s, f"{out_dir}/{name}")
+
+
+@maker("blank_star.png", "1_star.png", "2_star.png", "3_star.png")
+def star_strip(manifest, out_dir, name):
+    n = 0 if name.startswith("blank") else int(name[0])
+    w, h = manifest.size(name)
+    s, ctx = surface(w, h)
+    rrect_path(ctx, 2, h * 0.2, w - 4, h * 0.6, h * 0.3)
+    set_c(ctx, hexc("#3B2412", 0.45))
+    ctx.fill()
+    r = min(h * 0.46, w / 7.2)
+    for k in range(3):
+        cx = w / 2 + (k - 1) * w * 0.31
+        cy = h / 2 + (2 if k != 1 else -1)
+        gold_star(ctx, cx, cy, r * (1.12 if k == 1 else 0.95), k < n)
+    save_png(s, f"{out_dir}/{name}")
+
+
+@maker("back_star.png", "star.png")
+def panel_star(manifest, out_dir, name):
+    w, h = manifest.size(name)
+    s, ctx = surface(w, h)
+    filled = name == "star.png"
+    if not filled:
+        star_path(ctx, w / 2, h / 2 + 2, w * 0.46, w * 0.23)
+        set_c(ctx, hexc("#000000", 0.18))
+        ctx.fill()
+    gold_star(ctx, w / 2, h / 2 + 2, w * 0.44, filled)
+    save_png(s, f"{out_dir}/{name}")
+
+
+def _arrow(ctx, w, h, direction):
+    glossy_rrect(ctx, 4, 4, w - 8, h - 8, (h - 8) / 2, hexc("#FFB938"), hexc("#9C5A06"), 5)
+    cx, cy = w / 2, h / 2
+    a = h * 0.24
+    ctx.save()
+    ctx.translate(cx, cy)
+    ctx.scale(direction, 1)
+    ctx.move_to(a * 1.3, 0)
+    ctx.line_to(-a * 0.7, -a * 1.2)
+    ctx.line_to(-a * 0.7, a * 1.2)
+    ctx.close_path()
+    ctx.restore()
+    set_c(ctx, hexc("#7A3E00"))
+    ctx.set_line_width(5)
+    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+    ctx.stroke_preserve()
+    set_c(ctx, hexc("#FFFFFF"))
+    ctx.fill()
+
+
+@maker("previousbtn.png", "nextbtn.png")
+def arrows(manifest, out_dir, name):
+    w, h = manifest.size(name)
+    s, ctx = surface(w, h)
+    _arrow(ctx, w, h, 1 if name.startswith("next") else -1)
+    save_png(s, f"{out_dir}/{name}")
+
+
+def house(ctx, cx, cy, r, fill, ink):
+    ctx.move_to(cx, cy - r * 0.85)
+    ctx.line_to(cx + r * 0.85, cy - r * 0.05)
+    ctx.line_to(cx + r * 0.6, cy - r * 0.05)
+    ctx.line_to(cx + r * 0.6, cy + r * 0.7)
+    ctx.line_to(cx + r * 0.18, cy + r * 0.7)
+    ctx.line_to(cx + r * 0.18, cy + r * 0.25)
+    ctx.line_to(cx - r * 0.18, cy + r * 0.25)
+    ctx.line_to(cx - r * 0.18, cy + r * 0.7)
+    ctx.line_to(cx - r * 0.6, cy + r * 0.7)
+    ctx.line_to(cx - r * 0.6, cy - r * 0.05)
+    ctx.line_to(cx - r * 0.85, cy - r * 0.05)
+    ctx.close_path()
+    set_c(ctx, ink)
+    ctx.set_line_width(r * 0.16)
+    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+    ctx.stroke_preserve()
+    set_c(ctx, fill)
+    ctx.fill()
+
+
+@maker("homebtn.png")
+def home(manifest, out_dir, name):
+    w, h = manifest.size(name)
+    s, ctx = surface(w, h)
+    cx, cy, r = round_button(ctx, w, h, hexc("#4CC36A"), hexc("#1E6B30"))
+    house(ctx, cx, cy, r * 0.62, hexc("#FFFFFF"), hexc("#1E6B30"))
+    save_png(s, f"{out_dir}/{name}")
+
+
+def grid_icon(ctx, cx, cy, r, fill, ink):
+    q = r * 0.36
+    g = r * 0.1
+    for i in (-1, 1):
+        for j in (-1, 1):
+            rrect_path(ctx, cx + (q / 2 + g) * i - q / 2 - q / 2 * (i < 0) * 0, cy + (q / 2 + g) * j - q / 2,
+                       q, q, q * 0.25)
+    set_c(ctx, ink)
+    ctx.set_line_width(r * 0.14)
+    ctx.stroke_preserve()
+    set_c(ctx, fill)
+    ctx.fill()
+
+
+def refresh_icon(ctx, cx, cy, r, fill, ink):
+    rr = r * 0.5
+    for (colour, lw) in ((ink, r * 0.34), (fill, r * 0.18)):
+        ctx.new_path()
+        ctx.arc(cx, cy, rr, math.radians(-60), math.radians(230))
+        set_c(ctx, colour)
+        ctx.set_line_width(lw)
+        ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+        ctx.stroke()
+    a = math.radians(-60)
+    tx, ty = cx + rr * math.cos(a), cy + rr * math.sin(a)
+    ctx.move_to(tx + r * 0.3, ty - r * 0.05)
+    ctx.line_to(tx - r * 0.12, ty - r * 0.32)
+    ctx.line_to(tx - r * 0.05, ty + r * 0.22)
+    ctx.close_path()
+    set_c(ctx, ink)
+    ctx.set_line_width(r * 0.1)
+    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+    ctx.stroke_preserve()
+    set_c(ctx, fill)
+    ctx.fill()
+
+
+@maker("lvlscreen_btn.png", "refresh_btn.png")
+def top_button(manifest, out_dir, name):
+    w, h = manifest.size(name)
+    s, ctx = surface(w, h)
+    if name.startswith("lvl"):
+        cx, cy, r = round_button(ctx, w, h, hexc("#3DB4FF"), hexc("#0D5E9C"))
+        grid_icon(ctx, cx, cy, r, hexc("#FFFFFF"), hexc("#0D5E9C"))
+    else:
+        cx, cy, r = round_button(ctx, w, h, hexc("#FF9A3D"), hexc("#9C4A08"))
+        refresh_icon(ctx, cx, cy, r, hexc("#FFFFFF"), hexc("#9C4A08"))
+    save_png(s, f"{out_dir}/{name}")
+
+
+@maker("back_progress.png")
+def bar_fill(manifest, out_dir, name):
+    w, h = manifest.size(name)
+    s, ctx = surface(w, h)
+    rrect_path(ctx, 0, 0, w, h, h / 2)
+    g = cairo.LinearGradient(0, 0, w, 0)
+    g.add_color_stop_rgba(0, *hexc("#FF5A3C"))
+    g.add_color_stop_rgba(0.35, *hexc("#FFC83C"))
+    g.add_color_stop_rgba(1, *hexc("#6BD83C"))
+    ctx.set_source(g)
+    ctx.fill()
+    ctx.save()
+    rrect_path(ctx, 0, 0, w, h, h / 2)
+    ctx.clip()
+    ctx.rectangle(0, h * 0.12, w, h * 0.3)
+    set_c(ctx, (1, 1, 1, 0.35))
+    ctx.fill()
+    # stripes
+    set_c(ctx, (1, 1, 1, 0.12))
+    x = -h
+    while x < w + h:
+        ctx.move_to(x, h)
+        ctx.line_to(x + h * 0.6, h)
+        ctx.line_to(x + h * 1.4, 0)
+        ctx.line_to(x + h * 0.8, 0)
+        ctx.close_path()
+        ctx.fill()
+        x += h * 1.4
+    ctx.restore()
+    save_png(s, f"{out_dir}/{name}")
+
+
+@maker("progress.png")
+def bar_frame(manifest, out_dir, name):
+    w, h = manifest.size(name)
+    fw, fh = manifest.size("back_progress.png")
+    s, ctx = surface(w, h)
+    # a frame whose window is exactly the fill's rectangle, centred
+    x0, y0 = (w - fw) / 2, (h - fh) / 2
+    rrect_path(ctx, 1, 1, w - 2, h - 2, (h - 2) / 2)
+    rrect_path(ctx, x0, y0, fw, fh, fh / 2)
+    ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+    set_c(ctx, hexc("#5E3617"))
+    ctx.fill()
+    rrect_path(ctx, 4, 4, w - 8, h - 8, (h - 8) / 2)
+    rrect_path(ctx, x0 - 1.5, y0 - 1.5, fw + 3, fh + 3, fh / 2 + 1.5)
+    g = cairo.LinearGradient(0, 0, 0, h)
+    g.add_color_stop_rgba(0, *hexc("#E4AE70"))
+    g.add_color_stop_rgba(1, *hexc("#A86A33"))
+    ctx.set_source(g)
+    ctx.fill()
+    ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
+    # a little clock at the left end
+    cx, cy, r = x0 - 2 + h * 0.0 + 2, h / 2, h * 0.0
+    save_png(s, f"{out_dir}/{name}")
+
+
+@maker("panel.png")
+def panel(manifest, out_dir, name):
+    w, h = manifest.size(name)
+    s, ctx = surface(w, h)
+    rrect_path(ctx, 6, 10, w - 12, h - 12, 36)
+    set_c(ctx, hexc("#000000", 0.25))
+    ctx.fill()
+    glossy_rrect(ctx, 2, 2, w - 8, h - 10, 36, hexc("#FFE7B0"), hexc("#8A4B14"), 7)
+    # inner board and a wooden title band
+    rrect_path(ctx, 26, 24, w - 56, h - 54, 24)
+    set_c(ctx, hexc("#FFF6DF"))
+    ctx.fill_preserve()
+    set_c(ctx, hexc("#E2B774"))
+    ctx.set_line_width(3)
+    ctx.stroke()
+    # rivets
+    for (x, y) in ((18, 18), (w - 24, 18), (18, h - 26), (w - 24, h - 26)):
+        ctx.arc(x, y, 5, 0, 2 * math.pi)
+        set_c(ctx, hexc("#8A4B14"))
+        ctx.fill()
+        ctx.arc(x - 1, y - 1, 2, 0, 2 * math.pi)
+        set_c(ctx, hexc("#F4C27A"))
+        ctx.fill()
+    save_png(s, f"{out_dir}/{name}")
+
+
+@maker("go_text.png", "lo_text.png")
+def panel_title(manifest, out_dir, name):
+    w, h = manifest.size(name)
+    s, ctx = surface(w, h)
+    if name.startswith("go"):
+        text, fill, outline = "Game Over", hexc("#FF6B5A"), hexc("#7A1710")
+    else:
+        text, fill, outline = "Level Complete", hexc("#7BE05A"), hexc("#1F6A12")
+    size = fit_font(ctx, text, w - 24, h - 18, 60)
+    cartoon_text(ctx, text, w / 2, h / 2 - 2, size, fill, outline, 5, highlight=(1, 1, 1, 0.55))
+    save_png(s, f"{out_dir}/{name}")
+
+
+def play_triangle(ctx, cx, cy, r, fill, ink):
+    ctx.move_to(cx + r, cy)
+    ctx.line_to(cx - r * 0.6, cy - r * 0.95)
+    ctx.line_to(cx - r * 0.6, cy + r * 0.95)
+    ctx.close_path()
+    set_c(ctx, ink)
+    ctx.set_line_width(r * 0.28)
+    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+    ctx.stroke_preserve()
+    set_c(ctx, fill)
+    ctx.fill()
+
+
+@maker("replay.png", "level.png", "Next.png")
+def panel_button(manifest, out_dir, name):
+    w, h = manifest.size(name)
+    s, ctx = surface(w, h)
+    if name == "replay.png":
+        fill, outline, label = hexc("#FF9A3D"), hexc("#9C4A08"), "REPLAY"
+    elif name == "level.png":
+        fill, outline, label = hexc("#3DB4FF"), hexc("#0D5E9C"), "LEVELS"
+    else:
+        fill, outline, label = hexc("#5CCB4A"), hexc("#1F6A12"), "NEXT"
+    glossy_rrect(ctx, 3, 3, w - 6, h - 8, (h - 8) / 2.4, fill, outline, 5)
+    r = (h - 8) * 0.3
+    ix = 12 + r * 1.1
+    cy = (h - 5) / 2
+    white = hexc("#FFFFFF")
+    if name == "replay.png":
+        refresh_icon(ctx, ix, cy, r * 1.5, white, outline)
+    elif name == "level.png":
+        grid_icon(ctx, ix, cy, r * 1.45, white, outline)
+    else:
+        play_triangle(ctx, ix, cy, r * 0.8, white, outline)
+    tx0 = ix + r * 1.2
+    size = fit_font(ctx, label, w - tx0 - 12, h * 0.4, 30)
+    cartoon_text(ctx, label, (tx0 + w - 8) / 2, cy, size, white, shade(outline, -0.1), 3, shadow=False)
+    save_png(s, f"{out_dir}/{name}")
