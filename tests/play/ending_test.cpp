@@ -236,6 +236,27 @@ TEST(Completion, BestScoreOnlyRises) {
     }
 }
 
+TEST(Completion, AWorseReplayKeepsTheBetterScore) {
+    PlayEnv play;
+    const LevelDef def = supportLevel(16);
+    // First attempt: the support goes at once, a quick landing and a high score.
+    PlayLayer* layer = play.start(16, &def);
+    play.tap(supportTap());
+    play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 8.f);
+    ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+    const int best = layer->time_left;
+    EXPECT_EQ(prt[16], best);
+    // The next attempt waits ten seconds before tapping.
+    layer = play.start(16, &def);
+    play.run(10.f);
+    play.tap(supportTap());
+    play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 8.f);
+    ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+    EXPECT_LT(layer->time_left, best);
+    EXPECT_EQ(prt[16], best);
+    EXPECT_EQ(play.env().store().getIntegerForKey("prt_16", -1), best);
+}
+
 TEST(Completion, UnlockOnlyWhenTheFrontierIsWon) {
     struct Case {
         int level;

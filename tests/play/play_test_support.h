@@ -72,7 +72,13 @@ public:
         if (def) perch::levels::set_level_def_override(n, def);
         lvl = n;
         auto scene = n <= 20 ? Level1::createScene() : Level2::createScene();
-        env_.runScene(std::move(scene));
+        if (env_.runningScene()) {
+            // A second attempt: the new scene takes over with the next frame.
+            eng::Director::getInstance()->replaceScene(std::move(scene));
+            env_.frame();
+        } else {
+            env_.runScene(std::move(scene));
+        }
         layer_ = currentLayer();
         return layer_;
     }
