@@ -211,3 +211,39 @@ TEST(ReplayCommand, PrintsTheOutcomeAndEnds) {
                 r.out.find("won score=") != std::string::npos)
         << r.out;
 }
+
+TEST(LaunchOptions, LevelAndReplayBuildTheFirstScene) {
+    PlayEnv play;
+    perch::resetGameOptions();
+    auto options = perch::gameOptions();
+    ASSERT_EQ(options.size(), 2u);
+    std::string error;
+    for (const char* bad : {"0", "51", "-3", "7x", "", "4.5"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(options[0].apply(bad, error));
+        EXPECT_EQ(error, "expected a level from 1 to 50");
+    }
+    EXPECT_EQ(perch::launchLevel(), 0);
+    EXPECT_EQ(perch::createLaunchScene(), nullptr);
+
+    ASSERT_TRUE(options[0].apply("27", error));
+    EXPECT_EQ(perch::launchLevel(), 27);
+    auto scene = perch::createLaunchScene();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(lvl, 27);
+    EXPECT_NE(dynamic_cast<Level2*>(perch::findPlayLayer(*scene)), nullptr);
+    EXPECT_EQ(scene->getChildrenCount(), 1u);  // no script, no runner
+
+    eng::testing::TempDir dir;
+    std::ofstream(dir.file("taps.txt")) << "0 100 100\n";
+    ASSERT_TRUE(options[1].apply(dir.file("taps.txt"), error)) << error;
+    EXPECT_EQ(perch::replayFile(), dir.file("taps.txt"));
+    scene = perch::createLaunchScene();
+    bool runner = false;
+    for (const auto& child : scene->getChildren())
+        runner = runner || dynamic_cast<perch::ReplayRunner*>(child.get()) != nullptr;
+    EXPECT_TRUE(runner);
+    perch::resetGameOptions();
+    EXPECT_EQ(perch::launchLevel(), 0);
+    EXPECT_TRUE(perch::replayFile().empty());
+}
