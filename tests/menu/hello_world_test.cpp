@@ -169,12 +169,17 @@ TEST_P(Menu, PlayPulsesClicksAndOpensTheLevelSelectThroughAOneSecondFade) {
 
 TEST_P(Menu, WhenMutedPlayIsSilentAndTheToggleShowsMute) {
     MUSIC = 1;
-    layer = runMenu();
-    ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(layer->sound_sprite->getTextureName(), "main_mute.png");
-    env.tap(layer->play_sprite->getPosition());
+    auto scene = HelloWorld::createScene();
+    auto* muted = dynamic_cast<HelloWorld*>(scene->getChildren().front().get());
+    ASSERT_NE(muted, nullptr);
+    eng::Director::getInstance()->replaceScene(std::move(scene));
+    env.frames(1);
+    ASSERT_EQ(runningLayer<HelloWorld>(), muted);
+    EXPECT_EQ(muted->sound_sprite->getTextureName(), "main_mute.png");
+    env.tap(muted->play_sprite->getPosition());
     env.run(0.5f);
     EXPECT_EQ(env.audio().effectCount("Button.mp3"), 0);
+    EXPECT_TRUE(muted->isScheduled("start"));
 }
 
 TEST_P(Menu, TheToggleFlipsTextureVolumeAndSwitchSilently) {
@@ -225,43 +230,60 @@ TEST_P(Menu, TheDropFigureFallsIntoViewOntoTheSecondWord) {
     const float top = GetParam().height;
     auto bottomEdge = [&] { return layer->drop_sprite->getBoundingBox().getMinY(); };
     EXPECT_GT(bottomEdge(), top) << "starts out of sight";
-    float last = layer->drop_sprite->getPositionY();
+    const float start = layer->drop_sprite->getPositionY();
+    float last = start;
     bool seen = false;
-    for (int frame = 0; frame < 180; ++frame) {
+    for (int frame = 0; frame < 240 && !seen; ++frame) {
         env.frames(1);
         const float y = layer->drop_sprite->getPositionY();
-        if (!seen) {
-            EXPECT_LE(y, last) << "frame " << frame;
-        }
+        EXPECT_LE(y, last) << "frame " << frame;
         last = y;
-        seen = seen || bottomEdge() < top;
+        seen = bottomEdge() < top;
     }
     EXPECT_TRUE(seen);
-    EXPECT_GT(layer->drop_sprite->getPositionY(), layer->word2_sprite->getPositionY());
-    EXPECT_NEAR(layer->drop_sprite->getPositionX(), 362 * sx, 40 * sx);
+    EXPECT_LT(last, start);
+    // It lands on the word and stays there, straight below where it started.
+    env.run(8.f);
+    const eng::Vec2 landed = layer->drop_sprite->getPosition();
+    env.run(1.f);
+    EXPECT_LT((layer->drop_sprite->getPosition() - landed).length(), 1.f * sx);
+    const eng::Rect word = layer->word2_sprite->getBoundingBox();
+    EXPECT_GT(landed.y, word.getMidY());
+    EXPECT_LT(layer->drop_sprite->getBoundingBox().getMinY(), word.getMaxY());
+    EXPECT_NEAR(landed.x, 362 * sx, 2 * sx);
+    EXPECT_NEAR(layer->drop_sprite->getRotation(), 0.f, 1.f);
 }
 
-TEST_P(Menu, TheTableauComesToRestWithinThreeSecondsClearOfThePlayButton) {
+struct Pose {
+    eng::Vec2 position;
+    float rotation;
+};
+
+TEST_P(Menu, ThePileComesToRestWithinThreeSecondsClearOfThePlayButton) {
+    eng::Sprite* pile[] = {layer->box_sprite, layer->plus_sprite, layer->stone_sprite,
+                           layer->ice_sprite};
     env.run(3.f);
+    std::vector<Pose> settled;
+    for (eng::Sprite* s : pile) settled.push_back({s->getPosition(), s->getRotation()});
+    // Still in place ten seconds later: nothing creeps or rolls away.
+    env.run(10.f);
     const eng::Rect play = layer->play_sprite->getBoundingBox();
     const eng::Rect screen(0, 0, GetParam().width, GetParam().height);
-    eng::Sprite* dynamic[] = {layer->box_sprite, layer->plus_sprite, layer->stone_sprite,
-                              layer->ice_sprite, layer->drop_sprite};
-    for (eng::Sprite* s : dynamic) {
+    for (size_t i = 0; i < std::size(pile); ++i) {
+        eng::Sprite* s = pile[i];
         SCOPED_TRACE(s->getTextureName());
-        eng::PhysicsBody* body = s->getPhysicsBody();
-        ASSERT_NE(body, nullptr);
-        EXPECT_LT(body->getVelocity().length(), 5.f * sx);
-        EXPECT_LT(std::fabs(body->getAngularVelocity()), 0.2f);
+        EXPECT_LT((s->getPosition() - settled[i].position).length(), 2.f * sx);
+        EXPECT_NEAR(s->getRotation(), settled[i].rotation, 1.f);
         EXPECT_TRUE(screen.intersectsRect(s->getBoundingBox()));
         EXPECT_FALSE(play.intersectsRect(s->getBoundingBox()));
     }
-    // Resting means staying put for another second.
-    std::vector<eng::Vec2> before;
-    for (eng::Sprite* s : dynamic) before.push_back(s->getPosition());
-    env.run(1.f);
-    for (size_t i = 0; i < before.size(); ++i)
-        EXPECT_LT((dynamic[i]->getPosition() - before[i]).length(), 2.f * sx);
+    // The box stands on the plus, the plus and the ice on the ground, the
+    // stone on the ledge.
+    auto bottom = [](eng::Sprite* s) { return s->getBoundingBox().getMinY(); };
+    auto top = [](eng::Sprite* s) { return s->getBoundingBox().getMaxY(); };
+    EXPECT_NEAR(bottom(layer->box_sprite), top(layer->plus_sprite), 3.f * sy);
+    EXPECT_NEAR(bottom(layer->plus_sprite), bottom(layer->ice_sprite), 3.f * sy);
+    EXPECT_GT(bottom(layer->stone_sprite), layer->ground2_sprite->getPositionY());
 }
 
 TEST_P(Menu, TouchMovesAreLogged) {
