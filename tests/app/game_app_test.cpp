@@ -13,6 +13,8 @@
 #include "engine/engine.h"
 #include "engine/testing/headless.h"
 #include "scenes/menu/hello_world.h"
+#include "scenes/play/level1.h"
+#include "scenes/play/level2.h"
 
 namespace {
 
@@ -214,5 +216,55 @@ TEST_F(Launch, MutedMusicStaysSilentThroughBackgroundAndForeground) {
     env.run(0.5f);
     EXPECT_TRUE(env.audio().effects().empty());
 }
+
+}  // namespace
+
+namespace {
+
+bool applyOption(const std::string& name, const std::string& value) {
+    for (eng::ExtraOption& option : perch::gameOptions()) {
+        std::string error;
+        if (option.name == name) return option.apply(value, error);
+    }
+    return false;
+}
+
+eng::Node* firstLayer() {
+    eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
+    return scene && !scene->getChildren().empty() ? scene->getChildren().front().get() : nullptr;
+}
+
+struct LaunchLevelCase {
+    int level;
+    bool level2;
+};
+
+class LaunchStraightIntoALevel : public Launch,
+                                 public ::testing::WithParamInterface<LaunchLevelCase> {
+protected:
+    void TearDown() override { perch::resetGameOptions(); }
+};
+
+TEST_P(LaunchStraightIntoALevel, RunsThatLevelAfterTheUsualStartUp) {
+    const LaunchLevelCase& c = GetParam();
+    ASSERT_TRUE(applyOption("--level", std::to_string(c.level)));
+    launch();
+    env.frames(1);
+    EXPECT_EQ(lvl, c.level);
+    eng::Node* layer = firstLayer();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(dynamic_cast<Level1*>(layer) != nullptr, !c.level2);
+    EXPECT_EQ(dynamic_cast<Level2*>(layer) != nullptr, c.level2);
+    EXPECT_EQ(dynamic_cast<HelloWorld*>(layer), nullptr);
+    // The store was still initialised and read, and the music started.
+    EXPECT_EQ(store->calls.size(), 54u);
+    EXPECT_EQ(eng::logsink::count("CURRENT_LEVEL===1"), 1);
+    EXPECT_EQ(env.audio().music().file, "bg.mp3");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LaunchStraightIntoALevel,
+                         ::testing::Values(LaunchLevelCase{1, false}, LaunchLevelCase{20, false},
+                                           LaunchLevelCase{21, true}, LaunchLevelCase{50, true}),
+                         [](const auto& info) { return "level_" + std::to_string(info.param.level); });
 
 }  // namespace

@@ -140,6 +140,13 @@ TEST_P(Menu, BuildsEveryPropAtItsPlaceWithItsBody) {
     EXPECT_EQ(layer->ice_sprite->getPhysicsBody(), layer->ice_body);
 }
 
+TEST_P(Menu, AsksForTheBannerOncePerBuild) {
+    EXPECT_EQ(eng::logsink::count("banner advertisement (position 1)"), 1);
+    eng::logsink::clear();
+    layer = runMenu();
+    EXPECT_EQ(eng::logsink::count("banner advertisement (position 1)"), 1);
+}
+
 TEST_P(Menu, PlayPulsesClicksAndOpensTheLevelSelectThroughAOneSecondFade) {
     env.tap(layer->play_sprite->getPosition());
     env.frames(1);

@@ -294,6 +294,23 @@ TEST_F(Select, HomeGoesBackToTheMenuThroughAFade) {
     EXPECT_NE(runningLayer<HelloWorld>(), nullptr);
 }
 
+TEST_F(Select, AsksForTheFullScreenAdAndLogsTouchMoves) {
+    layer = open(1);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(eng::logsink::count("full-screen advertisement"), 1);
+    const eng::Vec2 p = at({400, 600});
+    env.touchBegan(at({400, 700}));
+    env.touchMoved(p);
+    env.frames(1);
+    char line[64];
+    std::snprintf(line, sizeof line, "%f %f", p.x, p.y);
+    EXPECT_EQ(eng::logsink::count(line), 1);
+    EXPECT_EQ(layer->touch_point, p);
+    env.touchEnded(p);
+    env.frames(1);
+    EXPECT_EQ(runningLayer<Level_screen>(), layer);
+}
+
 class SelectOnTablet : public Select {
 protected:
     SelectOnTablet() : Select({1536, 2048}) {}
