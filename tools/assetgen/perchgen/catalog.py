@@ -19,12 +19,12 @@ PIECES = {
     "t_shape4.png": {"look": "wood", "shape": "tshape", "bar": 0.36, "stem": 0.34},
     "box4.png": {"look": "crate"},
     "ston4.png": {"look": "stone"},
-    "plus4.png": {"look": "green", "shape": "plus", "t": 0.2667},
+    "plus4.png": {"look": "green", "shape": "plus", "t": 0.1765},
     "triangle4.png": {"look": "yellow", "shape": "triangle"},
     # level 5
     "box5.png": {"look": "crate"},
     "ston5.png": {"look": "stone"},
-    "plus5.png": {"look": "green", "shape": "plus", "t": 0.22},
+    "plus5.png": {"look": "green", "shape": "plus", "t": 0.1765},
     "bomb_box5.png": {"look": "bomb"},
     # level 6
     "box6.png": {"look": "crate"},
@@ -39,13 +39,13 @@ PIECES = {
     "standing_long_box7.png": {"look": "plank"},
     "ice_cube7.png": {"look": "ice"},
     # level 8
-    "swood8.png": {"look": "plank", "shape": "plank", "c": 0.22},
+    "swood8.png": {"look": "plank", "shape": "plank", "c": 0.03},
     # level 9
     "cross9.png": {"look": "purple", "shape": "cross", "t": 0.22},
     "round_ston9.png": {"look": "stone", "shape": "circle"},
     "ice_square9.png": {"look": "ice"},
     "box9.png": {"look": "crate"},
-    "ice_triangle9.png": {"look": "ice", "shape": "triangle"},
+    "ice_triangle9.png": {"look": "ice", "shape": "triangle", "flat": 0.2},
     # level 10
     "cross10.png": {"look": "red", "shape": "cross", "t": 0.16},
     # level 25's rolling stone, named by the frame's fall watch
@@ -72,7 +72,9 @@ BODIES = {
     "scene17.json": [("plus17", "main_plus.png")],
 }
 
-CHICK_SHAPE = {"shape": "chick", "foot": 0.0667}
+# the chick's feet stand 20 points below the sprite's centre; the bird is drawn
+# above that and the lower part of the image stays clear
+CHICK_SHAPE = {"shape": "chick", "foot": 72 / 184, "top": 168 / 184}
 
 
 def shape_of(image):

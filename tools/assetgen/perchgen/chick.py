@@ -34,25 +34,31 @@ def draw_chick(w, h, mood):
     s, ctx = surface(w, h)
     yup(ctx, h)
     base = CHICK_SHAPE["foot"] * h
+    top = CHICK_SHAPE["top"] * h
+    hh = (top - base) / 0.8  # the bird's own height scale
+
+    def Y(k):
+        return base + hh * k - hh * 8 / 120
+
     lw = 3.2
     cx = w / 2
     # feet: toes hang below the flat base and curl over the perch
+    toe = base - 6.5
     for fx in (cx - w * 0.14, cx + w * 0.14):
         for k, dx in enumerate((-6, 0, 6)):
             ctx.move_to(fx, base + 4)
-            ctx.line_to(fx + dx * 1.1, 1.5)
+            ctx.line_to(fx + dx * 1.1, toe)
         set_c(ctx, ORANGE_D)
         ctx.set_line_width(5.5)
         ctx.set_line_cap(cairo.LINE_CAP_ROUND)
         ctx.stroke()
         for k, dx in enumerate((-6, 0, 6)):
             ctx.move_to(fx, base + 4)
-            ctx.line_to(fx + dx * 1.1, 1.5)
+            ctx.line_to(fx + dx * 1.1, toe)
         set_c(ctx, ORANGE)
         ctx.set_line_width(2.8)
         ctx.stroke()
     # tuft on the head
-    top = h * 0.87
     for ang, ln in ((-0.35, 15), (0.05, 19), (0.45, 13)):
         ctx.save()
         ctx.translate(cx - 2, top - 5)
@@ -73,7 +79,7 @@ def draw_chick(w, h, mood):
     ctx.clip_preserve()
     set_c(ctx, YELLOW)
     ctx.fill_preserve()
-    g = cairo.LinearGradient(0, base, 0, h * 0.55)
+    g = cairo.LinearGradient(0, base, 0, Y(0.55))
     g.add_color_stop_rgba(0, *shade(YELLOW, -0.18))
     g.add_color_stop_rgba(1, YELLOW[0], YELLOW[1], YELLOW[2], 0)
     ctx.set_source(g)
@@ -83,19 +89,19 @@ def draw_chick(w, h, mood):
     ctx.stroke()
     # belly patch
     ctx.save()
-    ctx.translate(cx, base + h * 0.27)
-    ctx.scale(w * 0.27, h * 0.2)
+    ctx.translate(cx, base + hh * 0.27)
+    ctx.scale(w * 0.27, hh * 0.2)
     ctx.arc(0, 0, 1, 0, 2 * math.pi)
     ctx.restore()
     set_c(ctx, hexc("#FFF1A8"))
     ctx.fill()
-    soft_highlight(ctx, w * 0.12, h * 0.5, w * 0.42, h * 0.36, 0.55)
+    soft_highlight(ctx, w * 0.12, Y(0.5), w * 0.42, hh * 0.36, 0.55)
     ctx.restore()
     # wings
     up = mood == "happy"
     for side in (-1, 1):
         ctx.save()
-        ctx.translate(cx + side * w * 0.36, base + h * 0.36)
+        ctx.translate(cx + side * w * 0.36, base + hh * 0.36)
         ctx.scale(side, 1)
         if up:
             ctx.rotate(0.55)
@@ -110,7 +116,7 @@ def draw_chick(w, h, mood):
         ctx.set_line_width(2.4)
         ctx.stroke()
     # face
-    ey = base + h * 0.53
+    ey = base + hh * 0.53
     ex = w * 0.16
     for side in (-1, 1):
         x = cx + side * ex

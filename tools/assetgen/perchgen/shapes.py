@@ -39,8 +39,12 @@ def tshape(w, h, bar=0.35, stem=0.34, **_):
     return [rect(0, by, w, h), rect(w / 2 - sw / 2, 0, w / 2 + sw / 2, by)]
 
 
-def triangle(w, h, apex=0.5, **_):
-    return [[(0, 0), (w, 0), (apex * w, h)]]
+def triangle(w, h, apex=0.5, flat=0.0, **_):
+    """Apex up; `flat` > 0 cuts the apex off into a flat top of that width per image width."""
+    if flat <= 0:
+        return [[(0, 0), (w, 0), (apex * w, h)]]
+    half = flat * w / 2
+    return [[(0, 0), (w, 0), (apex * w + half, h), (apex * w - half, h)]]
 
 
 def plank(w, h, c=0.25, **_):
@@ -49,12 +53,12 @@ def plank(w, h, c=0.25, **_):
     return [[(k, 0), (w - k, 0), (w, k), (w, h - k), (w - k, h), (k, h), (0, h - k), (0, k)]]
 
 
-def chick(w, h, foot=0.07, **_):
+def chick(w, h, foot=0.07, top=0.87, **_):
     """The chick's body: a rounded convex outline standing on a flat base
     `foot`*h above the image bottom (the toes below it grip the perch)."""
     base = foot * h
     cx = w / 2
-    top = h * 0.87
+    top = h * top
     rx = w * 0.43
     cy = base + (top - base) * 0.46
     pts = []
