@@ -221,18 +221,23 @@ TEST(Completion, BestScoreOnlyRises) {
         int before;
         int after;
     };
-    // The ground fixture wins with 90 left.
+    // Every attempt here is checked with 90 left.
     for (Case c : {Case{0, 90}, Case{90, 90}, Case{95, 95}, Case{60, 90}}) {
         SCOPED_TRACE(c.before);
         PlayEnv play;
         prt[11] = c.before;
         if (c.before) play.env().store().setIntegerForKey("prt_11", c.before);
         const LevelDef def = groundLevel(11);
-        PlayLayer* layer = winQuickly(play, 11, def);
+        PlayLayer* layer = play.start(11, &def);
+        play.runUntil([&] { return layer->contact_done == 1; }, 2.f);
+        ASSERT_EQ(layer->contact_done, 1);
+        layer->unschedule("pr");
+        layer->time_left = 90;
+        play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 6.f);
         ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
-        ASSERT_EQ(layer->time_left, 90);
         EXPECT_EQ(prt[11], c.after);
         EXPECT_EQ(play.env().store().getIntegerForKey("prt_11", -1), c.after);
+        EXPECT_EQ(play.env().store().flushCount(), 1);
     }
 }
 
