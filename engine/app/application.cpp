@@ -26,6 +26,7 @@ constexpr float kFrame = 1.f / 60.f;
 // Longest stretch of wall time one loop turn may catch up: after a stall the
 // game goes on where it was instead of fast-forwarding.
 constexpr double kMaxCatchUp = 0.25;
+constexpr long kHeadlessLimit = 60L * 60 * 60;
 
 std::string exeDir() {
     char buf[4096];
@@ -102,9 +103,14 @@ int Application::run(const LaunchOptions& opts) {
         std::fprintf(stderr, "perch: the app failed to start\n");
         status = 1;
     } else if (o.headless) {
-        // Exactly the requested number of fixed frames, then the last one is drawn.
-        int frames = o.frames > 0 ? o.frames : 1;
-        for (int i = 0; i < frames && !d->isQuitRequested(); ++i) d->step(kFrame);
+        // Exactly the requested number of fixed frames, then the last one is
+        // drawn. Without --frames: one frame for a screenshot, else until the
+        // game asks to quit (an hour of game time at most).
+        long frames = o.frames > 0 ? o.frames : o.screenshot.empty() ? kHeadlessLimit : 1;
+        long i = 0;
+        for (; i < frames && !d->isQuitRequested(); ++i) d->step(kFrame);
+        if (i == kHeadlessLimit && o.frames <= 0)
+            log("headless run stopped after an hour of game time");
         d->render();
     } else {
         platform::EventHandlers handlers;

@@ -86,7 +86,7 @@ void printHelp(const std::vector<ExtraOption>& extra) {
         "  --device WxH         device frame size in points (default 768x1024)\n"
         "  --headless           no window: render offscreen, no sound (fixed 1/60 s frames)\n"
         "  --screenshot FILE    write the last frame as a PNG, then quit\n"
-        "  --frames N           run N frames of 1/60 s, then quit (headless default 1)\n"
+        "  --frames N           run N frames of 1/60 s, then quit\n"
         "  --data-dir DIR       folder of the saved progress (default %s)\n"
         "  --sample NAME        run an engine sample scene instead of the game\n",
         "$XDG_DATA_HOME/perch");

@@ -17,6 +17,18 @@ Texture::~Texture() {
     if (backendHandle && releaseBackendHandle) releaseBackendHandle(backendHandle);
 }
 
+bool Texture::isOpaque() const {
+    if (opaque_ < 0) {
+        opaque_ = 1;
+        for (size_t i = 3; i < rgba_.size(); i += 4)
+            if (rgba_[i] != 255) {
+                opaque_ = 0;
+                break;
+            }
+    }
+    return opaque_ == 1;
+}
+
 TextureCache* TextureCache::getInstance() {
     static TextureCache cache;
     return &cache;

@@ -20,6 +20,8 @@ public:
     int getPixelsHigh() const { return height_; }
     // Straight (not premultiplied) RGBA, rows from the top.
     const std::vector<uint8_t>& rgba() const { return rgba_; }
+    // True when every pixel has alpha 255 (lets renderers copy instead of blend).
+    bool isOpaque() const;
 
     // Renderer-owned upload of this texture (opaque to everyone else).
     void* backendHandle = nullptr;
@@ -30,6 +32,7 @@ private:
     int width_;
     int height_;
     std::vector<uint8_t> rgba_;
+    mutable int opaque_ = -1;
 };
 
 // Writes straight RGBA pixels (rows from the top) as a PNG; false and a log

@@ -1,5 +1,6 @@
-// SDL2 backend: the window (or offscreen surface), its renderer, and the
-// translation of SDL events into touches and app events.
+// SDL2 backend: the window and its SDL renderer (or, headless, an offscreen
+// surface drawn by SoftwareRenderer), and the translation of SDL events into
+// touches and app events.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -12,6 +13,7 @@
 #include "engine/director.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/renderer.h"
+#include "engine/platform/sdl/software_renderer.h"
 #include "engine/scene/texture.h"
 
 namespace eng {
@@ -30,8 +32,7 @@ void releaseUpload(void* p);
 
 class SdlRenderer : public Renderer {
 public:
-    SdlRenderer(SDL_Renderer* r, Size frame, SDL_Surface* target)
-        : r_(r), frame_(frame), target_(target) {}
+    SdlRenderer(SDL_Renderer* r, Size frame) : r_(r), frame_(frame) {}
 
     ~SdlRenderer() override {
         for (Upload* u : uploads_) {
@@ -41,7 +42,6 @@ public:
         }
         if (lastFrame_) SDL_FreeSurface(lastFrame_);
         SDL_DestroyRenderer(r_);
-        if (target_) SDL_FreeSurface(target_);
     }
 
     void forget(Upload* u) { uploads_.erase(u); }
@@ -55,11 +55,6 @@ public:
     }
 
     void endFrame() override {
-        if (target_) {
-            // Offscreen: the surface holds the picture once the queue is flushed.
-            SDL_RenderFlush(r_);
-            return;
-        }
         if (keepFrame_) captureWindowFrame();
         SDL_RenderPresent(r_);
     }
@@ -95,7 +90,7 @@ public:
     }
 
     bool saveScreenshot(const std::string& path) override {
-        SDL_Surface* s = target_ ? target_ : lastFrame_;
+        SDL_Surface* s = lastFrame_;
         if (!s) {
             log("screenshot: no frame has been drawn yet");
             return false;
@@ -167,7 +162,6 @@ private:
 
     SDL_Renderer* r_;
     Size frame_;
-    SDL_Surface* target_;
     SDL_Surface* lastFrame_ = nullptr;
     bool keepFrame_ = false;
     std::unordered_set<Upload*> uploads_;
@@ -188,12 +182,12 @@ SdlRenderView* activeView = nullptr;
 class SdlRenderView : public RenderView {
 public:
     SdlRenderView(Size frame, std::string title, SDL_Window* window, SDL_Renderer* r,
-                  SDL_Surface* target)
+                  std::unique_ptr<Renderer> renderer)
         : frame_(frame),
           title_(std::move(title)),
           window_(window),
           sdlRenderer_(r),
-          renderer_(std::make_unique<SdlRenderer>(r, frame, target)) {
+          renderer_(std::move(renderer)) {
         activeView = this;
     }
     ~SdlRenderView() override {
@@ -235,7 +229,7 @@ private:
     std::string title_;
     SDL_Window* window_;
     SDL_Renderer* sdlRenderer_;
-    std::unique_ptr<SdlRenderer> renderer_;
+    std::unique_ptr<Renderer> renderer_;
 };
 
 bool videoUp = false;
@@ -290,13 +284,8 @@ std::unique_ptr<RenderView> createSdlRenderView(Size frame, const std::string& t
             error = std::string("cannot create an offscreen surface: ") + SDL_GetError();
             return nullptr;
         }
-        SDL_Renderer* r = SDL_CreateSoftwareRenderer(target);
-        if (!r) {
-            SDL_FreeSurface(target);
-            error = std::string("cannot create a software renderer: ") + SDL_GetError();
-            return nullptr;
-        }
-        return std::make_unique<SdlRenderView>(frame, title, nullptr, r, target);
+        return std::make_unique<SdlRenderView>(frame, title, nullptr, nullptr,
+                                               std::make_unique<SoftwareRenderer>(target));
     }
     // Fit the window to the usable part of the display, keeping the aspect.
     SDL_Rect usable{0, 0, w, h};
@@ -319,7 +308,8 @@ std::unique_ptr<RenderView> createSdlRenderView(Size frame, const std::string& t
     }
     // Letterboxing and high-DPI scaling: the scene always draws at the device size.
     SDL_RenderSetLogicalSize(r, w, h);
-    return std::make_unique<SdlRenderView>(frame, title, win, r, nullptr);
+    return std::make_unique<SdlRenderView>(frame, title, win, r,
+                                           std::make_unique<SdlRenderer>(r, frame));
 }
 
 bool pollEvents(const EventHandlers& handlers) {
@@ -426,8 +416,7 @@ void sleepSeconds(double seconds) {
 }
 
 void keepFramesForScreenshot(RenderView& view) {
-    if (auto* v = dynamic_cast<SdlRenderView*>(&view))
-        static_cast<SdlRenderer&>(v->renderer()).setKeepFrame(true);
+    if (auto* r = dynamic_cast<SdlRenderer*>(&view.renderer())) r->setKeepFrame(true);
 }
 
 }  // namespace platform
