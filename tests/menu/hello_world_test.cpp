@@ -293,6 +293,27 @@ TEST_P(Menu, ThePileComesToRestWithinThreeSecondsClearOfThePlayButton) {
     EXPECT_GT(bottom(layer->stone_sprite), layer->ground2_sprite->getPositionY());
 }
 
+TEST_P(Menu, WithoutItsImagesAndShapeFilesTheMenuStillRuns) {
+    eng::testing::TempDir empty;
+    eng::FileUtils::getInstance()->setSearchPaths({empty.path()});
+    eng::TextureCache::getInstance()->removeAllTextures();
+    eng::logsink::clear();
+    auto scene = HelloWorld::createScene();
+    auto* bare = dynamic_cast<HelloWorld*>(scene->getChildren().front().get());
+    ASSERT_NE(bare, nullptr);
+    eng::Director::getInstance()->replaceScene(std::move(scene));
+    env.run(3.f);
+    for (const char* file : {"main_plus.png", "scene17.json", "scene15.json", "tazzo.png"}) {
+        bool named = false;
+        for (const std::string& line : eng::logsink::lines())
+            named = named || line.find(file) != std::string::npos;
+        EXPECT_TRUE(named) << file;
+    }
+    env.tap(bare->sound_sprite->getPosition());
+    env.frames(1);
+    EXPECT_EQ(MUSIC, 1);
+}
+
 TEST_P(Menu, TouchMovesAreLogged) {
     const eng::Vec2 p = design(300, 400);
     eng::Director::getInstance()->queueTouchBegan(1, design(100, 950));

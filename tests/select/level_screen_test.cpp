@@ -97,6 +97,29 @@ TEST_F(Select, StoredScoresChooseOneToThreeStarsAndAddUpToTheLoggedTotal) {
     EXPECT_EQ(eng::logsink::count("total==9 star"), 1);
 }
 
+TEST_F(Select, AllLevelsDoneWithTopScoresShowAHundredAndFiftyStars) {
+    layer = open(51, std::vector<int>(50, 100));
+    ASSERT_NE(layer, nullptr);
+    for (int i = 1; i <= 50; ++i) EXPECT_EQ(layer->star_sprite[i]->getTextureName(), "3_star.png");
+    EXPECT_EQ(eng::logsink::count("total==150 star"), 1);
+}
+
+TEST_F(Select, WithoutItsImagesTheScreenStillWorks) {
+    eng::testing::TempDir empty;
+    eng::FileUtils::getInstance()->setSearchPaths({empty.path()});
+    eng::TextureCache::getInstance()->removeAllTextures();
+    layer = open(12, {90});
+    ASSERT_NE(layer, nullptr);
+    EXPECT_TRUE(eng::logsink::contains("total==13 star"));  // 3 + 10 x 1
+    bool named = false;
+    for (const std::string& line : eng::logsink::lines())
+        named = named || line.find("num7.png") != std::string::npos;
+    EXPECT_TRUE(named);
+    env.tap(layer->num_sprite[1]->getPosition());
+    env.run(0.7f + 1.1f);
+    EXPECT_NE(runningLayer<Level1>(), nullptr);
+}
+
 TEST_F(Select, LayoutOfPageZeroAndTheWaitingPlaces) {
     layer = open(1);
     ASSERT_NE(layer, nullptr);
