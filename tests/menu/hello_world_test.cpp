@@ -151,6 +151,8 @@ TEST_P(Menu, PlayPulsesClicksAndOpensTheLevelSelectThroughAOneSecondFade) {
     env.tap(layer->play_sprite->getPosition());
     env.frames(1);
     EXPECT_EQ(env.audio().effectCount("Button.mp3"), 1);
+    // The pulse runs beside the idle wiggle, which goes on.
+    EXPECT_EQ(layer->play_sprite->getNumberOfRunningActions(), 2u);
     env.run(0.1f);
     EXPECT_NEAR(layer->play_sprite->getScaleX(), 1.1f * sx, 0.02f * sx);
     EXPECT_NEAR(layer->play_sprite->getScaleY(), 1.1f * sy, 0.02f * sy);
