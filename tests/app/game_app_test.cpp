@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,8 @@ struct StoredProgress {
     std::vector<std::pair<std::string, int>> keys;
     int current, deflt, prt7, prt12;
 };
+
+void PrintTo(const StoredProgress& c, std::ostream* os) { *os << c.what; }
 
 class LoadFromStore : public Launch, public ::testing::WithParamInterface<StoredProgress> {};
 
@@ -238,6 +241,8 @@ struct LaunchLevelCase {
     int level;
     bool level2;
 };
+
+void PrintTo(const LaunchLevelCase& c, std::ostream* os) { *os << "level " << c.level; }
 
 class LaunchStraightIntoALevel : public Launch,
                                  public ::testing::WithParamInterface<LaunchLevelCase> {

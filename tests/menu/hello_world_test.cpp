@@ -6,12 +6,18 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "app/progress.h"
 #include "engine/engine.h"
 #include "engine/testing/headless.h"
 #include "scenes/select/level_screen.h"
+
+namespace eng {
+// Screen sizes print as 768x1024 in test names.
+void PrintTo(const Size& s, std::ostream* os) { *os << s.width << "x" << s.height; }
+}  // namespace eng
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ struct GeometryCase {
     // The triangle's points in body order: file points 3, 2, 1.
     std::vector<eng::Vec2> expected;
 };
+
+void PrintTo(const GeometryCase& c, std::ostream* os) { *os << c.what; }
 
 class ParserGeometry : public ::testing::TestWithParam<GeometryCase> {};
 
@@ -181,6 +184,8 @@ struct FailureCase {
     bool parses;
     const char* logLine;  // expected line, or nullptr for none from the loader
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
 
 class ParserFailure : public ::testing::TestWithParam<FailureCase> {};
 

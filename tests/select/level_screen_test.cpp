@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "app/progress.h"
@@ -58,6 +59,8 @@ struct LockCase {
     int open;   // levels 1..open are bright
     int stars;  // levels 1..stars show a star
 };
+
+void PrintTo(const LockCase& c, std::ostream* os) { *os << c.what; }
 
 class SelectLocks : public Select, public ::testing::WithParamInterface<LockCase> {};
 
@@ -270,6 +273,8 @@ struct StartCase {
     int level;
     enum { One, Two, Stay } opens;
 };
+
+void PrintTo(const StartCase& c, std::ostream* os) { *os << "level " << c.level; }
 
 class SelectStart : public Select, public ::testing::WithParamInterface<StartCase> {};
 
