@@ -9,6 +9,7 @@
 #include "engine/input/event_listener.h"
 #include "engine/scene/layer.h"
 #include "engine/testing/headless.h"
+#include "engine/transition/transition.h"
 
 using namespace eng;
 using eng::testing::HeadlessEnv;
@@ -133,4 +134,41 @@ TEST(Director, QuitRequestIsClearedByReset) {
     EXPECT_EQ(Director::getInstance()->getExitStatus(), 3);
     Director::getInstance()->reset();
     EXPECT_FALSE(Director::getInstance()->isQuitRequested());
+}
+
+TEST(Director, TransitionTakesTheOldSceneAndEntersTheNewOneWhenFinished) {
+    HeadlessEnv env;
+    std::vector<std::string> j;
+    journal = &j;
+    env.runScene(std::make_unique<TracedScene>("a"));
+    auto b = std::make_unique<TracedScene>("b");
+    Scene* bRaw = b.get();
+    int bTimer = 0;
+    b->schedule([&](float) { ++bTimer; }, 0.f, "t");
+    bool touched = false;
+    auto l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&](Touch*, Event*) { return touched = true; };
+    b->addEventListener(std::move(l));
+    Director::getInstance()->replaceScene(TransitionFade::create(1.f, std::move(b)));
+    env.frame();
+    ASSERT_TRUE(env.runningScene()->isTransition());
+    auto* t = static_cast<TransitionScene*>(env.runningScene());
+    EXPECT_EQ(t->getInScene(), bRaw);
+    ASSERT_NE(t->getOutScene(), nullptr);
+    EXPECT_EQ(j, (std::vector<std::string>{"a entered", "a exited"}));
+    // While it runs, neither scene ticks and no one gets touches.
+    env.tap({1, 1});
+    env.frames(58);
+    EXPECT_EQ(bTimer, 0);
+    EXPECT_FALSE(touched);
+    EXPECT_EQ(env.runningScene(), t);
+    env.frame();  // the 60th frame of the second: done
+    EXPECT_EQ(env.runningScene(), bRaw);
+    EXPECT_EQ(j, (std::vector<std::string>{"a entered", "a exited", "a destroyed", "b entered"}));
+    EXPECT_EQ(bTimer, 1) << "the new scene runs from the frame the transition ends";
+    env.tap({1, 1});
+    env.frame();
+    EXPECT_TRUE(touched);
+    Director::getInstance()->reset();
+    journal = nullptr;
 }
