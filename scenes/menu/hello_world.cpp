@@ -104,12 +104,14 @@ bool HelloWorld::init() {
         ice_body->setContactTestBitmask(1);
     }
 
-    // The play button shakes and swells once every 2.8 s.
+    // The play button shakes and swells once every 2.8 s. The swell is taken
+    // relative to the screen scale, so the button keeps its size on screens
+    // other than 768 x 1024 instead of snapping to the image's own size.
     play_sprite->runAction(eng::RepeatForever::create(eng::Sequence::create(eng::actions(
         eng::DelayTime::create(1.f), eng::RotateTo::create(0.1f, 5.f),
         eng::RotateTo::create(0.1f, 0.f), eng::RotateTo::create(0.1f, -5.f),
-        eng::RotateTo::create(0.1f, 0.f), eng::ScaleTo::create(0.2f, 1.1f),
-        eng::ScaleTo::create(0.2f, 1.0f), eng::DelayTime::create(1.f)))));
+        eng::RotateTo::create(0.1f, 0.f), eng::ScaleTo::create(0.2f, 1.1f * sx, 1.1f * sy),
+        eng::ScaleTo::create(0.2f, sx, sy), eng::DelayTime::create(1.f)))));
 
     word3_sprite = addProp("Tazzo_txt.png", 186, 804);
     word1_sprite = addProp("Plorm_txt.png", 567, 798);

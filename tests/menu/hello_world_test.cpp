@@ -228,16 +228,21 @@ TEST_P(Menu, ATapElsewhereDoesNothing) {
     EXPECT_EQ(runningLayer<HelloWorld>(), layer);
 }
 
-TEST_P(Menu, ThePlayButtonWigglesEveryTwoPointEightSeconds) {
-    // 1 s wait, then 5 degrees at 1.1 s, -5 at 1.3 s, swell to 1.1 at 1.6 s.
+TEST_P(Menu, ThePlayButtonWigglesEveryTwoPointEightSecondsAndKeepsItsSize) {
+    // 1 s wait, then 5 degrees at 1.1 s, -5 at 1.3 s, swell to 1.1 at 1.6 s,
+    // back to the screen scale at 1.8 s.
     env.run(1.1f);
     EXPECT_NEAR(layer->play_sprite->getRotation(), 5.f, 0.6f);
     env.run(0.2f);
     EXPECT_NEAR(layer->play_sprite->getRotation(), -5.f, 0.6f);
     env.run(0.3f);
-    EXPECT_NEAR(layer->play_sprite->getScaleX(), 1.1f, 0.02f);
+    EXPECT_NEAR(layer->play_sprite->getScaleX(), 1.1f * sx, 0.02f * sx);
+    EXPECT_NEAR(layer->play_sprite->getScaleY(), 1.1f * sy, 0.02f * sy);
     EXPECT_NEAR(layer->play_sprite->getRotation(), 0.f, 1e-3f);
-    env.run(2.8f - 1.6f + 1.1f);
+    env.run(0.3f);
+    EXPECT_NEAR(layer->play_sprite->getScaleX(), sx, 1e-3f);
+    EXPECT_NEAR(layer->play_sprite->getScaleY(), sy, 1e-3f);
+    env.run(2.8f - 1.9f + 1.1f);
     EXPECT_NEAR(layer->play_sprite->getRotation(), 5.f, 0.6f);
 }
 
