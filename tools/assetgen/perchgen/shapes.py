@@ -74,8 +74,26 @@ def chick(w, h, foot=0.07, top=0.87, **_):
     flat = w * 0.2
     pts = [p for p in pts if p[1] > base + 6]
     pts = [(cx - flat, base), (cx + flat, base)] + pts
-    pts.sort(key=lambda p: math.atan2(p[1] - cy, p[0] - cx))
-    return [pts]
+    return [convex_hull(pts)]
+
+
+def convex_hull(points):
+    """Counter-clockwise hull (Andrew's monotone chain), collinear points dropped."""
+    pts = sorted(set((round(x, 6), round(y, 6)) for x, y in points))
+
+    def cross(o, a, b):
+        return (a[0] - o[0]) * (b[1] - o[1]) - (a[1] - o[1]) * (b[0] - o[0])
+
+    lower, upper = [], []
+    for p in pts:
+        while len(lower) >= 2 and cross(lower[-2], lower[-1], p) <= 1e-9:
+            lower.pop()
+        lower.append(p)
+    for p in reversed(pts):
+        while len(upper) >= 2 and cross(upper[-2], upper[-1], p) <= 1e-9:
+            upper.pop()
+        upper.append(p)
+    return lower[:-1] + upper[:-1]
 
 
 def circle_poly(w, h, n=32, **_):

@@ -247,6 +247,6 @@ def music(manifest, out_dir, name):
                      vibrato=0.004, wrap=True)
     # notes that ring past the end were folded onto the start, so the loop is seamless;
     # a few milliseconds of fade at both ends keep a decoder's padding from clicking
-    fade_edges(out, 0.006)
+    fade_edges(out, 0.012)
     normalise(out, 0.8)
     write_mp3(out, f"{out_dir}/{name}", 96)

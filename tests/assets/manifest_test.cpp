@@ -1,0 +1,162 @@
+// The manifest lists every asset file; every file the game asks for is in it,
+// every row's file is on disk, and nothing stray sits in assets/.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "manifest_rows.h"
+
+namespace {
+
+using assets_test::assetsDir;
+using assets_test::readManifest;
+using assets_test::Row;
+
+// Files the screens, the frame and levels 1-10 load by name.
+std::vector<std::string> namedByTheGame() {
+    std::vector<std::string> files = {
+        // start-up and main menu
+        "bg.mp3", "Button.mp3", "bg.png", "main_bomb_box.png", "main_box.png", "main_copy.png",
+        "main_Play.png", "main_ground1.png", "main_ground2.png", "main_plus.png",
+        "main_round_ston.png", "main_sound.png", "main_mute.png", "main_tringle_ice_2.png",
+        "Tazzo_txt.png", "Plorm_txt.png", "Vesk_txt.png", "tazzo.png", "scene15.json", "scene17.json",
+        // level select
+        "previousbtn.png", "nextbtn.png", "homebtn.png", "blank_star.png", "1_star.png", "2_star.png",
+        "3_star.png", "Feather.plist",
+        // gameplay frame and endings
+        "bg1.png", "bg2.png", "bg3.png", "bg4.png", "bgground.png", "sun.plist", "bgsun.png",
+        "bgcloud.png", "main_star.png", "moon.png", "nrml_chick.png", "sad_chick.png",
+        "hpy1_chick.png", "chickenscene.json", "lvlscreen_btn.png", "refresh_btn.png", "panel.png",
+        "go_text.png", "lo_text.png", "replay.png", "level.png", "Next.png", "back_star.png",
+        "star.png", "back_progress.png", "progress.png", "gameover.mp3", "levelddone.mp3",
+        // pieces and their effects
+        "ice_break.mp3", "blast.mp3", "dust.plist", "p1.png", "p2.png", "p3.png", "round_ston25.png",
+        // levels 1-10
+        "wood1_1.png", "wood1_2.png", "wood1_3.png", "box2_1.png", "cube2_1.png", "scene3.json",
+        "cross3_1.png", "longbox3_1.png", "cube3_1.png", "tshape3_1.png", "scene4.json",
+        "t_shape4.png", "box4.png", "ston4.png", "plus4.png", "triangle4.png", "scene5.json",
+        "box5.png", "ston5.png", "plus5.png", "bomb_box5.png", "box6.png", "ice_ball6.png",
+        "ice_square6.png", "round_ston6.png", "wood6.png", "scene7.json", "triangle_ston7.png",
+        "bomb_box7.png", "long_box7.png", "standing_long_box7.png", "ice_cube7.png", "scene8.json",
+        "swood8.png", "scene9.json", "cross9.png", "round_ston9.png", "ice_square9.png", "box9.png",
+        "ice_triangle9.png", "scene10.json", "cross10.png"};
+    for (int i = 1; i <= 50; ++i) files.push_back("num" + std::to_string(i) + ".png");
+    return files;
+}
+
+TEST(Manifest, HasWellFormedRowsOfKnownKinds) {
+    auto rows = readManifest();
+    ASSERT_FALSE(rows.empty()) << "no rows in " << assetsDir() << "/manifest.tsv";
+    std::set<std::string> seen;
+    const std::set<std::string> kinds = {"image", "sound", "particle", "shape"};
+    for (const auto& r : rows) {
+        EXPECT_TRUE(kinds.count(r.kind)) << r.file << ": kind '" << r.kind << "'";
+        EXPECT_TRUE(seen.insert(r.file).second) << r.file << " is listed twice";
+        if (r.kind == "image") {
+            EXPECT_GT(r.width, 0) << r.file;
+            EXPECT_GT(r.height, 0) << r.file;
+        } else {
+            EXPECT_EQ(r.width, 0) << r.file;
+            EXPECT_EQ(r.height, 0) << r.file;
+        }
+        EXPECT_FALSE(r.purpose.empty()) << r.file << " has no purpose";
+    }
+}
+
+TEST(Manifest, ListsEveryFileTheGameAsksFor) {
+    auto rows = readManifest();
+    for (const auto& f : namedByTheGame()) {
+        const Row* r = assets_test::findRow(rows, f);
+        EXPECT_NE(r, nullptr) << f << " is not in the manifest";
+        if (r) {
+            std::ifstream in(assetsDir() + "/" + f);
+            EXPECT_TRUE(in.good()) << f << " is missing from assets/";
+        }
+    }
+}
+
+TEST(Manifest, EveryRowIsOnDiskAndNothingElseIs) {
+    auto rows = readManifest();
+    std::set<std::string> listed = {"manifest.tsv"};
+    for (const auto& r : rows) {
+        listed.insert(r.file);
+        std::ifstream in(assetsDir() + "/" + r.file, std::ios::binary);
+        EXPECT_TRUE(in.good()) << r.file << " is listed but missing";
+    }
+    DIR* d = opendir(assetsDir().c_str());
+    ASSERT_NE(d, nullptr);
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        EXPECT_TRUE(listed.count(name)) << name << " is in assets/ but not in the manifest";
+    }
+    closedir(d);
+}
+
+// Every asset name written in the game's sources resolves to a file in
+// assets/; names built with %d must have at least one file of that form.
+void collectSources(const std::string& dir, std::vector<std::string>& out) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) return;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        std::string path = dir + "/" + name;
+        if (e->d_type == DT_DIR)
+            collectSources(path, out);
+        else if (name.size() > 4 && (name.ends_with(".cpp") || name.ends_with(".h")))
+            out.push_back(path);
+    }
+    closedir(d);
+}
+
+std::string stripComments(const std::string& src) {
+    std::string out;
+    for (size_t i = 0; i < src.size(); ++i) {
+        if (src.compare(i, 2, "//") == 0) {
+            while (i < src.size() && src[i] != '\n') ++i;
+            out += '\n';
+        } else if (src.compare(i, 2, "/*") == 0) {
+            size_t end = src.find("*/", i + 2);
+            i = end == std::string::npos ? src.size() : end + 1;
+        } else {
+            out += src[i];
+        }
+    }
+    return out;
+}
+
+TEST(Manifest, CoversTheFileNamesInTheGameSources) {
+    std::vector<std::string> sources;
+    for (const char* dir : {"app", "scenes", "levels", "physics"})
+        collectSources(assets_test::sourceDir() + "/" + dir, sources);
+    ASSERT_FALSE(sources.empty());
+    auto rows = readManifest();
+    const std::regex literal(R"re("([A-Za-z0-9_%]+\.(png|mp3|plist|json))")re");
+    int names = 0;
+    for (const auto& path : sources) {
+        std::string src = stripComments(assets_test::readFile(path));
+        for (std::sregex_iterator it(src.begin(), src.end(), literal), end; it != end; ++it) {
+            std::string name = (*it)[1];
+            ++names;
+            if (name.find('%') == std::string::npos) {
+                EXPECT_NE(assets_test::findRow(rows, name), nullptr) << path << " names " << name;
+                continue;
+            }
+            std::regex form("^" + std::regex_replace(name, std::regex("%d"), "[0-9]+") + "$");
+            bool any = std::any_of(rows.begin(), rows.end(),
+                                   [&](const Row& r) { return std::regex_match(r.file, form); });
+            EXPECT_TRUE(any) << path << " builds names like " << name << " but none is in the manifest";
+        }
+    }
+    EXPECT_GT(names, 50) << "the sources name hardly any asset; is the scan broken?";
+}
+
+}  // namespace

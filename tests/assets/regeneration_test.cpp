@@ -1,0 +1,37 @@
+// Re-running the generator reproduces assets/ byte for byte.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "engine/testing/headless.h"
+#include "manifest_rows.h"
+
+namespace {
+
+TEST(Regeneration, GeneratorReproducesEveryFileExactly) {
+    eng::testing::TempDir out;
+    ASSERT_FALSE(out.path().empty());
+    const std::string src = assets_test::sourceDir();
+    const std::string log = out.path() + "/assetgen.log";
+    const std::string cmd = "'" + src + "/tools/assetgen/assetgen' --out '" + out.path() + "/assets' --jobs 2 > '" +
+                            log + "' 2>&1";
+    int status = std::system(cmd.c_str());
+    ASSERT_EQ(status, 0) << "assetgen failed:\n" << assets_test::readFile(log);
+    auto rows = assets_test::readManifest();
+    ASSERT_FALSE(rows.empty());
+    int differ = 0;
+    for (const auto& r : rows) {
+        std::string committed = assets_test::readFile(assets_test::assetsDir() + "/" + r.file);
+        std::string fresh = assets_test::readFile(out.path() + "/assets/" + r.file);
+        EXPECT_FALSE(fresh.empty()) << r.file << " was not generated";
+        if (committed != fresh) {
+            ++differ;
+            ADD_FAILURE() << r.file << " differs from a fresh run (" << committed.size() << " vs " << fresh.size()
+                          << " bytes): re-run tools/assetgen/assetgen and commit assets/";
+        }
+    }
+    EXPECT_EQ(differ, 0);
+}
+
+}  // namespace
