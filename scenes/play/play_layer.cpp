@@ -224,6 +224,7 @@ void PlayLayer::startTimers() {
 }
 
 void PlayLayer::buildFromDef(int n) {
+    built_level_ = n;
     def_ = perch::levels::level_def(n);
     if (!def_) {
         // A level whose table is not written yet: the chick drops onto the bare ground.
@@ -260,7 +261,8 @@ bool PlayLayer::onTouchBegan(eng::Touch* touch, eng::Event*) {
         pressPulse(refresh_btn);
         replay_method();
     }
-    if (def_ && def_->number == lvl) perch::levels::apply_touch_rules(def_, *this);
+    // Only the rules of the level that was built here, while it is `lvl`.
+    if (built_level_ == lvl) perch::levels::apply_touch_rules(def_, *this);
     return true;
 }
 

@@ -127,6 +127,7 @@ protected:
 
     Outcome outcome_ = Outcome::Playing;
     const perch::levels::LevelDef* def_ = nullptr;
+    int built_level_ = 0;  // the level whose pieces this layer holds
 };
 
 // Wraps a new layer in a physics scene with the game's gravity.
