@@ -155,6 +155,8 @@ int Application::run(const LaunchOptions& opts) {
     if (status == 0 && d->isQuitRequested()) status = d->getExitStatus();
 
     d->reset();
+    // Whatever was set and not yet flushed is kept too.
+    if (KeyValueStore::hasInstance()) KeyValueStore::getInstance()->flush();
     d->setRenderView(nullptr);
     AudioEngine::setInstance(nullptr);
     platform::shutdownVideo();

@@ -1,6 +1,8 @@
 #include "engine/store/store.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +34,8 @@ KeyValueStore* KeyValueStore::getInstance() {
 }
 
 void KeyValueStore::setInstance(std::unique_ptr<KeyValueStore> store) { instance() = std::move(store); }
+
+bool KeyValueStore::hasInstance() { return instance() != nullptr; }
 
 std::string defaultDataDir() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
@@ -278,14 +282,43 @@ private:
 
 }  // namespace
 
+namespace {
+
+// Temporary files left by a copy of the game that died while flushing.
+void removeStaleTemps(const std::string& path) {
+    std::string dir = dirOf(path);
+    std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        for (const std::string& prefix : {base + ".tmp-", base + ".bak.tmp-"}) {
+            if (name.rfind(prefix, 0) != 0) continue;
+            std::string rest = name.substr(prefix.size());
+            char* end = nullptr;
+            long pid = std::strtol(rest.c_str(), &end, 10);
+            if (rest.empty() || *end != '\0' || pid <= 0) continue;
+            // Still running (another copy in the middle of a flush): leave it.
+            if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+            ::unlink((dir + "/" + name).c_str());
+        }
+    }
+    ::closedir(d);
+}
+
+}  // namespace
+
 void FileStore::stopFlushAfterForTesting(std::optional<FlushStep> step) { stopAfter() = step; }
 
 FileStore::FileStore(std::string path) : path_(std::move(path)) {
     Values v;
     if (loadFile(path_, v)) values_ = std::move(v);
+    removeStaleTemps(path_);
 }
 
 void FileStore::flush() {
+    // Nothing set since the last flush: the file already says it all.
+    if (dirty_.empty()) return;
     makeDirs(dirOf(path_));
     FlushLock lock(path_);
     // Start from what is on disk now, so keys another copy wrote survive.

@@ -14,12 +14,14 @@ public:
     virtual ~KeyValueStore() = default;
     static KeyValueStore* getInstance();
     static void setInstance(std::unique_ptr<KeyValueStore> store);
+    // True once an instance exists (getInstance() creates the default one).
+    static bool hasInstance();
 
     virtual bool getBoolForKey(const std::string& key, bool defaultValue) = 0;
     virtual void setBoolForKey(const std::string& key, bool value) = 0;
     virtual int getIntegerForKey(const std::string& key, int defaultValue) = 0;
     virtual void setIntegerForKey(const std::string& key, int value) = 0;
-    // Makes every set so far durable.
+    // Makes every set so far durable (nothing to do when nothing was set).
     virtual void flush() = 0;
 };
 
@@ -50,7 +52,9 @@ private:
 // Files beside `path` ("progress.json"): "progress.json.bak", the copy written
 // by the last successful flush; "progress.json.corrupt-N", unreadable files
 // kept aside; "progress.json.lock", taken while a flush reads and writes, so
-// two copies of the game flush one after the other.
+// two copies of the game flush one after the other; "progress.json.tmp-PID",
+// the file being written (left behind only by a copy that died; removed by
+// the next store opened on the file once that process is gone).
 class FileStore : public KeyValueStore {
 public:
     // The steps of a flush, in order (tests stop a flush after one of them,

@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -265,4 +266,32 @@ TEST(FileStore, DefaultDataDirFollowsXdg) {
     const char* home = std::getenv("HOME");
     if (home) EXPECT_EQ(defaultDataDir(), std::string(home) + "/.local/share/perch");
     if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+}
+
+TEST(FileStore, AFlushWithNothingSetWritesNothing) {
+    QuietLog q;
+    TempDir dir;
+    std::string path = dir.file("progress.json");
+    FileStore s(path);
+    s.flush();
+    EXPECT_FALSE(exists(path));
+    s.setBoolForKey("isRunMoreThanOnce", true);
+    s.flush();
+    EXPECT_TRUE(exists(path));
+}
+
+TEST(FileStore, TemporaryFilesOfDeadCopiesAreRemovedAndLiveOnesKept) {
+    QuietLog q;
+    TempDir dir;
+    std::string path = dir.file("progress.json");
+    // A process id that cannot be running (above the kernel's limit), and ours.
+    spit(path + ".tmp-99999999", "{\"CURRENT\": 4");
+    spit(path + ".bak.tmp-99999999", "{");
+    std::string mine = path + ".tmp-" + std::to_string(::getpid());
+    spit(mine, "{}");
+    FileStore s(path);
+    EXPECT_FALSE(exists(path + ".tmp-99999999"));
+    EXPECT_FALSE(exists(path + ".bak.tmp-99999999"));
+    EXPECT_TRUE(exists(mine));
+    EXPECT_EQ(s.getIntegerForKey("CURRENT", 1), 1);
 }
