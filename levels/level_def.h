@@ -37,6 +37,17 @@
 //           jump_to(kChick, 0, 200, 50),                // the chick hops 200 up
 //       },
 //   };
+//
+// The levels with rules of their own say them like this:
+//   - a bomb that pushes one of two pieces by what is already gone:
+//     .bomb_actions = {}, .after_bomb = level18_bomb_push (levels/break_effects.h);
+//   - the chick on a box instead of its polygon, and a stone that comes back
+//     once on the right: .before_chick = box_chick_body, .wrap_piece = 8,
+//     .wrap_to = {768, 488};
+//   - a stone turned before its body is made: {.rotation_offset = 90.f,
+//     .rotation_offset_first = true, .sprite_rotation = 90.f};
+//   - fixed ledges: box_less(a, b) with {.is_static = true, ...offsets}.
+// The lower ground and fall height of level 20 belong to the frame.
 #pragma once
 
 #include <optional>
@@ -145,7 +156,7 @@ inline BombAction turning(BombAction a, float angle, float duration) {
 using LevelHook = void (*)(LevelHost& host);
 
 struct LevelDef {
-    int number = 0;
+    int number = 0;          // for reading; the registry decides which level it is
     std::string shape_file;  // "" = no shape file
     eng::Vec2 chick;         // design units
     std::vector<Piece> pieces;
