@@ -39,7 +39,7 @@ PIECES = {
     "standing_long_box7.png": {"look": "plank"},
     "ice_cube7.png": {"look": "ice"},
     # level 8
-    "swood8.png": {"look": "plank", "shape": "plank", "c": 0.03},
+    "swood8.png": {"look": "boards", "shape": "plank", "c": 0.03},
     # level 9
     "cross9.png": {"look": "purple", "shape": "cross", "t": 0.22},
     "round_ston9.png": {"look": "stone", "shape": "circle"},

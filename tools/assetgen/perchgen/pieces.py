@@ -71,10 +71,10 @@ def _grain(ctx, parts, w, h, m, rng, horizontal=True):
     ctx.restore()
 
 
-def _top_highlight(ctx, parts, w, h, alpha=0.35):
+def _top_highlight(ctx, parts, w, h, alpha=0.3):
     ctx.save()
     clip_parts(ctx, parts)
-    soft_highlight(ctx, w * 0.05, h * 0.55, w * 0.6, h * 0.5, alpha)
+    soft_highlight(ctx, w * 0.04, h * 0.62, w * 0.5, h * 0.36, alpha)
     ctx.restore()
 
 
@@ -159,6 +159,41 @@ def wood_plank(ctx, w, h, rng, parts=None):
             _nail(ctx, w / 2, e, r, m)
             _nail(ctx, w / 2, h - e, r, m)
     _top_highlight(ctx, inner, w, h, 0.3)
+
+
+def wood_boards(ctx, parts, w, h, rng):
+    """A block of horizontal boards, each with its grain and two nails."""
+    m = MATERIALS["wood"]
+    lw = line_w(w, h)
+    inner = outlined_parts(ctx, parts, m["fill"], m["outline"], lw)
+    n = max(1, int(round(h / 34)))
+    bh = (h - 2 * lw) / n
+    ctx.save()
+    clip_parts(ctx, inner)
+    for i in range(n):
+        y0 = lw + i * bh
+        set_c(ctx, shade(m["fill"], 0.06 if i % 2 else -0.04))
+        ctx.rectangle(0, y0, w, bh)
+        ctx.fill()
+        set_c(ctx, m["dark"])
+        ctx.set_line_width(max(1.2, bh * 0.05))
+        for k in range(2):
+            yy = y0 + bh * (0.35 + 0.3 * k) + rng.uniform(-1.5, 1.5)
+            x0 = rng.uniform(0.1, 0.3) * w
+            ctx.move_to(x0, yy)
+            ctx.curve_to(x0 + w * 0.2, yy + 2, x0 + w * 0.35, yy - 2, x0 + w * rng.uniform(0.5, 0.65), yy)
+            ctx.stroke()
+        if i:
+            ctx.move_to(0, y0)
+            ctx.line_to(w, y0)
+            set_c(ctx, m["outline"])
+            ctx.set_line_width(lw * 0.7)
+            ctx.stroke()
+        r = max(1.5, bh * 0.08)
+        for nx in (lw + bh * 0.35, w - lw - bh * 0.35):
+            _nail(ctx, nx, y0 + bh / 2, r, m)
+    ctx.restore()
+    _top_highlight(ctx, inner, w, h, 0.25)
 
 
 def icy(ctx, parts, w, h, rng, mat="ice"):
@@ -339,6 +374,8 @@ def draw_piece(w, h, desc, seed):
     parts = shapes.parts_for(shape, w, h, params)
     if look == "crate":
         wood_crate(ctx, w, h, rng)
+    elif look == "boards":
+        wood_boards(ctx, parts, w, h, rng)
     elif look == "plank":
         wood_plank(ctx, w, h, rng, parts if shape != "box" else None)
     elif look == "wood":

@@ -44,6 +44,17 @@ def _flat_cloud(ctx, x, y, s, color):
     ctx.fill()
 
 
+def _soil_band(ctx):
+    """The ground strip ends 27 points above the screen's bottom edge; the sky
+    continues it there in the soil's own colours."""
+    g = cairo.LinearGradient(0, H - 40, 0, H)
+    g.add_color_stop_rgba(0, *hexc("#7E4D26"))
+    g.add_color_stop_rgba(1, *hexc("#6E4220"))
+    ctx.rectangle(0, H - 40, W, 40)
+    ctx.set_source(g)
+    ctx.fill()
+
+
 def _trees(ctx, base_y, rng, color, n=7):
     for i in range(n):
         x = rng.uniform(20, W - 20)
@@ -66,6 +77,7 @@ def bg(manifest, out_dir, name):
     _hills(ctx, 760, 40, hexc("#9BD58A"), hexc("#7DBB6E"), rng, 2.2, 0.4)
     _hills(ctx, 830, 30, hexc("#7CC46A"), hexc("#5EA64F"), rng, 3.1, 1.9)
     _trees(ctx, 840, rng, hexc("#5FAE52"), 6)
+    _soil_band(ctx)
     save_png(s, f"{out_dir}/{name}")
 
 
@@ -94,6 +106,7 @@ def bg1(manifest, out_dir, name):
         _flat_cloud(ctx, x, y, sc, hexc("#FFFFFF", 0.6))
     _hills(ctx, 800, 35, hexc("#A7D66E"), hexc("#86BB52"), rng, 2.6, 2.2)
     _hills(ctx, 860, 25, hexc("#8CC657"), hexc("#6FA843"), rng, 3.6, 0.7)
+    _soil_band(ctx)
     save_png(s, f"{out_dir}/{name}")
 
 
@@ -114,6 +127,7 @@ def bg2(manifest, out_dir, name):
     _dots(ctx, rng, 120, 760, (1, 1, 0.9))
     _hills(ctx, 780, 40, hexc("#1E2A5C"), hexc("#151F48"), rng, 2.4, 0.9)
     _hills(ctx, 850, 28, hexc("#17214B"), hexc("#0F173A"), rng, 3.3, 2.6)
+    _soil_band(ctx)
     save_png(s, f"{out_dir}/{name}")
 
 
@@ -131,6 +145,7 @@ def bg3(manifest, out_dir, name):
     _hills(ctx, 780, 38, hexc("#A2466A"), hexc("#7E3354"), rng, 2.0, 1.3)
     _hills(ctx, 850, 26, hexc("#7A3358"), hexc("#5C2442"), rng, 3.4, 0.2)
     _trees(ctx, 860, rng, hexc("#5C2442"), 5)
+    _soil_band(ctx)
     save_png(s, f"{out_dir}/{name}")
 
 
@@ -165,6 +180,7 @@ def bg4(manifest, out_dir, name):
     # autumn trees on the near hill
     _trees(ctx, 850, rng, hexc("#D9772B"), 5)
     _hills(ctx, 860, 22, hexc("#1F4F4C"), hexc("#123633"), rng, 3.0, 0.5)
+    _soil_band(ctx)
     save_png(s, f"{out_dir}/{name}")
 
 

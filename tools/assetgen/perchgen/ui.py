@@ -310,6 +310,14 @@ def panel(manifest, out_dir, name):
     set_c(ctx, hexc("#E2B774"))
     ctx.set_line_width(3)
     ctx.stroke()
+    # a warm band behind the title, which sits 83 points above the panel's centre
+    ty = h / 2 - 83
+    rrect_path(ctx, 40, ty - 34, w - 84, 68, 20)
+    set_c(ctx, hexc("#FFE2A6"))
+    ctx.fill_preserve()
+    set_c(ctx, hexc("#F0C478"))
+    ctx.set_line_width(2)
+    ctx.stroke()
     # rivets
     for (x, y) in ((18, 18), (w - 24, 18), (18, h - 26), (w - 24, h - 26)):
         ctx.arc(x, y, 5, 0, 2 * math.pi)
