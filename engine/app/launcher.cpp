@@ -13,6 +13,7 @@
 #include "engine/app/samples.h"
 #include "engine/director.h"
 #include "engine/scene/layer.h"
+#include "engine/store/store.h"
 
 namespace eng {
 namespace {
@@ -89,7 +90,7 @@ void printHelp(const std::vector<ExtraOption>& extra) {
         "  --frames N           run N frames of 1/60 s, then quit\n"
         "  --data-dir DIR       folder of the saved progress (default %s)\n"
         "  --sample NAME        run an engine sample scene instead of the game\n",
-        "$XDG_DATA_HOME/perch");
+        defaultDataDir().c_str());
     for (const auto& e : extra) {
         std::string head = e.name + (e.value.empty() ? "" : " " + e.value);
         std::printf("  %-20s %s\n", head.c_str(), e.help.c_str());
