@@ -10,9 +10,10 @@
 // and writes levels/scripts/RESULTS.md, a table of what it found.
 //
 //   levelbot [--levels A-B | --level N]... [--budget SECONDS] [--jobs J]
-//            [--out DIR] [--check]
+//            [--out DIR] [--check] [--assets DIR]
 //
 // --check only replays the recorded scripts and the untouched runs.
+// --assets looks for files in DIR before assets/ (art being tried out).
 // Levels run in separate processes (--jobs at a time): the engine keeps one
 // director per process.
 #include <sys/wait.h>
@@ -31,6 +32,7 @@
 
 #include "app/progress.h"
 #include "app/replay.h"
+#include "engine/base/file_utils.h"
 #include "engine/testing/headless.h"
 #include "tools/levelbot/search.h"
 #include "tools/levelbot/sim.h"
@@ -46,6 +48,7 @@ struct Options {
     int jobs = 1;
     fs::path out;
     bool check = false;
+    std::string assets;
 };
 
 struct LevelResult {
@@ -95,6 +98,8 @@ bool parseArgs(int argc, char** argv, Options& o) {
             o.jobs = std::max(1, std::atoi(value().c_str()));
         } else if (a == "--out") {
             o.out = value();
+        } else if (a == "--assets") {
+            o.assets = value();
         } else if (a == "--check") {
             o.check = true;
         } else {
@@ -140,6 +145,8 @@ std::string readFile(const fs::path& p) {
 
 LevelResult playLevel(int level, const Options& o) {
     eng::testing::HeadlessEnv env;
+    if (!o.assets.empty())
+        eng::FileUtils::getInstance()->setSearchPaths({o.assets, eng::testing::assetsDir()});
     perch::resetProgressGlobals();
     LevelResult res;
     res.level = level;
@@ -150,12 +157,14 @@ LevelResult playLevel(int level, const Options& o) {
     still.toTheEnd = true;
     const levelbot::RunReport r0 = levelbot::run(level, still);
     res.untouchedOk = r0.ending == Ending::LostTime && r0.contactFrame < 0 && r0.chickMinY > 200.f;
-    char what[160];
-    std::snprintf(what, sizeof what, "%s at %.1f s, chick y %.0f -> %.0f (lowest %.0f, moved %.1f)",
+    char what[200];
+    std::snprintf(what, sizeof what,
+                  "%s at %.1f s, chick y %.0f -> %.0f (lowest %.0f, moved %.0f after 0.5 s, turned %.0f deg)",
                   levelbot::endingName(r0.ending), r0.endFrame / 60.0, r0.chickStartY, r0.chickY,
-                  r0.chickMinY, r0.chickMaxDrift);
+                  r0.chickMinY, r0.chickMaxDrift, r0.chickRotation);
     res.untouched = what;
     if (r0.contactFrame >= 0) res.untouched += ", touched the ground";
+    if (r0.piecesGone > 0) res.untouched += ", " + std::to_string(r0.piecesGone) + " piece(s) left the screen";
 
     // 2. The recorded script, if any.
     const fs::path path = scriptPath(o, level);

@@ -164,6 +164,13 @@ public:
         return true;
     }
 
+    int offScreenCount() const {
+        int n = 0;
+        for (eng::Sprite* s : layer_.piece_sprite)
+            if (s && !onScreen(s->getBoundingBox(), layer_.visible_size)) ++n;
+        return n;
+    }
+
     // True when the chick and every piece on screen are at rest.
     bool still() const {
         auto quiet = [](eng::PhysicsBody* b) {
@@ -249,6 +256,8 @@ RunReport run(int level, const RunSpec& spec) {
 
         const float y = layer->chick_sprite->getPositionY();
         report.chickY = y;
+        report.chickRotation = layer->chick_sprite->getRotation();
+        report.piecesGone = table.offScreenCount();
         report.chickMinY = std::min(report.chickMinY, y);
         // The chick settles a little on its pile at the start; drift counts from then.
         if (frame == kFps / 2) settledAt = layer->chick_sprite->getPosition();

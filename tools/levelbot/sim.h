@@ -73,6 +73,8 @@ struct RunReport {
     float chickY = 0.f;      // at the end of the run
     float chickMinY = 0.f;
     float chickMaxDrift = 0.f;  // farthest the chick got from where it settled first
+    float chickRotation = 0.f;  // degrees, at the end
+    int piecesGone = 0;         // pieces off screen at the end, taps included
     std::vector<ResolvedTap> taps;
     std::map<int, std::vector<Option>> options;
 };

@@ -1,0 +1,211 @@
+// The rules particular to levels 1-10, on their real tables and art: every
+// piece gets its picture and body, the pieces a tap never takes stay, the
+// break kinds sound as they should, and the bombs of levels 5 and 7 throw
+// what their lists say.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "play/play_test_support.h"
+
+namespace {
+
+using perch::levels::kRemovalPoint;
+using perch::levels::Tap;
+using playtest::PlayEnv;
+
+// A point in piece `number`'s box that lies in no other touchable piece's box
+// (so a tap there takes only that piece), or none.
+std::optional<eng::Vec2> pointOnlyIn(PlayLayer& layer, int number) {
+    const auto& pieces = layer.levelDef()->pieces;
+    const eng::Rect box = layer.piece_sprite[number - 1]->getBoundingBox();
+    for (int iy = 1; iy < 10; ++iy) {
+        for (int ix = 1; ix < 10; ++ix) {
+            const eng::Vec2 p{box.getMinX() + box.size.width * ix / 10.f,
+                              box.getMinY() + box.size.height * iy / 10.f};
+            bool alone = true;
+            for (size_t i = 0; i < pieces.size() && alone; ++i) {
+                if (static_cast<int>(i) + 1 == number || pieces[i].tap == Tap::None) continue;
+                alone = !layer.piece_sprite[i]->getBoundingBox().containsPoint(p);
+            }
+            if (alone) return p;
+        }
+    }
+    return std::nullopt;
+}
+
+// Taken pieces wait at the removal point, where they go on falling with
+// their bodies.
+bool taken(const eng::Sprite* s) {
+    return s->getPositionX() == kRemovalPoint.x && s->getPositionY() > kRemovalPoint.y - 1000.f;
+}
+
+int debrisCount(PlayEnv& play) {
+    return static_cast<int>(play.spritesWithTexture("p1.png").size() +
+                            play.spritesWithTexture("p2.png").size() +
+                            play.spritesWithTexture("p3.png").size());
+}
+
+class EveryPiece : public ::testing::TestWithParam<int> {};
+
+// A missing picture or a polygon name the shape file lacks would leave a
+// piece without a body, hanging where it was put.
+TEST_P(EveryPiece, HasItsPictureAndABody) {
+    PlayEnv play;
+    PlayLayer* layer = play.start(GetParam());
+    ASSERT_NE(layer, nullptr);
+    const auto& pieces = layer->levelDef()->pieces;
+    ASSERT_EQ(layer->piece_body.size(), pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        SCOPED_TRACE("piece " + std::to_string(i + 1) + " " + pieces[i].image);
+        EXPECT_EQ(layer->piece_sprite[i]->getTextureName(), pieces[i].image);
+        EXPECT_GT(layer->piece_sprite[i]->getContentSize().width, 0.f);
+        ASSERT_NE(layer->piece_body[i], nullptr);
+        EXPECT_TRUE(layer->piece_body[i]->isDynamic());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels1To10, EveryPiece, ::testing::Range(1, 11),
+                         [](const auto& info) { return "level" + std::to_string(info.param); });
+
+struct Fixed {
+    int level;
+    int piece;
+};
+
+class NeverTapped : public ::testing::TestWithParam<Fixed> {};
+
+// Where the stone lies inside no touchable box, a tap on it does nothing at
+// all; where every point of it is inside one, the tap takes that piece only.
+TEST_P(NeverTapped, StaysWhereItIsWhenTapped) {
+    const Fixed f = GetParam();
+    PlayEnv play;
+    PlayLayer* layer = play.start(f.level);
+    ASSERT_EQ(layer->levelDef()->pieces[f.piece - 1].tap, Tap::None);
+    eng::Sprite* stone = layer->piece_sprite[f.piece - 1];
+    const auto alone = pointOnlyIn(*layer, f.piece);
+    const eng::Vec2 before = stone->getPosition();
+    play.tap(alone ? *alone : before);
+    EXPECT_FALSE(taken(stone));
+    EXPECT_LT((stone->getPosition() - before).length(), 2.f);
+    if (alone) {
+        EXPECT_EQ(debrisCount(play), 0);
+        EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stones, NeverTapped,
+                         ::testing::Values(Fixed{4, 3}, Fixed{4, 4}, Fixed{5, 4}, Fixed{5, 5},
+                                           Fixed{5, 6}, Fixed{5, 7}, Fixed{6, 6}, Fixed{7, 1},
+                                           Fixed{7, 2}, Fixed{9, 4}),
+                         [](const auto& info) {
+                             return "level" + std::to_string(info.param.level) + "_piece" +
+                                    std::to_string(info.param.piece);
+                         });
+
+struct Break {
+    int level;
+    int piece;
+    int kind;
+    const char* log;
+};
+
+class TapRemoval : public ::testing::TestWithParam<Break> {};
+
+TEST_P(TapRemoval, BreaksWithItsKind) {
+    const Break b = GetParam();
+    PlayEnv play;
+    PlayLayer* layer = play.start(b.level);
+    const auto at = pointOnlyIn(*layer, b.piece);
+    ASSERT_TRUE(at.has_value());
+    play.tap(*at);
+    EXPECT_TRUE(taken(layer->piece_sprite[b.piece - 1]));
+    EXPECT_EQ(layer->break_kind, b.kind);
+    EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 1);
+    EXPECT_EQ(play.logCount(b.log), 1);
+    EXPECT_EQ(debrisCount(play), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TapRemoval,
+                         ::testing::Values(Break{2, 1, 1, "wood"}, Break{2, 5, 2, "ice"},
+                                           Break{2, 6, 2, "ice"}, Break{3, 1, 3, "wood"},
+                                           Break{6, 3, 2, "ice"}, Break{9, 9, 2, "ice"},
+                                           Break{10, 12, 3, "wood"}),
+                         [](const auto& info) {
+                             return "level" + std::to_string(info.param.level) + "_piece" +
+                                    std::to_string(info.param.piece);
+                         });
+
+// Level 1's planks never turn: take the bottom one and let the others drop.
+TEST(Level1, PlanksFallWithoutTurning) {
+    PlayEnv play;
+    PlayLayer* layer = play.start(1);
+    const auto at = pointOnlyIn(*layer, 1);
+    ASSERT_TRUE(at.has_value());
+    play.tap(*at);
+    play.run(3.f);
+    for (int n : {2, 3}) {
+        EXPECT_FLOAT_EQ(layer->piece_sprite[n - 1]->getRotation(), 0.f) << "piece " << n;
+        EXPECT_LT(layer->piece_sprite[n - 1]->getPositionY(), layer->levelDef()->pieces[n - 1].y - 20.f)
+            << "piece " << n << " should have dropped";
+    }
+}
+
+TEST(Level5, BombThrowsThePlusesLiftsTheStonesAndTheChickHops) {
+    PlayEnv play;
+    PlayLayer* layer = play.start(5);
+    auto& s = layer->piece_sprite;
+    const auto at = pointOnlyIn(*layer, 10);
+    ASSERT_TRUE(at.has_value());
+    std::vector<eng::Vec2> before;
+    for (eng::Sprite* p : s) before.push_back(p->getPosition());
+    const float chickBefore = layer->chick_sprite->getPositionY();
+
+    play.tap(*at);
+    EXPECT_TRUE(taken(s[9]));
+    EXPECT_EQ(play.env().audio().effectCount("blast.mp3"), 1);
+    EXPECT_EQ(play.childrenOfType<eng::ParticleSystem>().size(), 2u) << "sun and dust";
+    EXPECT_EQ(debrisCount(play), 0);
+
+    float chickHighest = chickBefore;
+    for (int i = 0; i < 12; ++i) {
+        play.frames(1);
+        chickHighest = std::max(chickHighest, layer->chick_sprite->getPositionY());
+    }
+    // The moves set the place each frame; gravity adds a little on top.
+    EXPECT_NEAR(s[7]->getPositionX(), before[7].x - 150.f, 15.f);
+    EXPECT_NEAR(s[8]->getPositionX(), before[8].x + 150.f, 15.f);
+    EXPECT_LT(s[3]->getPositionX(), before[3].x - 100.f);
+    EXPECT_GT(s[3]->getPositionY(), before[3].y + 50.f);
+    EXPECT_GT(s[6]->getPositionX(), before[6].x + 100.f);
+    EXPECT_GT(s[6]->getPositionY(), before[6].y + 100.f);
+    EXPECT_GT(chickHighest, chickBefore + 150.f);
+    // The stones keep turning for a second.
+    play.run(1.f);
+    EXPECT_NE(s[4]->getRotation(), 0.f);
+}
+
+// Level 7's bomb also moves a box already taken, out at the removal point.
+TEST(Level7, BombMovesATakenBoxAtTheRemovalPoint) {
+    PlayEnv play;
+    PlayLayer* layer = play.start(7);
+    auto& s = layer->piece_sprite;
+    const auto box = pointOnlyIn(*layer, 4);
+    ASSERT_TRUE(box.has_value());
+    play.tap(*box);
+    ASSERT_TRUE(taken(s[3]));
+    const auto bomb = pointOnlyIn(*layer, 3);
+    ASSERT_TRUE(bomb.has_value());
+    const eng::Vec2 cube = s[7]->getPosition();
+    play.tap(*bomb);
+    const float boxY = s[3]->getPositionY();
+    play.frames(12);
+    EXPECT_TRUE(taken(s[2]));
+    // Falling out there pulls it down; the move lifts it 150 points anyway.
+    EXPECT_GT(s[3]->getPositionY(), boxY + 100.f);
+    EXPECT_GT(s[7]->getPositionY(), cube.y + 150.f);
+}
+
+}  // namespace
