@@ -74,9 +74,9 @@ def bg(manifest, out_dir, name):
     _sky(ctx, [(0, hexc("#4FB3F0")), (0.55, hexc("#A6DDF8")), (1, hexc("#E6F7FF"))])
     for (x, y, sc) in ((120, 300, 90), (520, 190, 120), (660, 420, 70), (300, 520, 60)):
         _flat_cloud(ctx, x, y, sc, hexc("#FFFFFF", 0.55))
-    _hills(ctx, 760, 40, hexc("#9BD58A"), hexc("#7DBB6E"), rng, 2.2, 0.4)
-    _hills(ctx, 830, 30, hexc("#7CC46A"), hexc("#5EA64F"), rng, 3.1, 1.9)
-    _trees(ctx, 840, rng, hexc("#5FAE52"), 6)
+    _hills(ctx, 700, 40, hexc("#9BD58A"), hexc("#7DBB6E"), rng, 2.2, 0.4)
+    _trees(ctx, 760, rng, hexc("#5FAE52"), 6)
+    _hills(ctx, 758, 30, hexc("#7CC46A"), hexc("#5EA64F"), rng, 3.1, 1.9)
     _soil_band(ctx)
     save_png(s, f"{out_dir}/{name}")
 
@@ -125,8 +125,9 @@ def bg2(manifest, out_dir, name):
     rng = Rng(13)
     _sky(ctx, [(0, hexc("#0B1640")), (0.6, hexc("#24337A")), (1, hexc("#4A4E9C"))])
     _dots(ctx, rng, 120, 760, (1, 1, 0.9))
-    _hills(ctx, 780, 40, hexc("#1E2A5C"), hexc("#151F48"), rng, 2.4, 0.9)
-    _hills(ctx, 850, 28, hexc("#17214B"), hexc("#0F173A"), rng, 3.3, 2.6)
+    _hills(ctx, 690, 40, hexc("#1E2A5C"), hexc("#151F48"), rng, 2.4, 0.9)
+    _trees(ctx, 748, rng, hexc("#18244F"), 6)
+    _hills(ctx, 745, 28, hexc("#17214B"), hexc("#0F173A"), rng, 3.3, 2.6)
     _soil_band(ctx)
     save_png(s, f"{out_dir}/{name}")
 
@@ -137,14 +138,14 @@ def bg3(manifest, out_dir, name):
     rng = Rng(14)
     _sky(ctx, [(0, hexc("#5B3A8C")), (0.35, hexc("#E0677A")), (0.62, hexc("#FFA65C")), (1, hexc("#FFE08A"))])
     # a big low sun behind the hills
-    ctx.arc(520, 760, 150, 0, 2 * math.pi)
+    ctx.arc(520, 690, 130, 0, 2 * math.pi)
     set_c(ctx, hexc("#FFE9A8", 0.8))
     ctx.fill()
     for (x, y, sc) in ((150, 360, 110), (600, 260, 90)):
         _flat_cloud(ctx, x, y, sc, hexc("#FFC3A0", 0.55))
-    _hills(ctx, 780, 38, hexc("#A2466A"), hexc("#7E3354"), rng, 2.0, 1.3)
-    _hills(ctx, 850, 26, hexc("#7A3358"), hexc("#5C2442"), rng, 3.4, 0.2)
-    _trees(ctx, 860, rng, hexc("#5C2442"), 5)
+    _hills(ctx, 690, 38, hexc("#A2466A"), hexc("#7E3354"), rng, 2.0, 1.3)
+    _trees(ctx, 752, rng, hexc("#5C2442"), 5)
+    _hills(ctx, 748, 26, hexc("#7A3358"), hexc("#5C2442"), rng, 3.4, 0.2)
     _soil_band(ctx)
     save_png(s, f"{out_dir}/{name}")
 
@@ -176,10 +177,10 @@ def bg4(manifest, out_dir, name):
         ctx.set_source(g)
         ctx.fill()
         ctx.restore()
-    _hills(ctx, 790, 45, hexc("#17404A"), hexc("#0D2B33"), rng, 2.2, 2.0)
+    _hills(ctx, 690, 45, hexc("#17404A"), hexc("#0D2B33"), rng, 2.2, 2.0)
     # autumn trees on the near hill
-    _trees(ctx, 850, rng, hexc("#D9772B"), 5)
-    _hills(ctx, 860, 22, hexc("#1F4F4C"), hexc("#123633"), rng, 3.0, 0.5)
+    _trees(ctx, 752, rng, hexc("#D9772B"), 6)
+    _hills(ctx, 750, 22, hexc("#1F4F4C"), hexc("#123633"), rng, 3.0, 0.5)
     _soil_band(ctx)
     save_png(s, f"{out_dir}/{name}")
 

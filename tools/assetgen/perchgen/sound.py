@@ -131,14 +131,18 @@ def button(manifest, out_dir, name):
 
 @maker("ice_break.mp3")
 def ice_break(manifest, out_dir, name):
+    # one break sound serves wood and ice alike: a woody knock under a crackle
+    # and a few glassy pings
     rng = Rng(51)
     out = buf(0.6)
+    add_tone(out, 0.0, 0.01, 190, 0.9, ((1, 1.0), (2.3, 0.4)), attack=0.001, decay=0.045,
+             release=0.15, glide=-0.8)
     add_noise(out, 0.0, 0.5, 0.9, rng, decay=0.07, lowpass=0.9, highpass=0.7)
     add_noise(out, 0.0, 0.25, 0.5, rng, decay=0.03, lowpass=0.35)
     for k in range(9):
         t = 0.005 + rng.uniform(0, 0.22)
         f = rng.uniform(1800, 5200)
-        add_tone(out, t, 0.005, f, rng.uniform(0.15, 0.35), ((1, 1.0), (2.76, 0.3)),
+        add_tone(out, t, 0.005, f, rng.uniform(0.1, 0.25), ((1, 1.0), (2.76, 0.3)),
                  attack=0.001, decay=rng.uniform(0.03, 0.09), release=0.25)
     fade_edges(out)
     normalise(out, 0.85)
