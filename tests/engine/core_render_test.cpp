@@ -152,3 +152,28 @@ TEST(RenderDevice, TheScreenshotHasTheDeviceSize) {
     EXPECT_EQ(tex->getPixelsWide(), 1536);
     EXPECT_EQ(tex->getPixelsHigh(), 2048);
 }
+
+TEST_F(Render, EnlargedImagesAreFilteredWithoutDarkFringes) {
+    // Left texel opaque red, right one clear: drawn 100 times larger over white.
+    std::vector<uint8_t> px = {255, 0, 0, 255, 0, 0, 0, 0};
+    ASSERT_TRUE(savePng(dir.file("edge.png"), 2, 1, px));
+    ASSERT_TRUE(eng::testing::writeSolidPng(dir.file("white.png"), 768, 1024, {255, 255, 255, 255}));
+    add("white.png", {384, 512}, -1);
+    Sprite* s = add("edge.png", {384, 512});
+    s->setScale(100.f);  // 200 x 100, texel centres at x = 334 and 434
+    Sprite* sharp = add("edge.png", {100, 100});  // at its own size: 2 x 1
+    Picture p = shoot();
+    EXPECT_TRUE(isColor(p.at(300, 512), 255, 0, 0));
+    EXPECT_TRUE(isColor(p.at(470, 512), 255, 255, 255));
+    // Halfway the red is half covering white: pink, not a dark red.
+    Color4B mid = p.at(384, 512);
+    EXPECT_NEAR(mid.r, 255, 4);
+    EXPECT_NEAR(mid.g, 128, 8);
+    EXPECT_NEAR(mid.b, 128, 8);
+    // Smooth in between: the green rises steadily across the edge.
+    EXPECT_LT(p.at(360, 512).g, mid.g);
+    EXPECT_GT(p.at(410, 512).g, mid.g);
+    (void)sharp;
+    EXPECT_TRUE(isColor(p.at(99.5f, 100.5f), 255, 0, 0));
+    EXPECT_TRUE(isColor(p.at(100.5f, 100.5f), 255, 255, 255));
+}

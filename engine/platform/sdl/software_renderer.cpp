@@ -107,6 +107,23 @@ inline void overPixel(uint8_t* d, const uint8_t* t, uint32_t opacity) {
     store32(d, over(s, load32(d), a));
 }
 
+// Colour times alpha, alpha kept (r in the low byte).
+inline uint32_t premultiply(uint32_t t) {
+    uint32_t a = t >> 24;
+    uint32_t rb = (t & 0x00FF00FFu) * a + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+    uint32_t g = div255(((t >> 8) & 0xFFu) * a);
+    return rb | (g << 8) | (a << 24);
+}
+
+// p + (q - p) * w / 256 on all four bytes.
+inline uint32_t lerp4(uint32_t p, uint32_t q, uint32_t w) {
+    uint32_t iw = 256 - w;
+    uint32_t rb = ((p & 0x00FF00FFu) * iw + (q & 0x00FF00FFu) * w) >> 8;
+    uint32_t ag = ((p >> 8) & 0x00FF00FFu) * iw + ((q >> 8) & 0x00FF00FFu) * w;
+    return (rb & 0x00FF00FFu) | (ag & 0xFF00FF00u);
+}
+
 struct Span {
     uint8_t* d;
     int n;
@@ -144,6 +161,46 @@ void drawSpan(const Span& s, const Tint& c) {
         int ix = std::clamp(static_cast<int>(fx >> 16), s.sx0, s.sx1);
         int iy = std::clamp(static_cast<int>(fy >> 16), s.sy0, s.sy1);
         blendPixel<Additive, Plain>(d, s.texels + (static_cast<size_t>(iy) * s.texW + ix) * 4, c);
+    }
+}
+
+// Enlarged images: bilinear filtering of premultiplied texels, so that the
+// clear pixels around a shape do not darken its edge.
+void drawSpanSmooth(const Span& s, const Tint& c, bool additive) {
+    uint8_t* d = s.d;
+    int64_t fx = s.fx - 32768, fy = s.fy - 32768;  // from texel centres
+    auto texel = [&](int x, int y) {
+        return premultiply(load32(s.texels + (static_cast<size_t>(y) * s.texW + x) * 4));
+    };
+    for (int i = 0; i < s.n; ++i, d += 4, fx += s.dfx, fy += s.dfy) {
+        int x0 = static_cast<int>(fx >> 16), y0 = static_cast<int>(fy >> 16);
+        uint32_t wx = static_cast<uint32_t>((fx & 0xFFFF) >> 8);
+        uint32_t wy = static_cast<uint32_t>((fy & 0xFFFF) >> 8);
+        int x1 = std::clamp(x0 + 1, s.sx0, s.sx1), y1 = std::clamp(y0 + 1, s.sy0, s.sy1);
+        x0 = std::clamp(x0, s.sx0, s.sx1);
+        y0 = std::clamp(y0, s.sy0, s.sy1);
+        uint32_t p = lerp4(lerp4(texel(x0, y0), texel(x1, y0), wx),
+                           lerp4(texel(x0, y1), texel(x1, y1), wx), wy);
+        uint32_t a = div255((p >> 24) * c.a);
+        if (a == 0) continue;
+        uint32_t r = div255((p & 0xFFu) * c.a), g = div255(((p >> 8) & 0xFFu) * c.a),
+                 b = div255(((p >> 16) & 0xFFu) * c.a);
+        if (!c.white) {
+            r = div255(r * c.r);
+            g = div255(g * c.g);
+            b = div255(b * c.b);
+        }
+        if (additive) {
+            d[0] = static_cast<uint8_t>(std::min<uint32_t>(255, d[0] + r));
+            d[1] = static_cast<uint8_t>(std::min<uint32_t>(255, d[1] + g));
+            d[2] = static_cast<uint8_t>(std::min<uint32_t>(255, d[2] + b));
+            continue;
+        }
+        uint32_t ia = 255 - a;
+        d[0] = static_cast<uint8_t>(std::min<uint32_t>(255, r + div255(d[0] * ia)));
+        d[1] = static_cast<uint8_t>(std::min<uint32_t>(255, g + div255(d[1] * ia)));
+        d[2] = static_cast<uint8_t>(std::min<uint32_t>(255, b + div255(d[2] * ia)));
+        d[3] = static_cast<uint8_t>(a + div255(d[3] * ia));
     }
 }
 
@@ -347,6 +404,11 @@ void SoftwareRenderer::drawQuadRows(const Command& c, int y0, int y1) {
     const uint8_t* texels = texture.rgba().data();
     const Tint& tint = c.tint;
     const bool plain = tint.white && tint.a == 255;
+    // Drawn well over its own size (e.g. on a large device), an image is
+    // filtered; at about its size the nearest texel is sharper and faster.
+    const double magX = std::hypot(c.e1x, c.e1y) / std::max(1e-6f, src.size.width);
+    const double magY = std::hypot(c.e2x, c.e2y) / std::max(1e-6f, src.size.height);
+    const bool smooth = std::min(magX, magY) > 1.3;
 
     // u along bl->br, v along bl->tl, both linear in x on a row.
     const double ub = c.e2y / c.det, vb = -c.e1y / c.det;
@@ -377,7 +439,9 @@ void SoftwareRenderer::drawQuadRows(const Command& c, int y0, int y1) {
                 continue;
             }
         }
-        if (c.additive)
+        if (smooth)
+            drawSpanSmooth(span, tint, c.additive);
+        else if (c.additive)
             plain ? drawSpan<true, true>(span, tint) : drawSpan<true, false>(span, tint);
         else
             plain ? drawSpan<false, true>(span, tint) : drawSpan<false, false>(span, tint);
