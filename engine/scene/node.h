@@ -131,6 +131,10 @@ public:
     bool isPaused() const { return paused_; }
 
     // ---- scheduler ----------------------------------------------------------
+    // Each frame runs the per-frame updates of the whole tree (draw order),
+    // then its timers. Time scheduled from inside a callback of this frame's
+    // scheduler phase starts counting with the next frame; a callback may
+    // schedule, unschedule (itself too), pause or remove nodes safely.
     // Repeating timer: first call one interval after scheduling; a key
     // already in use is replaced.
     void schedule(TimerCallback cb, float interval, const std::string& key);
@@ -145,6 +149,9 @@ public:
     virtual void update(float dt) { (void)dt; }
 
     // ---- actions ------------------------------------------------------------
+    // An action starts (captures its start values) when run; it steps in the
+    // frame's action phase, from that frame on if it was run before the phase.
+    // Finished actions are removed. Callbacks may run or stop actions safely.
     Action* runAction(std::unique_ptr<Action> action);
     void stopAllActions();
     void stopAction(Action* action);
