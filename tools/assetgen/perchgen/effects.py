@@ -76,10 +76,10 @@ def feather_texture(manifest, out_dir, name):
     ctx.curve_to(w * 0.3, -L * 0.4, w * 0.22, L * 0.5, 0, L * 0.8)
     ctx.curve_to(-w * 0.22, L * 0.5, -w * 0.3, -L * 0.4, 0, -L)
     ctx.close_path()
-    set_c(ctx, hexc("#FFE36A"))
+    set_c(ctx, hexc("#FFF6C8"))
     ctx.fill_preserve()
-    set_c(ctx, hexc("#C89200"))
-    ctx.set_line_width(1.4)
+    set_c(ctx, hexc("#B87A00"))
+    ctx.set_line_width(2.0)
     ctx.stroke()
     ctx.move_to(0, -L * 0.7)
     ctx.line_to(0, L)
@@ -106,7 +106,8 @@ def dust_texture(manifest, out_dir, name):
         x, y = rng.uniform(0.35, 0.65) * w, rng.uniform(0.35, 0.65) * h
         r = rng.uniform(0.22, 0.32) * w
         g = cairo.RadialGradient(x, y, 0, x, y, r)
-        g.add_color_stop_rgba(0, 1, 1, 1, 0.7)
+        g.add_color_stop_rgba(0, 1, 1, 1, 0.9)
+        g.add_color_stop_rgba(0.6, 1, 1, 1, 0.5)
         g.add_color_stop_rgba(1, 1, 1, 1, 0)
         ctx.set_source(g)
         ctx.arc(x, y, r, 0, 2 * math.pi)
@@ -115,6 +116,9 @@ def dust_texture(manifest, out_dir, name):
 
 
 GL_ONE, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA = 1, 770, 771
+
+# Emitters emit maxParticles / particleLifespan per second, so a short burst
+# needs a large maxParticles: 120 feathers over 1.4 s for 0.2 s is about 17.
 
 BASE = {
     "maxParticles": 20, "duration": -1.0, "particleLifespan": 1.0, "particleLifespanVariance": 0.0,
@@ -155,7 +159,7 @@ EFFECTS = {
         rotatePerSecond=8.0, rotatePerSecondVariance=3.0),
     # a puff of the chick's feathers
     "Feather.plist": dict(
-        textureFileName="feather.png", maxParticles=18, duration=0.15,
+        textureFileName="feather.png", maxParticles=120, duration=0.2,
         particleLifespan=1.4, particleLifespanVariance=0.4, angle=90.0, angleVariance=80.0,
         startColorAlpha=1.0, finishColorAlpha=0.0,
         startParticleSize=26.0, startParticleSizeVariance=8.0, finishParticleSize=18.0,
@@ -165,17 +169,17 @@ EFFECTS = {
         tangentialAcceleration=0.0, tangentialAccelVariance=60.0),
     # the bomb's blast of dust
     "dust.plist": dict(
-        textureFileName="dust_puff.png", maxParticles=40, duration=0.2,
-        particleLifespan=0.9, particleLifespanVariance=0.3, angle=90.0, angleVariance=180.0,
-        startColorRed=0.62, startColorGreen=0.55, startColorBlue=0.47, startColorAlpha=0.9,
-        startColorVarianceRed=0.08, startColorVarianceGreen=0.08, startColorVarianceBlue=0.08,
+        textureFileName="dust_puff.png", maxParticles=200, duration=0.2,
+        particleLifespan=1.0, particleLifespanVariance=0.3, angle=90.0, angleVariance=180.0,
+        startColorRed=0.6, startColorGreen=0.53, startColorBlue=0.46, startColorAlpha=1.0,
+        startColorVarianceRed=0.06, startColorVarianceGreen=0.06, startColorVarianceBlue=0.06,
         finishColorRed=0.82, finishColorGreen=0.78, finishColorBlue=0.72, finishColorAlpha=0.0,
-        startParticleSize=36.0, startParticleSizeVariance=12.0, finishParticleSize=90.0,
-        finishParticleSizeVariance=20.0,
-        sourcePositionVariancex=20.0, sourcePositionVariancey=20.0,
+        startParticleSize=60.0, startParticleSizeVariance=20.0, finishParticleSize=150.0,
+        finishParticleSizeVariance=30.0,
+        sourcePositionVariancex=24.0, sourcePositionVariancey=24.0,
         rotationStart=0.0, rotationStartVariance=180.0, rotationEnd=90.0, rotationEndVariance=90.0,
-        emitterType=0, gravityx=0.0, gravityy=40.0, speed=260.0, speedVariance=90.0,
-        radialAcceleration=-220.0, radialAccelVariance=40.0),
+        emitterType=0, gravityx=0.0, gravityy=40.0, speed=300.0, speedVariance=100.0,
+        radialAcceleration=-260.0, radialAccelVariance=40.0),
 }
 
 
