@@ -41,7 +41,18 @@ def _register_all():
 
 
 def make_one(args):
-    manifest, out_dir, name = args
+    """Makes one file; returns None, or the error that stopped it (so that a
+    worker never dies with the pool waiting on it)."""
+    try:
+        _make(*args)
+        return None
+    except SystemExit as e:
+        return f"{args[2]}: {e}"
+    except Exception as e:  # noqa: BLE001 - reported by name below
+        return f"{args[2]}: {type(e).__name__}: {e}"
+
+
+def _make(manifest, out_dir, name):
     _register_all()
     row = manifest.by_file[name]
     path = os.path.join(out_dir, name)
@@ -53,9 +64,8 @@ def make_one(args):
     else:
         fn = _find(name)
         if fn is None:
-            raise SystemExit(f"assetgen: nothing knows how to make {name}")
+            raise SystemExit("nothing knows how to make it")
         fn(manifest, out_dir, name)
-    return name
 
 
 def generate(manifest, out_dir, names, jobs=2):
@@ -65,8 +75,8 @@ def generate(manifest, out_dir, names, jobs=2):
     work = [(manifest, out_dir, n) for n in order]
     if jobs > 1 and len(work) > 4:
         with Pool(jobs) as pool:
-            for _ in pool.imap_unordered(make_one, work):
-                pass
+            errors = [e for e in pool.imap_unordered(make_one, work) if e]
     else:
-        for w in work:
-            make_one(w)
+        errors = [e for e in map(make_one, work) if e]
+    if errors:
+        raise SystemExit("assetgen: failed:\n  " + "\n  ".join(sorted(errors)))
