@@ -57,6 +57,8 @@ public:
 
     void setRenderView(std::unique_ptr<RenderView> view);
     RenderView* getRenderView() const { return view_.get(); }
+    // Hands the view back to the caller; the director has none until the next setRenderView.
+    std::unique_ptr<RenderView> takeRenderView() { return std::move(view_); }
     // The device frame size (768 x 1024 unless the view says otherwise).
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const { return {}; }

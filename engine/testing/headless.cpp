@@ -12,6 +12,8 @@
 #include "engine/base/random.h"
 #include "engine/director.h"
 #include "engine/input/touch_dispatcher.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/renderer.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/texture.h"
 
@@ -98,5 +100,22 @@ void HeadlessEnv::touchMoved(Vec2 p, int id) { Director::getInstance()->queueTou
 void HeadlessEnv::touchEnded(Vec2 p, int id) { Director::getInstance()->queueTouchEnded(id, p); }
 
 bool HeadlessEnv::logged(const std::string& line) const { return logsink::contains(line); }
+
+bool HeadlessEnv::saveScreenshot(const std::string& path) {
+    Director* d = Director::getInstance();
+    std::string error;
+    auto view = platform::createSdlRenderView(d->getVisibleSize(), "test", true, error);
+    if (!view) {
+        log("%s", error.c_str());
+        return false;
+    }
+    // Draw through the offscreen view, then put the usual view back.
+    auto previous = d->takeRenderView();
+    d->setRenderView(std::move(view));
+    d->render();
+    bool ok = d->getRenderView()->renderer().saveScreenshot(path);
+    d->setRenderView(std::move(previous));
+    return ok;
+}
 
 }  // namespace eng::testing

@@ -61,6 +61,11 @@ public:
     // Captured log lines since the constructor (or logsink::clear()).
     bool logged(const std::string& line) const;
 
+    // Draws the running scene with the headless software renderer (the picture
+    // `perch --headless --screenshot` gives) and writes it as a PNG; the
+    // director keeps its own view.
+    bool saveScreenshot(const std::string& path);
+
 private:
     RecordingAudio* audio_;
     MemoryStore* store_;

@@ -177,3 +177,21 @@ TEST_F(Render, EnlargedImagesAreFilteredWithoutDarkFringes) {
     EXPECT_TRUE(isColor(p.at(99.5f, 100.5f), 255, 0, 0));
     EXPECT_TRUE(isColor(p.at(100.5f, 100.5f), 255, 255, 255));
 }
+
+TEST(HeadlessScreenshot, DrawsTheRunningSceneWithoutChangingTheView) {
+    HeadlessEnv env({400, 300});
+    TempDir dir;
+    ASSERT_TRUE(eng::testing::writeSolidPng(dir.file("blue.png"), 40, 40, {0, 0, 255, 255}));
+    FileUtils::getInstance()->addSearchPath(dir.path());
+    Scene* s = env.runScene(Scene::create());
+    s->addChild(Sprite::create("blue.png"))->setPosition(200, 150);
+    ASSERT_TRUE(env.saveScreenshot(dir.file("shot.png")));
+    auto tex = TextureCache::getInstance()->addImage(dir.file("shot.png"));
+    ASSERT_TRUE(tex);
+    EXPECT_EQ(tex->getPixelsWide(), 400);
+    EXPECT_EQ(tex->getPixelsHigh(), 300);
+    Picture p{tex};
+    EXPECT_TRUE(isColor(p.at(200, 150), 0, 0, 255));
+    EXPECT_TRUE(isColor(p.at(250, 150), 0, 0, 0));
+    EXPECT_EQ(Director::getInstance()->getVisibleSize(), Size(400, 300));
+}
