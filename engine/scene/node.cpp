@@ -139,20 +139,25 @@ void Node::removeAllChildren() { detachChildren(true); }
 void Node::sweepRemoved() {
     if (!descendantRemoval_) return;
     descendantRemoval_ = false;
+    // Detach first, then tell them: an onExit may touch this node's children.
     std::vector<std::unique_ptr<Node>> removed;
     for (auto it = children_.begin(); it != children_.end();) {
-        Node* c = it->get();
-        if (c->pendingRemoval_) {
-            if (c->running_) c->onExit();
-            c->parent_ = nullptr;
+        if ((*it)->pendingRemoval_) {
             removed.push_back(std::move(*it));
             it = children_.erase(it);
         } else {
-            c->sweepRemoved();
             ++it;
         }
     }
-    for (auto& r : removed) destroyLater(std::shared_ptr<Node>(std::move(r)));
+    std::vector<Node*> kept;
+    snapshotChildren(kept);
+    for (Node* c : kept)
+        if (c->parent_ == this) c->sweepRemoved();
+    for (auto& r : removed) {
+        if (r->running_) r->onExit();
+        r->parent_ = nullptr;
+        destroyLater(std::shared_ptr<Node>(std::move(r)));
+    }
 }
 
 void Node::sortChildren() const {
