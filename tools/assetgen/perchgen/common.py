@@ -106,8 +106,9 @@ def polygon_area(pts):
     return a / 2
 
 
-def inset_convex(pts, d):
-    """Shrinks a counter-clockwise convex polygon by d on every edge."""
+def inset_convex(pts, d, keep=()):
+    """Shrinks a counter-clockwise convex polygon by d on every edge except
+    the edges whose indices are in `keep`."""
     n = len(pts)
     lines = []
     for i in range(n):
@@ -116,7 +117,8 @@ def inset_convex(pts, d):
         ex, ey = x2 - x1, y2 - y1
         ln = math.hypot(ex, ey)
         nx, ny = -ey / ln, ex / ln  # inward normal for a CCW polygon
-        lines.append(((x1 + nx * d, y1 + ny * d), (ex, ey)))
+        di = 0.0 if i in keep else d
+        lines.append(((x1 + nx * di, y1 + ny * di), (ex, ey)))
     out = []
     for i in range(n):
         (p, r) = lines[i - 1]
@@ -145,10 +147,36 @@ def clip_parts(ctx, parts):
     ctx.clip()
 
 
-def outlined_parts(ctx, parts, fill, outline, width):
-    """Union of convex parts: dark outline inside the outer edge, flat fill."""
+def _seg_dist(px, py, a, b):
+    ax, ay = a
+    bx, by = b
+    ex, ey = bx - ax, by - ay
+    L = ex * ex + ey * ey
+    t = 0.0 if L == 0 else max(0.0, min(1.0, ((px - ax) * ex + (py - ay) * ey) / L))
+    return math.hypot(px - (ax + t * ex), py - (ay + t * ey))
+
+
+def internal_edges(parts, i):
+    """Edges of part i that lie along another part's edge (a seam inside the union)."""
+    p = parts[i]
+    out = set()
+    for k in range(len(p)):
+        a, b = p[k], p[(k + 1) % len(p)]
+        mx, my = (a[0] + b[0]) / 2, (a[1] + b[1]) / 2
+        for j, q in enumerate(parts):
+            if j == i:
+                continue
+            if any(_seg_dist(mx, my, q[m], q[(m + 1) % len(q)]) < 1e-6 for m in range(len(q))):
+                out.add(k)
+    return out
+
+
+def outlined_parts(ctx, parts, fill, outline, width, seams=False):
+    """Union of convex parts: dark outline inside the outer edge, flat fill.
+    With seams, parts that meet edge to edge keep an outline between them."""
     fill_parts(ctx, parts, outline)
-    inner = [inset_convex(p, width) for p in parts]
+    inner = [inset_convex(p, width, () if seams else internal_edges(parts, i))
+             for i, p in enumerate(parts)]
     fill_parts(ctx, inner, fill)
     return inner
 

@@ -138,7 +138,8 @@ def wood_crate(ctx, w, h, rng):
 def wood_parts(ctx, parts, w, h, rng, horizontal=True):
     m = MATERIALS["wood"]
     lw = line_w(w, h) * 0.9
-    inner = outlined_parts(ctx, parts, m["fill"], m["outline"], lw)
+    # wooden shapes are boards nailed together: their seams show
+    inner = outlined_parts(ctx, parts, m["fill"], m["outline"], lw, seams=True)
     _grain(ctx, inner, w, h, m, rng, horizontal)
     _top_highlight(ctx, inner, w, h)
 
@@ -282,15 +283,30 @@ def painted(ctx, parts, w, h, rng, mat):
     ctx.set_source(g)
     ctx.paint()
     ctx.restore()
-    # a bevel line inside each part
-    bev = [inset_convex(p, lw * 1.6) for p in inner]
+    # a bevel line inside the outline: each part's own, minus where it runs
+    # inside or along another part, so crossings and seams stay clean
+    bd = lw * 1.6
+    bev = [inset_convex(p, bd) for p in inner]
+    light = (m["light"][0], m["light"][1], m["light"][2], 0.55)
+    for i, p in enumerate(bev):
+        ctx.push_group()
+        poly_path(ctx, p)
+        set_c(ctx, light)
+        ctx.set_line_width(max(1.0, lw * 0.5))
+        ctx.stroke()
+        ctx.set_operator(cairo.OPERATOR_CLEAR)
+        for j, q in enumerate(parts):
+            if j != i:
+                poly_path(ctx, inset_convex(q, -(bd + 1.0)))
+                ctx.fill()
+        ctx.set_operator(cairo.OPERATOR_OVER)
+        ctx.pop_group_to_source()
+        ctx.save()
+        clip_parts(ctx, inner)
+        ctx.paint()
+        ctx.restore()
     ctx.save()
     clip_parts(ctx, inner)
-    for p in bev:
-        poly_path(ctx, p)
-    set_c(ctx, (m["light"][0], m["light"][1], m["light"][2], 0.55))
-    ctx.set_line_width(max(1.0, lw * 0.5))
-    ctx.stroke()
     soft_highlight(ctx, w * 0.05, h * 0.5, w * 0.6, h * 0.5, 0.35)
     ctx.restore()
 
