@@ -1,12 +1,8 @@
 #include "engine/scene/texture.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-
-#include <cstring>
-
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
+#include "engine/platform/image_codec.h"
 
 namespace eng {
 
@@ -34,43 +30,23 @@ TextureCache* TextureCache::getInstance() {
     return &cache;
 }
 
-namespace {
-
-// Decodes with SDL_image into straight RGBA bytes, rows from the top. Needs no
-// video subsystem, so headless tests see real image sizes.
-std::shared_ptr<Texture> decode(const std::string& name, const std::string& path) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!rgba) return nullptr;
-    int w = rgba->w, h = rgba->h;
-    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
-    SDL_LockSurface(rgba);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(pixels.data() + static_cast<size_t>(y) * w * 4,
-                    static_cast<const uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch,
-                    static_cast<size_t>(w) * 4);
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-    return std::make_shared<Texture>(name, w, h, std::move(pixels));
-}
-
-}  // namespace
-
 std::shared_ptr<Texture> TextureCache::addImage(const std::string& fileName) {
     auto it = cache_.find(fileName);
     if (it != cache_.end()) return it->second;
     std::string path = FileUtils::getInstance()->fullPathForFilename(fileName);
     std::shared_ptr<Texture> tex;
-    if (!path.empty()) tex = decode(fileName, path);
+    std::string error;
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    if (!path.empty() && platform::decodeImageFile(path, w, h, rgba, error))
+        tex = std::make_shared<Texture>(fileName, w, h, std::move(rgba));
     if (!tex) {
         if (!reportedMissing_[fileName]) {
             reportedMissing_[fileName] = true;
             if (path.empty())
                 log("image not found: \"%s\"", fileName.c_str());
             else
-                log("image cannot be decoded: \"%s\" (%s)", fileName.c_str(), IMG_GetError());
+                log("image cannot be decoded: \"%s\" (%s)", fileName.c_str(), error.c_str());
         }
         return nullptr;
     }
@@ -79,17 +55,10 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& fileName) {
 }
 
 bool savePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
-    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) {
-        log("cannot write \"%s\": bad image size", path.c_str());
-        return false;
-    }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width,
-                                                        height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return false;
-    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-    SDL_FreeSurface(s);
-    if (!ok) log("cannot write \"%s\": %s", path.c_str(), IMG_GetError());
-    return ok;
+    std::string error;
+    if (platform::encodePngFile(path, width, height, rgba, error)) return true;
+    log("cannot write \"%s\": %s", path.c_str(), error.c_str());
+    return false;
 }
 
 void TextureCache::removeAllTextures() {

@@ -1,0 +1,17 @@
+// Image files to straight RGBA pixels (rows from the top) and back; the SDL
+// backend implements them with SDL_image.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace eng::platform {
+
+// False with `error` set when the file cannot be read or decoded.
+bool decodeImageFile(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba,
+                     std::string& error);
+bool encodePngFile(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+                   std::string& error);
+
+}  // namespace eng::platform
