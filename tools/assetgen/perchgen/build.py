@@ -1,7 +1,7 @@
 """Dispatches every manifest row to the code that makes it."""
 import os
 import zlib
-from multiprocessing import Pool
+import multiprocessing
 
 from . import bodies, pieces
 from .catalog import BODIES, PIECES
@@ -74,7 +74,8 @@ def generate(manifest, out_dir, names, jobs=2):
     order = sorted(names, key=lambda n: (not n.endswith(".mp3"), n))
     work = [(manifest, out_dir, n) for n in order]
     if jobs > 1 and len(work) > 4:
-        with Pool(jobs) as pool:
+        # fork: the workers inherit the loaded modules and the registry
+        with multiprocessing.get_context("fork").Pool(jobs) as pool:
             errors = [e for e in pool.imap_unordered(make_one, work) if e]
     else:
         errors = [e for e in map(make_one, work) if e]
