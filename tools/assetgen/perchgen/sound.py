@@ -153,11 +153,13 @@ def ice_break(manifest, out_dir, name):
 def blast(manifest, out_dir, name):
     rng = Rng(52)
     out = buf(1.3)
-    add_tone(out, 0.0, 0.05, 70, 1.0, ((1, 1.0), (2, 0.25)), attack=0.002, decay=0.35,
+    # a low thump, a rumble of low noise and a short crackle on top
+    add_tone(out, 0.0, 0.05, 70, 0.8, ((1, 1.0), (2, 0.25)), attack=0.002, decay=0.3,
              release=1.0, glide=-0.5)
-    add_noise(out, 0.0, 1.2, 1.1, rng, decay=0.25, lowpass=0.08)
-    add_noise(out, 0.0, 0.3, 0.6, rng, decay=0.04, lowpass=0.5)
-    soft_clip(out, 1.6)
+    add_noise(out, 0.0, 1.25, 3.2, rng, decay=0.3, lowpass=0.06)
+    add_noise(out, 0.0, 0.5, 1.2, rng, decay=0.08, lowpass=0.3)
+    add_noise(out, 0.0, 0.15, 0.5, rng, decay=0.03, lowpass=0.9, highpass=0.6)
+    soft_clip(out, 1.4)
     fade_edges(out, 0.01)
     normalise(out, 0.88)
     write_mp3(out, f"{out_dir}/{name}", 96)
