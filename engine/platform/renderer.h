@@ -1,5 +1,6 @@
-// What nodes draw with. The SDL backend draws with SDL_Renderer (a window or
-// an offscreen software surface); the null backend draws nothing.
+// What nodes draw with. The SDL backend draws a window with SDL_Renderer, or,
+// headless, an offscreen surface with the engine's own software rasteriser;
+// the null backend draws nothing.
 #pragma once
 
 #include <string>
