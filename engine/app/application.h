@@ -13,7 +13,7 @@ struct LaunchOptions {
     Size device{768, 1024};      // device frame size = visible size
     bool headless = false;       // dummy video driver, offscreen software rendering
     std::string screenshot;      // write this PNG after `frames` frames, then quit
-    int frames = -1;             // frames to run (-1: until the window closes)
+    int frames = -1;             // frames to run (-1: until the window closes or a quit)
     std::string dataDir;         // key-value store folder ("" = default)
     bool fixedStep = false;      // step exactly 1/60 s per frame (headless)
 };
@@ -27,9 +27,14 @@ public:
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
 
-    // Sets up the platform (store, audio, search paths, the render view
-    // factory), calls applicationDidFinishLaunching and runs the loop.
-    // Returns the process exit status.
+    // Sets up the platform (store from --data-dir, audio, asset search path),
+    // creates the render view (so the first scene already sees the device
+    // size), calls applicationDidFinishLaunching and runs the loop: in a
+    // window, wall time clamped to 0.25 s per turn stepped in fixed 1/60 s
+    // frames, vsync-paced; headless, exactly `frames` frames (one with a
+    // screenshot and no --frames, else until Director::requestQuit). Stops
+    // after a frame that requested a quit and returns its status; 2 when the
+    // platform cannot start or the screenshot cannot be written.
     int run(const LaunchOptions& options);
 };
 
