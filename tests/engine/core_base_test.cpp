@@ -2,6 +2,7 @@
 // stub and the recording audio backend.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -141,7 +142,7 @@ TEST(RecordingAudio, ListsEffectsAndTracksTheMusic) {
     EXPECT_FLOAT_EQ(e.gain, 1.f);
 }
 
-TEST(MixerAudio, FallsBackToRecordingWithoutASoundDevice) {
+TEST(MixerAudio, MissingFilesGiveNoIdWithOrWithoutADevice) {
     // ctest runs with SDL's dummy audio driver; either way the backend must not
     // crash on missing files and must keep the music state.
     HeadlessEnv env;
@@ -151,4 +152,22 @@ TEST(MixerAudio, FallsBackToRecordingWithoutASoundDevice) {
     EXPECT_EQ(audio->playEffect("no-such-effect.mp3"), 0u);
     audio->setBackgroundMusicVolume(0.25f);
     EXPECT_FLOAT_EQ(audio->getBackgroundMusicVolume(), 0.25f);
+}
+
+TEST(MixerAudio, PlaysTheGameSoundsOnTheDummyDevice) {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "needs SDL's dummy audio driver";
+    HeadlessEnv env;  // search path: the assets folder
+    auto audio = createMixerAudio();
+    ASSERT_EQ(dynamic_cast<RecordingAudio*>(audio.get()), nullptr) << "the dummy device opens";
+    audio->playBackgroundMusic("bg.mp3", true);
+    audio->pauseBackgroundMusic();
+    audio->resumeBackgroundMusic();
+    unsigned first = audio->playEffect("Button.mp3");
+    unsigned second = audio->playEffect("Button.mp3", false, 1.f, -1.f, 0.5f);
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(first, second) << "two effects at once play on two channels";
+    EXPECT_FALSE(env.logged("sound cannot be decoded: \"Button.mp3\""));
+    for (const auto& l : eng::logsink::lines()) EXPECT_EQ(l.find("bg.mp3"), std::string::npos) << l;
 }
