@@ -1,10 +1,12 @@
 // The director: frame order, scene replacement next frame, stopped animation.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/action/action.h"
+#include "engine/base/random.h"
 #include "engine/director.h"
 #include "engine/input/event_listener.h"
 #include "engine/scene/layer.h"
@@ -171,4 +173,39 @@ TEST(Director, TransitionTakesTheOldSceneAndEntersTheNewOneWhenFinished) {
     EXPECT_TRUE(touched);
     Director::getInstance()->reset();
     journal = nullptr;
+}
+
+TEST(Determinism, SameSceneTouchesAndSeedGiveBitIdenticalState) {
+    auto play = [](uint64_t seed) {
+        HeadlessEnv env({768, 1024}, seed);
+        Scene* s = env.runScene(Scene::create());
+        std::vector<Node*> nodes;
+        auto l = EventListenerTouchOneByOne::create();
+        l->onTouchBegan = [&, s](Touch* t, Event*) {
+            Node* n = s->addChild(Node::create(), randomInt(-2, 2));
+            n->setPosition(t->getLocation());
+            n->runAction(RepeatForever::create(Sequence::create(actions(
+                JumpTo::create(0.3f + randomInt(0, 10) * 0.01f,
+                               {static_cast<float>(randomInt(0, 768)), 300.f}, 40, 2),
+                EaseBackOut::create(RotateTo::create(0.25f, static_cast<float>(randomInt(-180, 180))))))));
+            nodes.push_back(n);
+            return true;
+        };
+        s->addEventListener(std::move(l));
+        for (int f = 0; f < 300; ++f) {
+            if (f % 17 == 0) env.tap({static_cast<float>(f), static_cast<float>(1024 - f)});
+            env.frame();
+        }
+        std::vector<float> state;
+        for (Node* n : nodes) {
+            state.push_back(n->getPositionX());
+            state.push_back(n->getPositionY());
+            state.push_back(n->getRotation());
+        }
+        return state;
+    };
+    std::vector<float> a = play(9), b = play(9), c = play(10);
+    ASSERT_EQ(a.size(), 54u);
+    EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float)));
+    EXPECT_NE(a, c);
 }
