@@ -47,7 +47,7 @@ PIECES = {
     "box9.png": {"look": "crate"},
     "ice_triangle9.png": {"look": "ice", "shape": "triangle", "flat": 0.2},
     # level 10
-    "cross10.png": {"look": "red", "shape": "cross", "t": 0.16},
+    "cross10.png": {"look": "red", "shape": "cross", "t": 0.28},
     # level 25's rolling stone, named by the frame's fall watch
     "round_ston25.png": {"look": "stone", "shape": "circle"},
     # main menu tableau
