@@ -62,19 +62,25 @@ TEST_P(ParticleRow, ParsesWithATextureThatLoads) {
 INSTANTIATE_TEST_SUITE_P(Assets, ParticleRow, ::testing::ValuesIn(assets_test::rowsOfKind("particle")),
                          [](const auto& info) { return assets_test::paramName(info.param.file); });
 
-TEST(ParticleEffects, BurstsEndAndTheSunGlowsOn) {
+TEST(ParticleEffects, BurstsAreFullAndEndWhileTheSunGlowsOn) {
     eng::testing::HeadlessEnv env;
     eng::FileUtils::getInstance()->setSearchPaths({assets_test::assetsDir()});
-    struct Case { const char* file; bool forever; float maxSeconds; };
-    for (const Case& c : {Case{"sun.plist", true, 0}, Case{"Feather.plist", false, 2.5f},
-                          Case{"dust.plist", false, 2.0f}}) {
+    // the fewest particles each effect must show at once to read as a burst or a glow
+    struct Case { const char* file; bool forever; float maxSeconds; float fewest; };
+    for (const Case& c : {Case{"sun.plist", true, 0, 12}, Case{"Feather.plist", false, 2.5f, 10},
+                          Case{"dust.plist", false, 2.0f, 20}}) {
         eng::ParticleConfig cfg;
         ASSERT_TRUE(eng::loadParticleConfig(c.file, cfg)) << c.file;
         EXPECT_EQ(cfg.duration == -1.f, c.forever) << c.file;
+        // emitters emit maxParticles / lifespan per second
+        const float rate = cfg.maxParticles / cfg.lifespan;
         if (!c.forever) {
             // a burst: emission stops, and the last particle is gone soon after
             float lastDeath = cfg.duration + cfg.lifespan + cfg.lifespanVariance;
             EXPECT_LE(lastDeath, c.maxSeconds) << c.file;
+            EXPECT_GE(rate * cfg.duration, c.fewest) << c.file << " emits too few particles in its burst";
+        } else {
+            EXPECT_GE(float(cfg.maxParticles), c.fewest) << c.file;
         }
     }
 }
