@@ -82,6 +82,30 @@ TEST_P(UntouchedPile, HoldsTheChickForFiveSeconds) {
     EXPECT_GT(lowest, 200.f);
 }
 
+// The start drop (the pieces and the chick fall the little way onto what is
+// under them) is over within three seconds; after that nothing slides, rolls
+// or tips, and nothing has left the screen.
+TEST_P(UntouchedPile, ComesToRestWithinThreeSeconds) {
+    PlayEnv play;
+    PlayLayer* layer = play.start(GetParam());
+    ASSERT_NE(layer, nullptr);
+    auto places = [layer] {
+        std::vector<eng::Vec2> at{layer->chick_sprite->getPosition()};
+        for (eng::Sprite* s : layer->piece_sprite) at.push_back(s->getPosition());
+        return at;
+    };
+    play.run(3.f);
+    const std::vector<eng::Vec2> settled = places();
+    play.run(2.f);
+    const std::vector<eng::Vec2> later = places();
+    EXPECT_LT((later[0] - settled[0]).length(), 10.f) << "the chick is still moving";
+    for (size_t i = 1; i < later.size(); ++i) {
+        EXPECT_LT((later[i] - settled[i]).length(), 10.f) << "piece " << i << " is still moving";
+        EXPECT_FALSE(playtest::offScreen(layer->piece_sprite[i - 1], layer->visible_size))
+            << "piece " << i << " left the screen";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels1To10, UntouchedPile, ::testing::Range(1, 11),
                          [](const auto& info) { return "level" + std::to_string(info.param); });
 

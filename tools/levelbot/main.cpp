@@ -217,9 +217,12 @@ LevelResult playLevel(int level, const Options& o) {
         res.won = true;
         res.score = recordedScore;
         res.taps = tapCount(recorded);
-        res.note = found.won ? "kept the recorded script (search found " +
-                                   std::to_string(found.best.score) + ")"
-                             : "kept the recorded script (search found no win)";
+        if (!found.won)
+            res.note = "recorded script kept; the search found no win";
+        else if (found.best.score == recordedScore)
+            res.note = "recorded script kept; the search found the same score";
+        else
+            res.note = "recorded script kept; the search found only " + std::to_string(found.best.score);
     }
     return res;
 }
