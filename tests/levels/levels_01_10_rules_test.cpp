@@ -4,6 +4,7 @@
 // what their lists say.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -151,6 +152,26 @@ TEST(Level1, PlanksFallWithoutTurning) {
         EXPECT_LT(layer->piece_sprite[n - 1]->getPositionY(), layer->levelDef()->pieces[n - 1].y - 20.f)
             << "piece " << n << " should have dropped";
     }
+}
+
+// Stacked pieces touch, so their boxes share an edge: one tap there takes
+// both, each with its own break.
+TEST(Level1, TapWhereTwoPiecesMeetTakesBoth) {
+    PlayEnv play;
+    PlayLayer* layer = play.start(1);
+    const eng::Rect plank = layer->piece_sprite[1]->getBoundingBox();
+    const eng::Rect crate = layer->piece_sprite[2]->getBoundingBox();
+    ASSERT_TRUE(plank.intersectsRect(crate)) << "the tall crate does not sit on the plank";
+    const eng::Vec2 at{std::max(plank.getMinX(), crate.getMinX()) + 10.f,
+                       std::max(plank.getMinY(), crate.getMinY())};
+    ASSERT_TRUE(plank.containsPoint(at) && crate.containsPoint(at));
+    play.tap(at);
+    EXPECT_TRUE(taken(layer->piece_sprite[1]));
+    EXPECT_TRUE(taken(layer->piece_sprite[2]));
+    EXPECT_FALSE(taken(layer->piece_sprite[0]));
+    EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 2);
+    EXPECT_EQ(play.logCount("wood"), 2);
+    EXPECT_EQ(debrisCount(play), 10);
 }
 
 TEST(Level5, BombThrowsThePlusesLiftsTheStonesAndTheChickHops) {
