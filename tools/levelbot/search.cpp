@@ -47,16 +47,16 @@ private:
 
     RunReport evaluate(const std::vector<PlanTap>& plan, const std::vector<int>& waits,
                        int toBeat) {
-        RunSpec spec;
-        spec.plan = plan;
+        RunSpec runSpec;
+        runSpec.plan = plan;
         const int last = lastFrame(plan);
         if (last < 0) {
-            spec.observe = config_.firstFrames;
+            runSpec.observe = config_.firstFrames;
         } else {
-            for (int w : waits) spec.observe.push_back(last + w);
+            for (int w : waits) runSpec.observe.push_back(last + w);
         }
-        spec.scoreToBeat = toBeat;
-        RunReport r = levelbot::run(level_, spec);
+        runSpec.scoreToBeat = toBeat;
+        RunReport r = levelbot::run(level_, runSpec);
         ++result_.evaluations;
         if (r.ending == Ending::Won && r.score > result_.best.score) {
             result_.won = true;

@@ -207,7 +207,7 @@ const char* endingName(Ending e) {
     return "?";
 }
 
-RunReport run(int level, const RunSpec& spec) {
+RunReport run(int level, const RunSpec& runSpec) {
     RunReport report;
     eng::Director* director = eng::Director::getInstance();
     director->reset();
@@ -220,9 +220,9 @@ RunReport run(int level, const RunSpec& spec) {
     }
     Table table(*layer);
 
-    std::vector<int> observe = spec.observe;
+    std::vector<int> observe = runSpec.observe;
     std::sort(observe.begin(), observe.end());
-    const int lastPlanned = spec.plan.empty() ? -1 : spec.plan.back().frame;
+    const int lastPlanned = runSpec.plan.empty() ? -1 : runSpec.plan.back().frame;
     const int lastObserved = observe.empty() ? -1 : observe.back();
     const int quietFrom = std::max(lastPlanned, lastObserved);
 
@@ -234,14 +234,14 @@ RunReport run(int level, const RunSpec& spec) {
     int stillFor = 0;
     int contactTimeLeft = 0;
 
-    for (int frame = 0; frame < spec.maxFrames; ++frame) {
+    for (int frame = 0; frame < runSpec.maxFrames; ++frame) {
         while (nextObserve < observe.size() && observe[nextObserve] < frame) ++nextObserve;
         if (nextObserve < observe.size() && observe[nextObserve] == frame)
             report.options[frame] = table.options();
-        while (nextTap < spec.plan.size() && spec.plan[nextTap].frame == frame) {
+        while (nextTap < runSpec.plan.size() && runSpec.plan[nextTap].frame == frame) {
             ResolvedTap tap;
             tap.frame = frame;
-            if (!table.resolve(spec.plan[nextTap].target, tap)) {
+            if (!table.resolve(runSpec.plan[nextTap].target, tap)) {
                 report.ending = Ending::Broken;
                 report.endFrame = frame;
                 return report;
@@ -279,18 +279,18 @@ RunReport run(int level, const RunSpec& spec) {
             case PlayLayer::Outcome::Playing: break;
         }
 
-        if (spec.scoreToBeat >= 0) {
+        if (runSpec.scoreToBeat >= 0) {
             // The check comes ten countdown ticks after the landing.
             const int reachable = (report.contactFrame >= 0 ? contactTimeLeft : layer->time_left) - 9;
-            if (reachable <= spec.scoreToBeat) {
+            if (reachable <= runSpec.scoreToBeat) {
                 report.ending = Ending::Pruned;
                 return report;
             }
         }
 
-        if (spec.toTheEnd || report.contactFrame >= 0 || frame <= quietFrom) continue;
+        if (runSpec.toTheEnd || report.contactFrame >= 0 || frame <= quietFrom) continue;
         stillFor = table.still() ? stillFor + 1 : 0;
-        if (stillFor >= spec.settleFrames || frame - quietFrom >= spec.settleLimit) break;
+        if (stillFor >= runSpec.settleFrames || frame - quietFrom >= runSpec.settleLimit) break;
     }
     report.ending = Ending::Playing;
     return report;

@@ -80,7 +80,7 @@ struct RunReport {
 };
 
 // Plays level n. The director must be set up (HeadlessEnv).
-RunReport run(int level, const RunSpec& spec);
+RunReport run(int level, const RunSpec& runSpec);
 
 // The script text of a run's taps, in the --replay format.
 std::string scriptText(int level, const RunReport& report);
