@@ -216,6 +216,33 @@ TEST(Completion, StarsFromTimeLeftAndTheStaggeredPulses) {
     }
 }
 
+TEST(Completion, TheChickLooksHappyForTheFirstFifthOfEverySecond) {
+    for (int level : {9, 39}) {
+        SCOPED_TRACE(level);
+        PlayEnv play;
+        const LevelDef def = groundLevel(level);
+        PlayLayer* layer = play.start(level, &def);
+        play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 8.f);
+        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+        EXPECT_FLOAT_EQ(layer->chick_body->getRotationOffset(), 0.f);
+        struct Moment {
+            float at;  // seconds after the win
+            const char* texture;
+        };
+        const Moment moments[] = {{0.05f, "hpy1_chick.png"}, {0.15f, "hpy1_chick.png"},
+                                  {0.3f, "nrml_chick.png"},  {0.9f, "nrml_chick.png"},
+                                  {1.05f, "hpy1_chick.png"}, {1.3f, "nrml_chick.png"},
+                                  {2.1f, "hpy1_chick.png"},  {2.5f, "nrml_chick.png"}};
+        float now = 0.f;
+        for (const Moment& m : moments) {
+            SCOPED_TRACE(m.at);
+            play.run(m.at - now);
+            now = m.at;
+            EXPECT_EQ(layer->chick_sprite->getTextureName(), m.texture);
+        }
+    }
+}
+
 TEST(Completion, BestScoreOnlyRises) {
     struct Case {
         int before;
@@ -335,6 +362,37 @@ TEST(Completion, TooLowAtTheCheckChangesNothingAndNeverChecksAgain) {
         // Only the countdown can end it now.
         play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 40.f);
         EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::LostTime);
+    }
+}
+
+TEST(Completion, WinHeightIsRawPointsAndLowerOnLevelTwenty) {
+    struct Case {
+        int level;
+        eng::Size frame;
+        float y;  // the chick's height at the check, in scene points
+        bool won;
+    };
+    const Case cases[] = {
+        {20, {768, 1024}, 150, true},   {20, {768, 1024}, 130, true},
+        {20, {768, 1024}, 129, false},  {5, {768, 1024}, 230, true},
+        {5, {768, 1024}, 229, false},   {5, {1536, 2048}, 230, true},
+        {5, {1536, 2048}, 229, false},  {45, {768, 1024}, 230, true},
+        {45, {768, 1024}, 229, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.level << " " << c.frame.width << " " << c.y);
+        PlayEnv play(c.frame);
+        const LevelDef def = groundLevel(c.level);
+        PlayLayer* layer = play.start(c.level, &def);
+        play.runUntil([&] { return layer->contact_done == 1; }, 2.f);
+        ASSERT_EQ(layer->contact_done, 1);
+        // Held at the height under test until the check has run.
+        layer->chick_body->setDynamic(false);
+        layer->chick_sprite->setPosition(384.f * layer->designScaleX, c.y);
+        play.run(5.2f);
+        EXPECT_EQ(layer->outcome(), c.won ? PlayLayer::Outcome::Won : PlayLayer::Outcome::Playing);
+        EXPECT_EQ(play.env().audio().effectCount("levelddone.mp3"), c.won ? 1 : 0);
+        EXPECT_EQ(prt[c.level] > 0, c.won);
     }
 }
 
