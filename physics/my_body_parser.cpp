@@ -3,6 +3,8 @@
 #include <cstring>
 #include <limits>
 
+#include <rapidjson/error/en.h>
+
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/director.h"
@@ -30,9 +32,20 @@ MyBodyParser* MyBodyParser::getInstance() {
 }
 
 bool MyBodyParser::parseJsonFile(const std::string& file) {
-    std::string content = eng::FileUtils::getInstance()->getDataFromFile(file);
+    eng::FileUtils* files = eng::FileUtils::getInstance();
+    std::string content = files->getDataFromFile(file);
     const bool ok = parse(content.data(), static_cast<long>(content.size()));
-    if (ok) file_ = file;
+    if (ok) {
+        file_ = file;
+    } else if (files->isFileExist(file)) {
+        // A missing file is already named by the file reader; one that is
+        // there but is no JSON would otherwise only show as missing bodies.
+        if (content.empty())
+            eng::log("body shapes: \"%s\" has no data", file.c_str());
+        else
+            eng::log("body shapes: \"%s\" is not valid JSON at byte %zu: %s", file.c_str(),
+                     parse_offset_, rapidjson::GetParseError_En(parse_error_));
+    }
     return ok;
 }
 
@@ -42,6 +55,8 @@ bool MyBodyParser::parse(const unsigned char* buffer, long length) {
     clearCache();
     doc_.Parse(text.c_str());
     if (doc_.HasParseError()) {
+        parse_error_ = doc_.GetParseError();
+        parse_offset_ = doc_.GetErrorOffset();
         clearCache();
         return false;
     }

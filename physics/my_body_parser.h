@@ -53,6 +53,8 @@ private:
 
     rapidjson::Document doc_;
     std::string file_;  // name of the loaded file, for log lines
+    rapidjson::ParseErrorCode parse_error_ = rapidjson::kParseErrorNone;  // of the last failed parse
+    size_t parse_offset_ = 0;
     eng::Size visible_size_;
     float scale_x_ = 1.f;
     float scale_y_ = 1.f;

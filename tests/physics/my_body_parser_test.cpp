@@ -183,6 +183,7 @@ struct FailureCase {
     const char* content;  // nullptr: the file does not exist
     bool parses;
     const char* logLine;  // expected line, or nullptr for none from the loader
+    bool named;           // one log line names the file
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
@@ -203,6 +204,10 @@ TEST_P(ParserFailure, GivesNoBodyAndEmptiesWhatWasLoaded) {
     auto node = piece();
     EXPECT_EQ(parser->bodyFormJson(node.get(), "tri"), nullptr)
         << "the earlier file must be gone after loading another";
+    int naming = 0;
+    for (const std::string& line : eng::logsink::lines())
+        naming += line.find("\"bad.json\"") != std::string::npos;
+    EXPECT_EQ(naming, c.named ? 1 : 0);
     if (c.logLine) {
         EXPECT_EQ(eng::logsink::count(c.logLine), 1);
     } else {
@@ -214,18 +219,20 @@ TEST_P(ParserFailure, GivesNoBodyAndEmptiesWhatWasLoaded) {
 INSTANTIATE_TEST_SUITE_P(
     BadFiles, ParserFailure,
     ::testing::Values(
-        FailureCase{"missing_file", nullptr, false, nullptr},
-        FailureCase{"empty_file", "", false, nullptr},
-        FailureCase{"malformed_json", R"({"rigidBodies":[{"name":"tri",)", false, nullptr},
-        FailureCase{"no_bodies", R"({"other":1})", true, nullptr},
-        FailureCase{"bodies_not_an_array", R"({"rigidBodies":{"name":"tri"}})", true, nullptr},
-        FailureCase{"top_level_array", R"([1,2,3])", true, nullptr},
+        FailureCase{"missing_file", nullptr, false, nullptr, true},
+        FailureCase{"empty_file", "", false, nullptr, true},
+        FailureCase{"malformed_json", R"({"rigidBodies":[{"name":"tri",)", false, nullptr, true},
+        FailureCase{"trailing_garbage", R"({"rigidBodies":[]} x)", false, nullptr, true},
+        FailureCase{"no_bodies", R"({"other":1})", true, nullptr, false},
+        FailureCase{"bodies_not_an_array", R"({"rigidBodies":{"name":"tri"}})", true, nullptr,
+                    false},
+        FailureCase{"top_level_array", R"([1,2,3])", true, nullptr, false},
         FailureCase{"unknown_name", R"({"rigidBodies":[{"name":"other","polygons":[]}]})", true,
-                    nullptr},
+                    nullptr, false},
         FailureCase{"name_not_a_string", R"({"rigidBodies":[{"name":7,"polygons":[]}]})", true,
-                    nullptr},
+                    nullptr, false},
         FailureCase{"entry_not_an_object", R"({"rigidBodies":["tri"]})", true,
-                    "body: tri not found!"}),
+                    "body: tri not found!", false}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(ParserFailure, AMissingFileIsNamedInTheLog) {
