@@ -11,6 +11,14 @@ namespace {
 // The panel waits this far right, in design units, until an ending brings it in.
 constexpr float kPanelWaitX = 1384.f;
 
+// The day clouds (design units) and their drift in raw points: 20 points a
+// second for the two high clouds, 5 for the low one.
+struct Cloud {
+    float x, y, dx, interval;
+};
+constexpr Cloud kClouds[3] = {
+    {198.f, 916.f, -10.f, 0.5f}, {603.f, 880.f, -10.f, 0.5f}, {383.f, 695.f, -5.f, 1.f}};
+
 void playEffectOnce(const char* file) {
     eng::AudioEngine::getInstance()->playEffect(file, false, 1.f, 0.f, 1.f);
 }
@@ -96,20 +104,28 @@ void PlayLayer::addDaySky() {
     sun_sprite = addChild(std::move(sun), 0);
     runSlowPulse(sun_sprite);
 
-    // Drift in raw points: 20 points a second for the two high clouds, 5 for the low one.
-    struct Cloud {
-        float x, y, dx, interval;
-    };
-    static constexpr Cloud clouds[3] = {
-        {198.f, 916.f, -10.f, 0.5f}, {603.f, 880.f, -10.f, 0.5f}, {383.f, 695.f, -5.f, 1.f}};
     for (int i = 0; i < 3; ++i) {
         auto cloud = eng::Sprite::create("bgcloud.png");
         cloud->setScale(designScaleX, designScaleY);
-        cloud->setPosition(clouds[i].x * designScaleX, clouds[i].y * designScaleY);
+        cloud->setPosition(kClouds[i].x * designScaleX, kClouds[i].y * designScaleY);
         cloud_sprite[i] = addChild(std::move(cloud), 0);
-        cloud_sprite[i]->runAction(eng::RepeatForever::create(
-            eng::MoveBy::create(clouds[i].interval, {clouds[i].dx, 0.f})));
+        runCloudDrift(i);
     }
+}
+
+void PlayLayer::runCloudDrift(int i) {
+    cloud_sprite[i]->runAction(eng::RepeatForever::create(
+        eng::MoveBy::create(kClouds[i].interval, {kClouds[i].dx, 0.f})));
+}
+
+void PlayLayer::bringCloudBack(int i) {
+    // A running move-by would carry the cloud on from where it was, so the
+    // drift starts over from the right edge.
+    eng::Sprite* cloud = cloud_sprite[i];
+    cloud->stopAllActions();
+    cloud->setPosition(visible_size.width + cloud->getContentSize().width / 2.f,
+                       cloud->getPositionY());
+    runCloudDrift(i);
 }
 
 void PlayLayer::addNightSky() {

@@ -217,3 +217,39 @@ TEST(Frame, LevelWithoutTableDropsTheChickOnTheBareGround) {
     EXPECT_LT(landed, 5.f);
     EXPECT_TRUE(play.env().logged("done"));
 }
+
+TEST(Frame, ACloudGoneOutOnTheLeftComesBackOnTheRightAndDriftsOn) {
+    struct Case {
+        eng::Size frame;
+        int cloud;
+    };
+    // Clouds 0 and 1 drift 20 points a second; they leave within the countdown.
+    for (Case c : {Case{{768, 1024}, 0}, Case{{768, 1024}, 1}, Case{{1536, 2048}, 0}}) {
+        SCOPED_TRACE(testing::Message() << c.frame.width << " cloud " << c.cloud);
+        PlayEnv play(c.frame);
+        const LevelDef def = shelfLevel(8);
+        PlayLayer* layer = play.start(8, &def);
+        eng::Sprite* cloud = layer->cloud_sprite[c.cloud];
+        // Widths are the image's own, whatever the screen's scale.
+        const float half = cloud->getContentSize().width / 2.f;
+        ASSERT_GT(half, 0.f);
+        const float y = cloud->getPositionY();
+        float before = cloud->getPositionX();
+        bool back = false;
+        for (int f = 0; f < 40 * 60 && !back; ++f) {
+            play.frame();
+            back = cloud->getPositionX() > before + 1.f;
+            if (!back) before = cloud->getPositionX();
+        }
+        ASSERT_TRUE(back);
+        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
+        // Out by less than a frame's drift, in again at the right edge.
+        EXPECT_LT(before, -half);
+        EXPECT_GT(before, -half - 0.5f);
+        EXPECT_NEAR(cloud->getPositionX(), layer->visible_size.width + half, 0.5f);
+        EXPECT_FLOAT_EQ(cloud->getPositionY(), y);
+        const float in = cloud->getPositionX();
+        play.run(1.f);
+        EXPECT_NEAR(in - cloud->getPositionX(), 20.f, 0.01f);
+    }
+}
