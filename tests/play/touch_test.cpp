@@ -170,6 +170,32 @@ TEST(TouchRules, BombThrowsPiecesFromWhereTheyAreAndARemovedOneStaysAway) {
     }
 }
 
+TEST(TouchRules, APieceTappedWhileTheBombThrowsItStaysRemoved) {
+    for (int level : {7, 35}) {
+        SCOPED_TRACE(level);
+        PlayEnv play;
+        const LevelDef def = bombLevel(level);
+        PlayLayer* layer = play.start(level, &def);
+        // Inside the bomb, just above the box: only the bomb goes off.
+        play.tap({500, 528});
+        ASSERT_EQ(layer->piece_sprite[1]->getPosition(), kRemovalPoint);
+        ASSERT_EQ(layer->piece_sprite[0]->getPositionY(), 500.f);
+        // Halfway through its 0.2 s throw the box is tapped where it is now.
+        play.frames(5);
+        const eng::Vec2 flying = layer->piece_sprite[0]->getPosition();
+        ASSERT_LT(flying.x, 490.f);
+        ASSERT_GT(flying.x, 360.f);
+        play.tap(flying);
+        EXPECT_EQ(debrisCount(play, 1), 5);
+        // The rest of the throw does not bring it back.
+        play.run(0.5f);
+        EXPECT_TRUE(offScreen(layer->piece_sprite[0], layer->visible_size));
+        const size_t effects = play.env().audio().effects().size();
+        play.tap({350, 500});
+        EXPECT_EQ(play.env().audio().effects().size(), effects);
+    }
+}
+
 TEST(TouchRules, DebrisHopsAndDropsToTheBottomEdge) {
     for (eng::Size frame : {eng::Size{768, 1024}, eng::Size{1536, 2048}}) {
         SCOPED_TRACE(frame.width);
