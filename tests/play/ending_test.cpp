@@ -418,10 +418,15 @@ TEST(AfterTheEnd, LayerTapsAreIgnoredWhileThePanelAnswers) {
     struct Case {
         int level;
         bool win;
+        eng::Size frame;
     };
-    for (Case c : {Case{7, false}, Case{7, true}, Case{37, false}, Case{37, true}}) {
-        SCOPED_TRACE(testing::Message() << c.level << (c.win ? " won" : " lost"));
-        PlayEnv play;
+    const Case cases[] = {{7, false, {768, 1024}},  {7, true, {768, 1024}},
+                          {37, false, {768, 1024}}, {37, true, {768, 1024}},
+                          {7, false, {1536, 2048}}, {37, true, {1536, 2048}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.level << (c.win ? " won " : " lost ") << c.frame.width);
+        PlayEnv play(c.frame);
+        const float s = c.frame.width / 768.f;
         LevelDef def = c.win ? groundLevel(c.level) : shelfLevel(c.level);
         // A breakable piece away from the panel's buttons.
         def.pieces.push_back(piece("fx_ice.png", 650, 850, perch::levels::box(),
@@ -436,18 +441,22 @@ TEST(AfterTheEnd, LayerTapsAreIgnoredWhileThePanelAnswers) {
         }
         play.env().audio().clear();
         eng::Sprite* loose = layer->piece_sprite.back();
-        play.tap({650, 850});
+        play.tap({650 * s, 850 * s});
         play.tap(layer->levels_btn->getPosition());
         play.tap(layer->refresh_btn->getPosition());
         play.frame();
-        EXPECT_EQ(loose->getPosition(), (eng::Vec2{650, 850}));
+        EXPECT_EQ(loose->getPosition(), (eng::Vec2{650 * s, 850 * s}));
         EXPECT_TRUE(play.env().audio().effects().empty());
         EXPECT_FALSE(play.env().runningScene()->isTransition());
         EXPECT_EQ(play.currentLayer(), layer);
 
         // The panel's button leads on: replay after a loss, next after a win.
+        // The tap lies towards the button's right end, inside it only at its
+        // scaled size.
         const int before = lvl;
-        play.tap(c.win ? eng::Vec2{250, 425} : eng::Vec2{384, 510});
+        eng::MenuItemImage* item = c.win ? layer->next_item : layer->replay_item;
+        const eng::Vec2 centre = c.win ? eng::Vec2{250, 425} : eng::Vec2{384, 510};
+        play.tap({centre.x * s + 0.4f * item->getContentSize().width * s, centre.y * s});
         play.frame();
         ASSERT_TRUE(play.env().runningScene()->isTransition());
         EXPECT_EQ(lvl, c.win ? before + 1 : before);
