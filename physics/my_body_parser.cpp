@@ -37,6 +37,13 @@ bool MyBodyParser::parseJsonFile(const std::string& file) {
     const bool ok = parse(content.data(), static_cast<long>(content.size()));
     if (ok) {
         file_ = file;
+        bool listed = false;
+        if (doc_.IsObject()) {
+            auto bodies = doc_.FindMember("rigidBodies");
+            listed = bodies != doc_.MemberEnd() && bodies->value.IsArray();
+        }
+        if (!listed)
+            eng::log("body shapes: \"%s\" has no \"rigidBodies\" list", file.c_str());
     } else if (files->isFileExist(file)) {
         // A missing file is already named by the file reader; one that is
         // there but is no JSON would otherwise only show as missing bodies.
@@ -128,6 +135,10 @@ bool MyBodyParser::polygonsFor(const eng::Node* node, const std::string& name,
         }
         return true;  // only the first entry of a name counts
     }
+    // Every name a piece asks for belongs in its file; without this line a
+    // missing one would only show as a piece that hangs in the air.
+    eng::log("body shapes: no body \"%s\" in \"%s\"", name.c_str(),
+             file_.empty() ? "the loaded shapes" : file_.c_str());
     return false;
 }
 

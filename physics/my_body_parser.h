@@ -34,7 +34,8 @@ public:
     void clearCache();
 
     // The body named `name` in the loaded file, fitted to `node` and the
-    // screen; null when there is none. Every shape has the default material.
+    // screen; null when there is none (logged with the file's name unless no
+    // file is loaded). Every shape has the default material.
     std::unique_ptr<eng::PhysicsBody> bodyFormJson(eng::Node* node, const std::string& name);
 
     // The polygons bodyFormJson would add, in the same order, each with its

@@ -183,7 +183,7 @@ struct FailureCase {
     const char* content;  // nullptr: the file does not exist
     bool parses;
     const char* logLine;  // expected line, or nullptr for none from the loader
-    bool named;           // one log line names the file
+    bool named;           // one log line names the file (the body-less name lines do not)
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
@@ -223,14 +223,14 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"empty_file", "", false, nullptr, true},
         FailureCase{"malformed_json", R"({"rigidBodies":[{"name":"tri",)", false, nullptr, true},
         FailureCase{"trailing_garbage", R"({"rigidBodies":[]} x)", false, nullptr, true},
-        FailureCase{"no_bodies", R"({"other":1})", true, nullptr, false},
+        FailureCase{"no_bodies", R"({"other":1})", true, nullptr, true},
         FailureCase{"bodies_not_an_array", R"({"rigidBodies":{"name":"tri"}})", true, nullptr,
-                    false},
-        FailureCase{"top_level_array", R"([1,2,3])", true, nullptr, false},
+                    true},
+        FailureCase{"top_level_array", R"([1,2,3])", true, nullptr, true},
         FailureCase{"unknown_name", R"({"rigidBodies":[{"name":"other","polygons":[]}]})", true,
-                    nullptr, false},
+                    nullptr, true},
         FailureCase{"name_not_a_string", R"({"rigidBodies":[{"name":7,"polygons":[]}]})", true,
-                    nullptr, false},
+                    nullptr, true},
         FailureCase{"entry_not_an_object", R"({"rigidBodies":["tri"]})", true,
                     "body: tri not found!", false}),
     [](const auto& info) { return std::string(info.param.what); });
