@@ -111,6 +111,7 @@ std::string describe(const ReplayResult& r) {
             return "won score=" + std::to_string(r.score) + " stars=" + std::to_string(r.stars);
         case ReplayOutcome::LostTime: return "lost time";
         case ReplayOutcome::LostFall: return "lost fall";
+        case ReplayOutcome::Left: return "left level";
         case ReplayOutcome::NoLevel: return "no level";
         case ReplayOutcome::Playing: break;
     }
@@ -123,7 +124,7 @@ std::unique_ptr<ReplayRunner> ReplayRunner::create(PlayLayer* layer, std::vector
     runner->layer_ = layer;
     runner->taps_ = std::move(taps);
     runner->options_ = options;
-    if (!layer) runner->result_.outcome = ReplayOutcome::NoLevel;
+    if (!layer) runner->result_->outcome = ReplayOutcome::NoLevel;
     runner->scheduleUpdate();
     return runner;
 }
@@ -131,6 +132,25 @@ std::unique_ptr<ReplayRunner> ReplayRunner::create(PlayLayer* layer, std::vector
 void ReplayRunner::onEnter(eng::Scene* scene) {
     eng::Node::onEnter(scene);
     queueDue();
+}
+
+void ReplayRunner::onExit() {
+    if (!finished()) {
+        result_->outcome = ReplayOutcome::Left;
+        result_->seconds = time_;
+        report();
+        if (options_.quit && !quitAsked_) {
+            quitAsked_ = true;
+            eng::Director::getInstance()->requestQuit(0);
+        }
+    }
+    eng::Node::onExit();
+}
+
+void ReplayRunner::report() {
+    if (!options_.print) return;
+    std::printf("%s\n", describe(*result_).c_str());
+    std::fflush(stdout);
 }
 
 void ReplayRunner::queueDue() {
@@ -147,23 +167,20 @@ void ReplayRunner::update(float dt) {
     if (!finished() && layer_) {
         const ReplayOutcome now = fromLayer(layer_->outcome());
         if (now != ReplayOutcome::Playing) {
-            result_.outcome = now;
-            result_.seconds = time_;
+            result_->outcome = now;
+            result_->seconds = time_;
             if (now == ReplayOutcome::Won) {
-                result_.score = layer_->time_left;
-                result_.stars = starsForScore(layer_->time_left);
+                result_->score = layer_->time_left;
+                result_->stars = starsForScore(layer_->time_left);
             }
-            if (options_.print) {
-                std::printf("%s\n", describe(result_).c_str());
-                std::fflush(stdout);
-            }
+            report();
         }
     }
     if (finished()) {
         sinceEnd_ += dt;
         if (options_.quit && !quitAsked_ && sinceEnd_ >= options_.quitDelay) {
             quitAsked_ = true;
-            eng::Director::getInstance()->requestQuit(result_.outcome == ReplayOutcome::NoLevel ? 2 : 0);
+            eng::Director::getInstance()->requestQuit(result_->outcome == ReplayOutcome::NoLevel ? 2 : 0);
         }
         return;
     }
@@ -188,6 +205,8 @@ ReplayResult playTapScript(int n, const std::vector<ScriptTap>& taps, float limi
     ReplayRunner::Options options;
     options.print = false;
     ReplayRunner* runner = scene->addChild(ReplayRunner::create(layer, taps, options));
+    // A top button can take the run out of the scene, runner and all.
+    const std::shared_ptr<const ReplayResult> result = runner->sharedResult();
     if (director->getRunningScene()) {
         director->replaceScene(std::move(scene));
         director->step(1.f / 60.f);  // the switch happens at the end of this frame
@@ -195,8 +214,9 @@ ReplayResult playTapScript(int n, const std::vector<ScriptTap>& taps, float limi
         director->runWithScene(std::move(scene));
     }
     const int limit = static_cast<int>(std::ceil(limitSeconds * 60.f));
-    for (int frame = 0; frame < limit && !runner->finished(); ++frame) director->step(1.f / 60.f);
-    return runner->result();
+    for (int frame = 0; frame < limit && result->outcome == ReplayOutcome::Playing; ++frame)
+        director->step(1.f / 60.f);
+    return *result;
 }
 
 }  // namespace perch

@@ -11,6 +11,7 @@
 //     won score=<time left> stars=<1..3>
 //     lost time
 //     lost fall
+//     left level      (a top button took the player out of the level)
 #pragma once
 
 #include <memory>
@@ -36,7 +37,7 @@ bool parseTapScript(const std::string& text, const std::string& source,
                     std::vector<ScriptTap>& taps, std::string& error);
 bool loadTapScript(const std::string& path, std::vector<ScriptTap>& taps, std::string& error);
 
-enum class ReplayOutcome { Playing, Won, LostTime, LostFall, NoLevel };
+enum class ReplayOutcome { Playing, Won, LostTime, LostFall, Left, NoLevel };
 
 struct ReplayResult {
     ReplayOutcome outcome = ReplayOutcome::Playing;
@@ -64,12 +65,17 @@ public:
     static std::unique_ptr<ReplayRunner> create(PlayLayer* layer, std::vector<ScriptTap> taps,
                                                 Options options);
     void onEnter(eng::Scene* scene) override;
+    // Leaving the scene before an ending (a top button) ends the replay as "left level".
+    void onExit() override;
     void update(float dt) override;
-    const ReplayResult& result() const { return result_; }
-    bool finished() const { return result_.outcome != ReplayOutcome::Playing; }
+    const ReplayResult& result() const { return *result_; }
+    // Outlives the runner, for callers that step past a scene change.
+    std::shared_ptr<const ReplayResult> sharedResult() const { return result_; }
+    bool finished() const { return result_->outcome != ReplayOutcome::Playing; }
 
 private:
     void queueDue();
+    void report();
 
     PlayLayer* layer_ = nullptr;
     std::vector<ScriptTap> taps_;
@@ -78,7 +84,7 @@ private:
     float time_ = 0.f;
     float sinceEnd_ = 0.f;
     bool quitAsked_ = false;
-    ReplayResult result_;
+    std::shared_ptr<ReplayResult> result_ = std::make_shared<ReplayResult>();
 };
 
 // Level n's scene (Level1 for 1..20, Level2 for 21..50) with `lvl` set to n.

@@ -72,6 +72,8 @@ TEST(TapScript, OutcomeLines) {
     EXPECT_EQ(perch::describe(r), "lost time");
     r.outcome = perch::ReplayOutcome::LostFall;
     EXPECT_EQ(perch::describe(r), "lost fall");
+    r.outcome = perch::ReplayOutcome::Left;
+    EXPECT_EQ(perch::describe(r), "left level");
     EXPECT_EQ(perch::starsForScore(80), 3);
     EXPECT_EQ(perch::starsForScore(79), 2);
     EXPECT_EQ(perch::starsForScore(50), 2);
@@ -108,6 +110,8 @@ TEST(Replay, ScriptsEndInTheThreeWays) {
         {"shelf away at 1 s", 4, {}, {{1.f, {384, 400}, 1}}, perch::ReplayOutcome::Won},
         {"shelf away at 1 s, Level2", 24, {}, {{1.f, {384, 400}, 1}}, perch::ReplayOutcome::Won},
         {"off the edge", 4, {-300, 700}, {}, perch::ReplayOutcome::LostFall},
+        {"levels button at 0.5 s", 4, {}, {{0.5f, {80, 780}, 1}}, perch::ReplayOutcome::Left},
+        {"replay button at 0.5 s", 24, {}, {{0.5f, {180, 780}, 1}}, perch::ReplayOutcome::Left},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,7 +129,9 @@ TEST(Replay, ScriptsEndInTheThreeWays) {
             EXPECT_EQ(r.stars, perch::starsForScore(r.score));
             EXPECT_EQ(prt[c.level], r.score);
         }
-        if (c.outcome == perch::ReplayOutcome::LostTime) EXPECT_NEAR(r.seconds, 40.5f, 0.05f);
+        if (c.outcome == perch::ReplayOutcome::LostTime) {
+            EXPECT_NEAR(r.seconds, 40.5f, 0.05f);
+        }
     }
 }
 
