@@ -115,8 +115,6 @@ void apply_touch_rules(const LevelDef* def, LevelHost& host) {
             bomb_blast(*def, host, sprite);
         } else {
             host.breakEffects(static_cast<int>(piece.tap));
-            // A bomb's throw still running would carry the piece back on screen.
-            sprite->stopAllActions();
             sprite->setPosition(kRemovalPoint);
         }
     }

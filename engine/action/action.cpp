@@ -41,17 +41,30 @@ double FiniteTimeAction::advance(double dt) {
 
 // ---- MoveTo / MoveBy ----------------------------------------------------------------
 
+namespace {
+// Moves stack: whatever moved the node since the action last set it (code,
+// another action, its physics body) is kept and the path goes on from there.
+// So a piece taken far away by code stays away, and a drifting cloud put
+// back on the other side drifts on from where it was put.
+void stackOutsideMove(const Node& node, Vec2& start, Vec2 previous) {
+    start += node.getPosition() - previous;
+}
+}  // namespace
+
 std::unique_ptr<MoveTo> MoveTo::create(float duration, Vec2 target) {
     return std::make_unique<MoveTo>(duration, target);
 }
 MoveTo::MoveTo(float duration, Vec2 target) : FiniteTimeAction(duration), end_(target) {}
 void MoveTo::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
-    start_ = target->getPosition();
+    start_ = previous_ = target->getPosition();
     delta_ = end_ - start_;
 }
 void MoveTo::update(float t) {
-    if (target_) target_->setPosition(t == 1.f ? end_ : start_ + delta_ * t);
+    if (!target_) return;
+    stackOutsideMove(*target_, start_, previous_);
+    previous_ = start_ + delta_ * t;
+    target_->setPosition(previous_);
 }
 
 std::unique_ptr<MoveBy> MoveBy::create(float duration, Vec2 delta) {
@@ -60,10 +73,13 @@ std::unique_ptr<MoveBy> MoveBy::create(float duration, Vec2 delta) {
 MoveBy::MoveBy(float duration, Vec2 delta) : FiniteTimeAction(duration), delta_(delta) {}
 void MoveBy::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
-    start_ = target->getPosition();
+    start_ = previous_ = target->getPosition();
 }
 void MoveBy::update(float t) {
-    if (target_) target_->setPosition(start_ + delta_ * t);
+    if (!target_) return;
+    stackOutsideMove(*target_, start_, previous_);
+    previous_ = start_ + delta_ * t;
+    target_->setPosition(previous_);
 }
 
 // ---- JumpTo ---------------------------------------------------------------------------
@@ -75,17 +91,19 @@ JumpTo::JumpTo(float duration, Vec2 target, float height, int jumps)
     : FiniteTimeAction(duration), end_(target), height_(height), jumps_(jumps) {}
 void JumpTo::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);
-    start_ = target->getPosition();
+    start_ = previous_ = target->getPosition();
     delta_ = end_ - start_;
 }
 void JumpTo::update(float t) {
     if (!target_) return;
+    stackOutsideMove(*target_, start_, previous_);
     // Each jump is a parabola over the straight line: highest halfway, back on
     // the line at its end.
     float frac = std::fmod(t * static_cast<float>(jumps_), 1.f);
     float y = height_ * 4.f * frac * (1.f - frac) + delta_.y * t;
     float x = delta_.x * t;
-    target_->setPosition(start_ + Vec2{x, y});
+    previous_ = start_ + Vec2{x, y};
+    target_->setPosition(previous_);
 }
 
 // ---- RotateTo ---------------------------------------------------------------------------

@@ -1,4 +1,6 @@
-// Timed actions run on nodes. Time is carried exactly: a sequence hands the
+// Timed actions run on nodes. Moves (move-to, move-by, jump-to) stack: a
+// change of position made from outside while one runs is kept, and the move
+// goes on from there. Time is carried exactly: a sequence hands the
 // time left over by one step to the next, and a repeat restarts without
 // losing the remainder. Durations are seconds; positions are points.
 #pragma once
@@ -61,7 +63,7 @@ public:
     void update(float t) override;
 
 protected:
-    Vec2 end_, start_, delta_;
+    Vec2 end_, start_, delta_, previous_;
 };
 
 class MoveBy : public FiniteTimeAction {
@@ -72,7 +74,7 @@ public:
     void update(float t) override;
 
 private:
-    Vec2 delta_, start_;
+    Vec2 delta_, start_, previous_;
 };
 
 // Jumps to a target: `jumps` arcs of `height` points above the straight line.
@@ -84,7 +86,7 @@ public:
     void update(float t) override;
 
 private:
-    Vec2 end_, start_, delta_;
+    Vec2 end_, start_, delta_, previous_;
     float height_;
     int jumps_;
 };

@@ -31,10 +31,12 @@ bool Level1::init() {
 
 void Level1::update(float) {
     // A cloud that has drifted out on the left comes back in on the right.
-    for (int i = 0; i < 3; ++i) {
-        eng::Sprite* cloud = cloud_sprite[i];
-        if (cloud && cloud->getPositionX() < -(cloud->getContentSize().width / 2.f))
-            bringCloudBack(i);
+    // Its drift goes on from the new place.
+    for (eng::Sprite* cloud : cloud_sprite) {
+        if (!cloud) continue;
+        const float half = cloud->getContentSize().width / 2.f;
+        if (cloud->getPositionX() < -half)
+            cloud->setPosition(visible_size.width + half, cloud->getPositionY());
     }
     watchFall(lvl == 20 ? 100.f : 200.f);
 }

@@ -109,23 +109,9 @@ void PlayLayer::addDaySky() {
         cloud->setScale(designScaleX, designScaleY);
         cloud->setPosition(kClouds[i].x * designScaleX, kClouds[i].y * designScaleY);
         cloud_sprite[i] = addChild(std::move(cloud), 0);
-        runCloudDrift(i);
+        cloud_sprite[i]->runAction(eng::RepeatForever::create(
+            eng::MoveBy::create(kClouds[i].interval, {kClouds[i].dx, 0.f})));
     }
-}
-
-void PlayLayer::runCloudDrift(int i) {
-    cloud_sprite[i]->runAction(eng::RepeatForever::create(
-        eng::MoveBy::create(kClouds[i].interval, {kClouds[i].dx, 0.f})));
-}
-
-void PlayLayer::bringCloudBack(int i) {
-    // A running move-by would carry the cloud on from where it was, so the
-    // drift starts over from the right edge.
-    eng::Sprite* cloud = cloud_sprite[i];
-    cloud->stopAllActions();
-    cloud->setPosition(visible_size.width + cloud->getContentSize().width / 2.f,
-                       cloud->getPositionY());
-    runCloudDrift(i);
 }
 
 void PlayLayer::addNightSky() {

@@ -111,9 +111,6 @@ protected:
     void addBackground(const char* image);
     void addGround(float y);
     void addDaySky();
-    void runCloudDrift(int i);
-    // Puts cloud i back in at the right edge, at its height, drifting on.
-    void bringCloudBack(int i);
     void addNightSky();
     void addChick();
     void addTopButtons();

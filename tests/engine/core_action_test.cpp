@@ -276,3 +276,31 @@ TEST(Animate, ShowsEachFrameForItsDelayAndTheSizeFollows) {
     }
     EXPECT_EQ(s->getContentSize(), Size(30, 10));
 }
+
+// A position set from outside while a move runs is kept: the move goes on
+// from there instead of pulling the node back onto its old path.
+TEST(ActionStacking, MovesKeepAnOutsideChangeOfPosition) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<Action>()> make;
+        Vec2 expectedAtEnd;  // start (0,0), moved by (+1000, +500) halfway
+    };
+    const Case cases[] = {
+        {"move-to", [] { return MoveTo::create(1.f, {60, 0}); }, {1060, 500}},
+        {"move-by", [] { return MoveBy::create(1.f, {60, 0}); }, {1060, 500}},
+        {"jump-to", [] { return JumpTo::create(1.f, {60, 0}, 30, 1); }, {1060, 500}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessEnv env;
+        Scene* scene = env.runScene(Scene::create());
+        Node* n = scene->addChild(Node::create());
+        n->runAction(c.make());
+        env.frames(30);
+        n->setPosition(n->getPosition() + Vec2{1000, 500});
+        env.frames(40);
+        EXPECT_NEAR(n->getPositionX(), c.expectedAtEnd.x, 1e-2);
+        EXPECT_NEAR(n->getPositionY(), c.expectedAtEnd.y, 1e-2);
+        EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+    }
+}
