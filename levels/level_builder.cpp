@@ -14,23 +14,23 @@ std::unique_ptr<eng::PhysicsBody> makeBody(const Piece& piece, eng::Sprite& spri
     const eng::Size size = sprite.getContentSize();
     const float w = size.width;
     const float h = size.height;
-    const BodySpec& spec = piece.body;
-    if (spec.kind == BodyKind::None) return nullptr;
-    if (spec.kind == BodyKind::Polygon) {
-        return MyBodyParser::getInstance()->bodyFormJson(&sprite, spec.polygon);
+    const BodySpec& body = piece.body;
+    if (body.kind == BodyKind::None) return nullptr;
+    if (body.kind == BodyKind::Polygon) {
+        return MyBodyParser::getInstance()->bodyFormJson(&sprite, body.polygon);
     }
     // A missing image has no size; a body of no size would only upset the solver.
     if (w <= 0.f || h <= 0.f) {
         eng::log("piece %s: no image size, left without a body", piece.image.c_str());
         return nullptr;
     }
-    switch (spec.kind) {
+    switch (body.kind) {
         case BodyKind::Box:
             return eng::PhysicsBody::createBox({w * sx, h * sy});
         case BodyKind::BoxHeightUnscaled:
             return eng::PhysicsBody::createBox({w * sx, h});
         case BodyKind::BoxLess: {
-            const eng::Size box{w * sx - spec.a, h * sy - spec.b};
+            const eng::Size box{w * sx - body.a, h * sy - body.b};
             if (box.width <= 0.f || box.height <= 0.f) {
                 eng::log("piece %s: box smaller than nothing, left without a body",
                          piece.image.c_str());
@@ -39,7 +39,7 @@ std::unique_ptr<eng::PhysicsBody> makeBody(const Piece& piece, eng::Sprite& spri
             return eng::PhysicsBody::createBox(box);
         }
         case BodyKind::Circle: {
-            const float r = w / 2.f - spec.a;
+            const float r = w / 2.f - body.a;
             if (r <= 0.f) {
                 eng::log("piece %s: circle of no radius, left without a body", piece.image.c_str());
                 return nullptr;
