@@ -107,6 +107,13 @@ def soft_clip(out, drive=1.0):
         out[i] = math.tanh(out[i] * drive)
 
 
+def finish(out, out_dir, name, peak, fade=0.004):
+    """Fades the ends, scales the loudest sample to `peak` and writes the mp3."""
+    fade_edges(out, fade)
+    normalise(out, peak)
+    write_mp3(out, f"{out_dir}/{name}", 96)
+
+
 def write_mp3(samples, path, bitrate):
     with tempfile.TemporaryDirectory() as tmp:
         wav = os.path.join(tmp, "in.wav")
@@ -124,9 +131,7 @@ def button(manifest, out_dir, name):
     add_tone(out, 0.0, 0.02, 700, 0.8, ((1, 1.0), (2, 0.3)), attack=0.002, decay=0.035,
              release=0.1, glide=4.0)
     add_tone(out, 0.012, 0.01, 1500, 0.25, ((1, 1.0),), attack=0.001, decay=0.02, release=0.05)
-    fade_edges(out)
-    normalise(out, 0.85)
-    write_mp3(out, f"{out_dir}/{name}", 96)
+    finish(out, out_dir, name, 0.85)
 
 
 @maker("ice_break.mp3")
@@ -144,9 +149,7 @@ def ice_break(manifest, out_dir, name):
         f = rng.uniform(1800, 5200)
         add_tone(out, t, 0.005, f, rng.uniform(0.1, 0.25), ((1, 1.0), (2.76, 0.3)),
                  attack=0.001, decay=rng.uniform(0.03, 0.09), release=0.25)
-    fade_edges(out)
-    normalise(out, 0.85)
-    write_mp3(out, f"{out_dir}/{name}", 96)
+    finish(out, out_dir, name, 0.85)
 
 
 @maker("blast.mp3")
@@ -160,9 +163,7 @@ def blast(manifest, out_dir, name):
     add_noise(out, 0.0, 0.5, 1.2, rng, decay=0.08, lowpass=0.3)
     add_noise(out, 0.0, 0.15, 0.5, rng, decay=0.03, lowpass=0.9, highpass=0.6)
     soft_clip(out, 1.4)
-    fade_edges(out, 0.01)
-    normalise(out, 0.88)
-    write_mp3(out, f"{out_dir}/{name}", 96)
+    finish(out, out_dir, name, 0.88, 0.01)
 
 
 SQUAREISH = ((1, 1.0), (3, 0.28), (5, 0.12), (7, 0.05))
@@ -177,9 +178,7 @@ def gameover(manifest, out_dir, name):
         add_tone(out, t, d, midi(n), 0.6, SQUAREISH, attack=0.01, release=0.12,
                  vibrato=0.012 if d > 0.5 else 0.0, glide=-0.04 if d > 0.5 else 0.0)
         add_tone(out, t, d, midi(n - 12), 0.3, ((1, 1.0),), attack=0.01, release=0.12)
-    fade_edges(out, 0.01)
-    normalise(out, 0.8)
-    write_mp3(out, f"{out_dir}/{name}", 96)
+    finish(out, out_dir, name, 0.8, 0.01)
 
 
 @maker("levelddone.mp3")
@@ -191,9 +190,7 @@ def levelddone(manifest, out_dir, name):
         add_tone(out, 0.55, 0.9, midi(n), 0.32, BELL, attack=0.01, decay=0.6, release=0.6,
                  vibrato=0.004)
     add_tone(out, 0.55, 0.9, midi(48), 0.4, ((1, 1.0), (2, 0.3)), attack=0.01, decay=0.7, release=0.5)
-    fade_edges(out, 0.01)
-    normalise(out, 0.82)
-    write_mp3(out, f"{out_dir}/{name}", 96)
+    finish(out, out_dir, name, 0.82, 0.01)
 
 
 # ---- the background loop: 16 bars of 4/4 at 120 beats per minute (32 s) ----
@@ -253,6 +250,4 @@ def music(manifest, out_dir, name):
                      vibrato=0.004, wrap=True)
     # notes that ring past the end were folded onto the start, so the loop is seamless;
     # a few milliseconds of fade at both ends keep a decoder's padding from clicking
-    fade_edges(out, 0.012)
-    normalise(out, 0.8)
-    write_mp3(out, f"{out_dir}/{name}", 96)
+    finish(out, out_dir, name, 0.8, 0.012)
