@@ -6,7 +6,7 @@ import cairo
 from . import shapes
 from .build import maker
 from .catalog import CHICK_SHAPE
-from .common import hexc, save_png, set_c, shade, soft_highlight, surface, yup
+from .common import fill_stroke, hexc, save_png, set_c, shade, soft_highlight, surface, yup
 
 YELLOW = hexc("#FFD43B")
 OUTLINE = hexc("#8A5A00")
@@ -68,11 +68,7 @@ def draw_chick(w, h, mood):
         ctx.curve_to(3, ln * 0.6, 5, ln * 0.3, 3, 0)
         ctx.close_path()
         ctx.restore()
-    set_c(ctx, shade(YELLOW, -0.08))
-    ctx.fill_preserve()
-    set_c(ctx, OUTLINE)
-    ctx.set_line_width(2.0)
-    ctx.stroke()
+    fill_stroke(ctx, shade(YELLOW, -0.08), OUTLINE, 2.0)
     # body, outline inside the outer edge
     ctx.save()
     _outline_path(ctx, w, h)
@@ -110,11 +106,7 @@ def draw_chick(w, h, mood):
         ctx.curve_to(6, -10, 2, -4, -3, -2)
         ctx.close_path()
         ctx.restore()
-        set_c(ctx, shade(YELLOW, -0.12))
-        ctx.fill_preserve()
-        set_c(ctx, OUTLINE)
-        ctx.set_line_width(2.4)
-        ctx.stroke()
+        fill_stroke(ctx, shade(YELLOW, -0.12), OUTLINE, 2.4)
     # face
     ey = base + hh * 0.53
     ex = w * 0.16
@@ -132,11 +124,7 @@ def draw_chick(w, h, mood):
             ctx.scale(6.5, 8.0)
             ctx.arc(0, 0, 1, 0, 2 * math.pi)
             ctx.restore()
-            set_c(ctx, hexc("#FFFFFF"))
-            ctx.fill_preserve()
-            set_c(ctx, EYE)
-            ctx.set_line_width(1.6)
-            ctx.stroke()
+            fill_stroke(ctx, hexc("#FFFFFF"), EYE, 1.6)
             px = x + (1.2 * -side if mood == "sad" else 1.5)
             py = ey - (2.5 if mood == "sad" else 0.5)
             ctx.arc(px, py, 3.8, 0, 2 * math.pi)
@@ -170,11 +158,7 @@ def draw_chick(w, h, mood):
         ctx.line_to(cx + 9, by + 3)
         ctx.line_to(cx, by - 3)
         ctx.close_path()
-        set_c(ctx, ORANGE)
-        ctx.fill_preserve()
-        set_c(ctx, ORANGE_D)
-        ctx.set_line_width(2)
-        ctx.stroke()
+        fill_stroke(ctx, ORANGE, ORANGE_D, 2)
         ctx.move_to(cx - 8, by + 1)
         ctx.line_to(cx + 8, by + 1)
         ctx.line_to(cx, by - 10)
@@ -189,22 +173,14 @@ def draw_chick(w, h, mood):
         ctx.line_to(cx + 9, by + 4)
         ctx.line_to(cx, by + tip)
         ctx.close_path()
-        set_c(ctx, ORANGE)
-        ctx.fill_preserve()
-        set_c(ctx, ORANGE_D)
-        ctx.set_line_width(2)
-        ctx.stroke()
+        fill_stroke(ctx, ORANGE, ORANGE_D, 2)
     if mood == "sad":
         # a tear
         tx, ty = cx + ex + 5, ey - 12
         ctx.move_to(tx, ty + 8)
         ctx.curve_to(tx + 5, ty, tx + 4, ty - 5, tx, ty - 5)
         ctx.curve_to(tx - 4, ty - 5, tx - 5, ty, tx, ty + 8)
-        set_c(ctx, hexc("#6CC6FF"))
-        ctx.fill_preserve()
-        set_c(ctx, hexc("#2A7FC0"))
-        ctx.set_line_width(1.3)
-        ctx.stroke()
+        fill_stroke(ctx, hexc("#6CC6FF"), hexc("#2A7FC0"), 1.3)
     return s
 
 

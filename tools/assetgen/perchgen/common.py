@@ -181,6 +181,26 @@ def outlined_parts(ctx, parts, fill, outline, width, seams=False):
     return inner
 
 
+def fill_stroke(ctx, fill, outline, width):
+    """Fills the current path, then strokes its outline over the fill's edge."""
+    set_c(ctx, fill)
+    ctx.fill_preserve()
+    set_c(ctx, outline)
+    ctx.set_line_width(width)
+    ctx.stroke()
+
+
+def stroke_fill(ctx, fill, outline, width):
+    """Strokes the current path with round joins, then fills it on top, so
+    only the outer half of the line shows around the fill."""
+    set_c(ctx, outline)
+    ctx.set_line_width(width)
+    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
+    ctx.stroke_preserve()
+    set_c(ctx, fill)
+    ctx.fill()
+
+
 def text_path(ctx, text, size, cx, cy, slant=cairo.FONT_SLANT_NORMAL):
     """Adds text centred on (cx, cy) in a y-down context; returns its extents."""
     ctx.select_font_face(FONT_FACE, slant, cairo.FONT_WEIGHT_BOLD)
@@ -210,19 +230,11 @@ def cartoon_text(ctx, text, cx, cy, size, fill, outline, owidth, highlight=None,
         ctx.save()
         ctx.translate(0, owidth * 0.6)
         text_path(ctx, text, size, cx, cy)
-        set_c(ctx, shade(outline, -0.35))
-        ctx.set_line_width(owidth * 2)
-        ctx.set_line_join(cairo.LINE_JOIN_ROUND)
-        ctx.stroke_preserve()
-        ctx.fill()
+        dark = shade(outline, -0.35)
+        stroke_fill(ctx, dark, dark, owidth * 2)
         ctx.restore()
     text_path(ctx, text, size, cx, cy)
-    set_c(ctx, outline)
-    ctx.set_line_width(owidth * 2)
-    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
-    ctx.stroke_preserve()
-    set_c(ctx, fill)
-    ctx.fill()
+    stroke_fill(ctx, fill, outline, owidth * 2)
     if highlight is not None:
         ctx.save()
         text_path(ctx, text, size, cx, cy)

@@ -4,7 +4,7 @@ import math
 import cairo
 
 from .build import maker
-from .common import Rng, hexc, save_png, set_c, shade, soft_highlight, surface
+from .common import Rng, fill_stroke, hexc, save_png, set_c, shade, soft_highlight, surface
 
 CHIPS = {
     "p1.png": (hexc("#C98A4B"), hexc("#5E3617"), "splinter"),
@@ -28,12 +28,8 @@ def chip(manifest, out_dir, name):
     for p in pts[1:]:
         ctx.line_to(p[0] * w, p[1] * h)
     ctx.close_path()
-    set_c(ctx, fill)
-    ctx.fill_preserve()
-    set_c(ctx, outline)
-    ctx.set_line_width(max(1.2, w * 0.09))
     ctx.set_line_join(cairo.LINE_JOIN_ROUND)
-    ctx.stroke()
+    fill_stroke(ctx, fill, outline, max(1.2, w * 0.09))
     soft_highlight(ctx, w * 0.2, h * 0.15, w * 0.4, h * 0.35, 0.6)
     save_png(s, f"{out_dir}/{name}")
 
@@ -76,11 +72,7 @@ def feather_texture(manifest, out_dir, name):
     ctx.curve_to(w * 0.3, -L * 0.4, w * 0.22, L * 0.5, 0, L * 0.8)
     ctx.curve_to(-w * 0.22, L * 0.5, -w * 0.3, -L * 0.4, 0, -L)
     ctx.close_path()
-    set_c(ctx, hexc("#FFF6C8"))
-    ctx.fill_preserve()
-    set_c(ctx, hexc("#B87A00"))
-    ctx.set_line_width(2.0)
-    ctx.stroke()
+    fill_stroke(ctx, hexc("#FFF6C8"), hexc("#B87A00"), 2.0)
     ctx.move_to(0, -L * 0.7)
     ctx.line_to(0, L)
     set_c(ctx, hexc("#C89200"))

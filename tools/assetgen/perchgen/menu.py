@@ -4,8 +4,8 @@ import math
 import cairo
 
 from .build import maker
-from .common import (Rng, cartoon_text, fit_font, hexc, rrect_path, save_png, set_c, shade,
-                     soft_highlight, surface, text_path)
+from .common import (Rng, cartoon_text, fill_stroke, fit_font, hexc, rrect_path, save_png, set_c,
+                     shade, soft_highlight, stroke_fill, surface, text_path)
 from .ui import round_button, play_triangle
 
 WORDS = {
@@ -138,17 +138,9 @@ def credit(manifest, out_dir, name):
         ctx.line_to(x_out, y1 + 8)
         ctx.line_to(x_out - side * 14, (y0 + y1) / 2 + 8)
         ctx.close_path()
-        set_c(ctx, hexc("#B0342A"))
-        ctx.fill_preserve()
-        set_c(ctx, hexc("#6A1712"))
-        ctx.set_line_width(2.5)
-        ctx.stroke()
+        fill_stroke(ctx, hexc("#B0342A"), hexc("#6A1712"), 2.5)
     rrect_path(ctx, 26, y0, w - 52, y1 - y0, 6)
-    set_c(ctx, hexc("#E8493C"))
-    ctx.fill_preserve()
-    set_c(ctx, hexc("#6A1712"))
-    ctx.set_line_width(3)
-    ctx.stroke()
+    fill_stroke(ctx, hexc("#E8493C"), hexc("#6A1712"), 3)
     ctx.rectangle(28, y0 + 4, w - 56, 5)
     set_c(ctx, (1, 1, 1, 0.3))
     ctx.fill()
@@ -187,11 +179,7 @@ def _grass_block(ctx, w, h, body_top, rng, rounded_ends=False):
     for i in range(n, -1, -1):
         ctx.line_to(r * 0.3 + (w - r * 0.6) * i / n, body_top + cap + (6 if i % 2 else 0))
     ctx.close_path()
-    set_c(ctx, hexc("#5DBB3F"))
-    ctx.fill_preserve()
-    set_c(ctx, hexc("#3A8A26"))
-    ctx.set_line_width(2.5)
-    ctx.stroke()
+    fill_stroke(ctx, hexc("#5DBB3F"), hexc("#3A8A26"), 2.5)
     ctx.rectangle(r * 0.3, body_top + 1, w - r * 0.6, 4)
     set_c(ctx, hexc("#8EDB5F"))
     ctx.fill()
@@ -232,12 +220,7 @@ def speaker(ctx, cx, cy, r, fill, ink, muted):
     ctx.line_to(cx - r * 0.35, cy + r * 0.25)
     ctx.line_to(cx - r * 0.7, cy + r * 0.25)
     ctx.close_path()
-    set_c(ctx, ink)
-    ctx.set_line_width(r * 0.16)
-    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
-    ctx.stroke_preserve()
-    set_c(ctx, fill)
-    ctx.fill()
+    stroke_fill(ctx, fill, ink, r * 0.16)
     ctx.set_line_cap(cairo.LINE_CAP_ROUND)
     if muted:
         for (a, b) in (((0.3, -0.3), (0.8, 0.3)), ((0.3, 0.3), (0.8, -0.3))):

@@ -4,8 +4,8 @@ import math
 import cairo
 
 from . import shapes
-from .common import (Rng, clip_parts, fill_parts, hexc, inset_convex, mix, outlined_parts,
-                     poly_path, set_c, shade, soft_highlight, surface, yup)
+from .common import (Rng, clip_parts, fill_parts, fill_stroke, hexc, inset_convex, mix,
+                     outlined_parts, poly_path, set_c, shade, soft_highlight, surface, yup)
 
 MATERIALS = {
     "wood": {"fill": hexc("#C98A4B"), "outline": hexc("#5E3617"), "dark": hexc("#A86A33"),
@@ -109,11 +109,7 @@ def wood_crate(ctx, w, h, rng):
         ctx.rotate(ang)
         diag = math.hypot(x1 - x0, y1 - y0)
         ctx.rectangle(-bw, -bw / 2, diag + 2 * bw, bw)
-        set_c(ctx, m["fill"])
-        ctx.fill_preserve()
-        set_c(ctx, m["outline"])
-        ctx.set_line_width(lw * 0.6)
-        ctx.stroke()
+        fill_stroke(ctx, m["fill"], m["outline"], lw * 0.6)
         ctx.restore()
         ctx.rectangle(x0, y0, x1 - x0, y1 - y0)
         set_c(ctx, m["outline"])
@@ -337,11 +333,7 @@ def bomb_box(ctx, w, h, rng):
     cx, cy = w * 0.5, h * 0.47
     r = min(w * 0.3, (h - 2 * sh - 2 * lw) * 0.36)
     ctx.arc(cx, cy, r, 0, 2 * math.pi)
-    set_c(ctx, hexc("#111117"))
-    ctx.fill_preserve()
-    set_c(ctx, hexc("#000000"))
-    ctx.set_line_width(max(1.0, lw * 0.6))
-    ctx.stroke()
+    fill_stroke(ctx, hexc("#111117"), hexc("#000000"), max(1.0, lw * 0.6))
     soft_highlight(ctx, cx - r * 0.7, cy + r * 0.05, r * 0.8, r * 0.7, 0.55)
     # cap and fuse
     ctx.rectangle(cx + r * 0.35, cy + r * 0.7, r * 0.45, r * 0.35)

@@ -4,7 +4,8 @@ import math
 import cairo
 
 from .build import maker
-from .common import rrect_path as rrect, Rng, hexc, mix, save_png, set_c, shade, soft_highlight, surface
+from .common import (rrect_path as rrect, Rng, fill_stroke, hexc, mix, save_png, set_c, shade,
+                     soft_highlight, surface)
 
 W, H = 768, 1024
 
@@ -28,11 +29,7 @@ def _hills(ctx, y, amp, color, outline, rng, waves=3, phase=0.0):
         ctx.line_to(x, v)
     ctx.line_to(W, H)
     ctx.close_path()
-    set_c(ctx, color)
-    ctx.fill_preserve()
-    set_c(ctx, outline)
-    ctx.set_line_width(3)
-    ctx.stroke()
+    fill_stroke(ctx, color, outline, 3)
 
 
 def _flat_cloud(ctx, x, y, s, color):
@@ -221,11 +218,7 @@ def ground(manifest, out_dir, name):
         x = w * i / n
         ctx.line_to(x, lip + (6 if i % 2 else 0))
     ctx.close_path()
-    set_c(ctx, hexc("#5DBB3F"))
-    ctx.fill_preserve()
-    set_c(ctx, hexc("#3A8A26"))
-    ctx.set_line_width(2.5)
-    ctx.stroke()
+    fill_stroke(ctx, hexc("#5DBB3F"), hexc("#3A8A26"), 2.5)
     ctx.rectangle(0, body_top + 1, w, 5)
     set_c(ctx, hexc("#8EDB5F"))
     ctx.fill()
@@ -268,17 +261,9 @@ def sun(manifest, out_dir, name):
         ctx.line_to(cx + r * 1.6 * math.cos(a), cy + r * 1.6 * math.sin(a))
         ctx.line_to(cx + r * 1.1 * math.cos(a + 0.13), cy + r * 1.1 * math.sin(a + 0.13))
         ctx.close_path()
-    set_c(ctx, hexc("#FFC934"))
-    ctx.fill_preserve()
-    set_c(ctx, hexc("#E89A00"))
-    ctx.set_line_width(2)
-    ctx.stroke()
+    fill_stroke(ctx, hexc("#FFC934"), hexc("#E89A00"), 2)
     ctx.arc(cx, cy, r, 0, 2 * math.pi)
-    set_c(ctx, hexc("#FFE04A"))
-    ctx.fill_preserve()
-    set_c(ctx, hexc("#E89A00"))
-    ctx.set_line_width(3)
-    ctx.stroke()
+    fill_stroke(ctx, hexc("#FFE04A"), hexc("#E89A00"), 3)
     soft_highlight(ctx, cx - r * 0.75, cy - r * 0.8, r * 0.9, r * 0.8, 0.6)
     # a friendly face
     for dx in (-0.33, 0.33):
@@ -340,11 +325,7 @@ def moon(manifest, out_dir, name):
     cx, cy, r = w / 2, h / 2, min(w, h) * 0.42
     soft_highlight(ctx, cx - r * 1.2, cy - r * 1.2, r * 2.4, r * 2.4, 0.35, (1, 1, 0.8))
     ctx.arc(cx, cy, r, 0, 2 * math.pi)
-    set_c(ctx, hexc("#FFF4C2"))
-    ctx.fill_preserve()
-    set_c(ctx, hexc("#C9B56A"))
-    ctx.set_line_width(3)
-    ctx.stroke()
+    fill_stroke(ctx, hexc("#FFF4C2"), hexc("#C9B56A"), 3)
     for (dx, dy, rr) in ((-0.3, -0.2, 0.18), (0.28, 0.25, 0.13), (0.1, -0.45, 0.09), (-0.15, 0.42, 0.1)):
         ctx.arc(cx + dx * r, cy + dy * r, rr * r, 0, 2 * math.pi)
         set_c(ctx, hexc("#EADB98"))
@@ -372,9 +353,5 @@ def night_star(manifest, out_dir, name):
     cx, cy = w / 2, h / 2
     soft_highlight(ctx, 0, 0, w, h, 0.5, (1, 1, 0.8))
     star_path(ctx, cx, cy, w * 0.42, w * 0.12, 4, -math.pi / 2)
-    set_c(ctx, hexc("#FFF6B0"))
-    ctx.fill_preserve()
-    set_c(ctx, hexc("#E8C24A"))
-    ctx.set_line_width(1.5)
-    ctx.stroke()
+    fill_stroke(ctx, hexc("#FFF6B0"), hexc("#E8C24A"), 1.5)
     save_png(s, f"{out_dir}/{name}")

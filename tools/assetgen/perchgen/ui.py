@@ -4,8 +4,8 @@ import math
 import cairo
 
 from .build import maker
-from .common import (cartoon_text, fit_font, hexc, mix, rrect_path, save_png, set_c, shade,
-                     soft_highlight, surface)
+from .common import (cartoon_text, fill_stroke, fit_font, hexc, mix, rrect_path, save_png, set_c,
+                     shade, soft_highlight, stroke_fill, surface)
 from .scenery import star_path
 
 GOLD = hexc("#FFD23F")
@@ -142,12 +142,7 @@ def _arrow(ctx, w, h, direction):
     ctx.line_to(-a * 0.7, a * 1.2)
     ctx.close_path()
     ctx.restore()
-    set_c(ctx, hexc("#7A3E00"))
-    ctx.set_line_width(5)
-    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
-    ctx.stroke_preserve()
-    set_c(ctx, hexc("#FFFFFF"))
-    ctx.fill()
+    stroke_fill(ctx, hexc("#FFFFFF"), hexc("#7A3E00"), 5)
 
 
 @maker("previousbtn.png", "nextbtn.png")
@@ -171,12 +166,7 @@ def house(ctx, cx, cy, r, fill, ink):
     ctx.line_to(cx - r * 0.6, cy - r * 0.05)
     ctx.line_to(cx - r * 0.85, cy - r * 0.05)
     ctx.close_path()
-    set_c(ctx, ink)
-    ctx.set_line_width(r * 0.16)
-    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
-    ctx.stroke_preserve()
-    set_c(ctx, fill)
-    ctx.fill()
+    stroke_fill(ctx, fill, ink, r * 0.16)
 
 
 @maker("homebtn.png")
@@ -221,12 +211,7 @@ def refresh_icon(ctx, cx, cy, r, fill, ink):
     ctx.line_to(px + nx * Wd - dx * L * 0.25, py + ny * Wd - dy * L * 0.25)
     ctx.line_to(px - nx * Wd - dx * L * 0.25, py - ny * Wd - dy * L * 0.25)
     ctx.close_path()
-    set_c(ctx, ink)
-    ctx.set_line_width(r * 0.1)
-    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
-    ctx.stroke_preserve()
-    set_c(ctx, fill)
-    ctx.fill()
+    stroke_fill(ctx, fill, ink, r * 0.1)
 
 
 @maker("lvlscreen_btn.png", "refresh_btn.png")
@@ -309,19 +294,11 @@ def panel(manifest, out_dir, name):
     glossy_rrect(ctx, 2, 2, w - 8, h - 10, 36, hexc("#FFE7B0"), hexc("#8A4B14"), 7)
     # inner board and a wooden title band
     rrect_path(ctx, 26, 24, w - 56, h - 54, 24)
-    set_c(ctx, hexc("#FFF6DF"))
-    ctx.fill_preserve()
-    set_c(ctx, hexc("#E2B774"))
-    ctx.set_line_width(3)
-    ctx.stroke()
+    fill_stroke(ctx, hexc("#FFF6DF"), hexc("#E2B774"), 3)
     # a warm band behind the title, which sits 83 points above the panel's centre
     ty = h / 2 - 83
     rrect_path(ctx, 40, ty - 34, w - 84, 68, 20)
-    set_c(ctx, hexc("#FFE2A6"))
-    ctx.fill_preserve()
-    set_c(ctx, hexc("#F0C478"))
-    ctx.set_line_width(2)
-    ctx.stroke()
+    fill_stroke(ctx, hexc("#FFE2A6"), hexc("#F0C478"), 2)
     # rivets
     for (x, y) in ((18, 18), (w - 24, 18), (18, h - 26), (w - 24, h - 26)):
         ctx.arc(x, y, 5, 0, 2 * math.pi)
@@ -351,12 +328,7 @@ def play_triangle(ctx, cx, cy, r, fill, ink):
     ctx.line_to(cx - r * 0.6, cy - r * 0.95)
     ctx.line_to(cx - r * 0.6, cy + r * 0.95)
     ctx.close_path()
-    set_c(ctx, ink)
-    ctx.set_line_width(r * 0.28)
-    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
-    ctx.stroke_preserve()
-    set_c(ctx, fill)
-    ctx.fill()
+    stroke_fill(ctx, fill, ink, r * 0.28)
 
 
 @maker("replay.png", "level.png", "Next.png")
