@@ -153,27 +153,22 @@ def draw_chick(w, h, mood):
         ctx.fill()
     # beak
     by = ey - 11
-    if mood == "happy":
-        ctx.move_to(cx - 9, by + 3)
-        ctx.line_to(cx + 9, by + 3)
-        ctx.line_to(cx, by - 3)
-        ctx.close_path()
-        fill_stroke(ctx, ORANGE, ORANGE_D, 2)
-        ctx.move_to(cx - 8, by + 1)
-        ctx.line_to(cx + 8, by + 1)
-        ctx.line_to(cx, by - 10)
-        ctx.close_path()
-        set_c(ctx, hexc("#E0502A"))
-        ctx.fill_preserve()
-        set_c(ctx, ORANGE_D)
-        ctx.stroke()
-    else:
-        tip = -7 if mood == "sad" else -8
-        ctx.move_to(cx - 9, by + 4)
-        ctx.line_to(cx + 9, by + 4)
+
+    def beak(half, base, tip, fill):
+        """A triangle: its flat side `base` above the beak line and `half`
+        wide each way, its point at `tip`."""
+        ctx.move_to(cx - half, by + base)
+        ctx.line_to(cx + half, by + base)
         ctx.line_to(cx, by + tip)
         ctx.close_path()
-        fill_stroke(ctx, ORANGE, ORANGE_D, 2)
+        fill_stroke(ctx, fill, ORANGE_D, 2)
+
+    if mood == "happy":
+        # an open beak: the orange bill, then the red mouth over it
+        beak(9, 3, -3, ORANGE)
+        beak(8, 1, -10, hexc("#E0502A"))
+    else:
+        beak(9, 4, -7 if mood == "sad" else -8, ORANGE)
     if mood == "sad":
         # a tear
         tx, ty = cx + ex + 5, ey - 12
