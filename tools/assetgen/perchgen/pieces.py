@@ -71,11 +71,26 @@ def _grain(ctx, parts, w, h, m, rng, horizontal=True):
     ctx.restore()
 
 
-def _top_highlight(ctx, parts, w, h, alpha=0.3):
+def _highlight_in(ctx, parts, x, y, w, h, alpha):
+    """A soft highlight that stays inside the parts."""
     ctx.save()
     clip_parts(ctx, parts)
-    soft_highlight(ctx, w * 0.04, h * 0.62, w * 0.5, h * 0.36, alpha)
+    soft_highlight(ctx, x, y, w, h, alpha)
     ctx.restore()
+
+
+def _top_highlight(ctx, parts, w, h, alpha=0.3):
+    _highlight_in(ctx, parts, w * 0.04, h * 0.62, w * 0.5, h * 0.36, alpha)
+
+
+def _lower_tint(ctx, h, colour, reach, bottom=None):
+    """Paints a deeper tint up from the bottom edge (y up), from `bottom`
+    (default: colour) to a clear `colour` at `reach` of the height."""
+    g = cairo.LinearGradient(0, 0, 0, h)
+    g.add_color_stop_rgba(0, *(colour if bottom is None else bottom))
+    g.add_color_stop_rgba(reach, colour[0], colour[1], colour[2], 0)
+    ctx.set_source(g)
+    ctx.paint()
 
 
 def _nail(ctx, x, y, r, m):
@@ -199,12 +214,7 @@ def icy(ctx, parts, w, h, rng, mat="ice"):
     inner = outlined_parts(ctx, parts, m["fill"], m["outline"], lw)
     ctx.save()
     clip_parts(ctx, inner)
-    # a deeper tint along the lower edge
-    g = cairo.LinearGradient(0, 0, 0, h)
-    g.add_color_stop_rgba(0, *m["dark"])
-    g.add_color_stop_rgba(0.55, m["dark"][0], m["dark"][1], m["dark"][2], 0)
-    ctx.set_source(g)
-    ctx.paint()
+    _lower_tint(ctx, h, m["dark"], 0.55)
     # glints: two diagonal streaks near the top left
     set_c(ctx, m["light"])
     s = min(w, h)
@@ -228,10 +238,7 @@ def icy(ctx, parts, w, h, rng, mat="ice"):
         ctx.stroke()
     ctx.restore()
     soft = [inset_convex(p, lw * 0.6) for p in inner]
-    ctx.save()
-    clip_parts(ctx, soft)
-    soft_highlight(ctx, w * 0.02, h * 0.5, w * 0.55, h * 0.55, 0.4)
-    ctx.restore()
+    _highlight_in(ctx, soft, w * 0.02, h * 0.5, w * 0.55, h * 0.55, 0.4)
 
 
 def stony(ctx, parts, w, h, rng, circle=False):
@@ -240,11 +247,7 @@ def stony(ctx, parts, w, h, rng, circle=False):
     inner = outlined_parts(ctx, parts, m["fill"], m["outline"], lw)
     ctx.save()
     clip_parts(ctx, inner)
-    g = cairo.LinearGradient(0, 0, 0, h)
-    g.add_color_stop_rgba(0, *shade(m["dark"], -0.05))
-    g.add_color_stop_rgba(0.6, m["dark"][0], m["dark"][1], m["dark"][2], 0)
-    ctx.set_source(g)
-    ctx.paint()
+    _lower_tint(ctx, h, m["dark"], 0.6, bottom=shade(m["dark"], -0.05))
     s = min(w, h)
     for _ in range(int(6 + w * h / 500)):
         x, y = rng.uniform(0, w), rng.uniform(0, h)
@@ -273,11 +276,7 @@ def painted(ctx, parts, w, h, rng, mat):
     inner = outlined_parts(ctx, parts, m["fill"], m["outline"], lw)
     ctx.save()
     clip_parts(ctx, inner)
-    g = cairo.LinearGradient(0, 0, 0, h)
-    g.add_color_stop_rgba(0, *m["dark"])
-    g.add_color_stop_rgba(0.5, m["dark"][0], m["dark"][1], m["dark"][2], 0)
-    ctx.set_source(g)
-    ctx.paint()
+    _lower_tint(ctx, h, m["dark"], 0.5)
     ctx.restore()
     # a bevel line inside the outline: each part's own, minus where it runs
     # inside or along another part, so crossings and seams stay clean
@@ -301,10 +300,7 @@ def painted(ctx, parts, w, h, rng, mat):
         clip_parts(ctx, inner)
         ctx.paint()
         ctx.restore()
-    ctx.save()
-    clip_parts(ctx, inner)
-    soft_highlight(ctx, w * 0.05, h * 0.5, w * 0.6, h * 0.5, 0.35)
-    ctx.restore()
+    _highlight_in(ctx, inner, w * 0.05, h * 0.5, w * 0.6, h * 0.5, 0.35)
 
 
 def bomb_box(ctx, w, h, rng):
