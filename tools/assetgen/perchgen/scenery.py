@@ -1,4 +1,5 @@
 """Skies, ground, sun, cloud, moon and stars."""
+import contextlib
 import math
 
 import cairo
@@ -32,13 +33,15 @@ def _hills(ctx, y, amp, color, outline, rng, waves=3, phase=0.0):
     fill_stroke(ctx, color, outline, 3)
 
 
-def _flat_cloud(ctx, x, y, s, color):
-    for dx, dy, r in ((-0.5, 0, 0.32), (-0.15, -0.18, 0.42), (0.25, -0.1, 0.36), (0.55, 0.02, 0.26)):
-        ctx.arc(x + dx * s, y + dy * s, r * s, 0, 2 * math.pi)
-        ctx.close_path()
-    ctx.rectangle(x - 0.5 * s, y - 0.05 * s, 1.05 * s, 0.3 * s)
-    set_c(ctx, color)
-    ctx.fill()
+def _flat_clouds(ctx, spots, color):
+    """One flat cloud at each (x, y, size)."""
+    for (x, y, s) in spots:
+        for dx, dy, r in ((-0.5, 0, 0.32), (-0.15, -0.18, 0.42), (0.25, -0.1, 0.36), (0.55, 0.02, 0.26)):
+            ctx.arc(x + dx * s, y + dy * s, r * s, 0, 2 * math.pi)
+            ctx.close_path()
+        ctx.rectangle(x - 0.5 * s, y - 0.05 * s, 1.05 * s, 0.3 * s)
+        set_c(ctx, color)
+        ctx.fill()
 
 
 def _soil_band(ctx):
@@ -64,47 +67,53 @@ def _trees(ctx, base_y, rng, color, n=7):
         ctx.fill()
 
 
-@maker("bg.png")
-def bg(manifest, out_dir, name):
+@contextlib.contextmanager
+def _background(out_dir, name, seed, sky):
+    """A full-screen background: yields the context and the scene's random
+    numbers over the sky, then lays the soil band and saves the image."""
     s, ctx = surface(W, H)
-    rng = Rng(11)
-    _sky(ctx, [(0, hexc("#4FB3F0")), (0.55, hexc("#A6DDF8")), (1, hexc("#E6F7FF"))])
-    for (x, y, sc) in ((120, 300, 90), (520, 190, 120), (660, 420, 70), (300, 520, 60)):
-        _flat_cloud(ctx, x, y, sc, hexc("#FFFFFF", 0.55))
-    _hills(ctx, 700, 40, hexc("#9BD58A"), hexc("#7DBB6E"), rng, 2.2, 0.4)
-    _trees(ctx, 760, rng, hexc("#5FAE52"), 6)
-    _hills(ctx, 758, 30, hexc("#7CC46A"), hexc("#5EA64F"), rng, 3.1, 1.9)
+    rng = Rng(seed)
+    _sky(ctx, sky)
+    yield ctx, rng
     _soil_band(ctx)
     save_png(s, f"{out_dir}/{name}")
+
+
+@maker("bg.png")
+def bg(manifest, out_dir, name):
+    sky = [(0, hexc("#4FB3F0")), (0.55, hexc("#A6DDF8")), (1, hexc("#E6F7FF"))]
+    with _background(out_dir, name, 11, sky) as (ctx, rng):
+        _flat_clouds(ctx, ((120, 300, 90), (520, 190, 120), (660, 420, 70), (300, 520, 60)),
+                     hexc("#FFFFFF", 0.55))
+        _hills(ctx, 700, 40, hexc("#9BD58A"), hexc("#7DBB6E"), rng, 2.2, 0.4)
+        _trees(ctx, 760, rng, hexc("#5FAE52"), 6)
+        _hills(ctx, 758, 30, hexc("#7CC46A"), hexc("#5EA64F"), rng, 3.1, 1.9)
 
 
 @maker("bg1.png")
 def bg1(manifest, out_dir, name):
-    s, ctx = surface(W, H)
-    rng = Rng(12)
-    _sky(ctx, [(0, hexc("#3FA7E0")), (0.6, hexc("#9FE0F0")), (1, hexc("#F4FBE8"))])
-    # far mountains with snow caps
-    for (x, peak, base, col) in ((140, 560, 860, "#8FA9C8"), (420, 480, 860, "#7F9BBE"), (650, 590, 860, "#98B2CF")):
-        ctx.move_to(x - 260, base)
-        ctx.line_to(x, peak)
-        ctx.line_to(x + 260, base)
-        ctx.close_path()
-        set_c(ctx, hexc(col))
-        ctx.fill()
-        ctx.move_to(x - 58, peak + 58 * 300 / 260)
-        ctx.line_to(x, peak)
-        ctx.line_to(x + 58, peak + 58 * 300 / 260)
-        for k in range(4):
-            ctx.line_to(x + 58 - k * 38, peak + 58 * 300 / 260 + (12 if k % 2 == 0 else 0))
-        ctx.close_path()
-        set_c(ctx, hexc("#F4F8FF"))
-        ctx.fill()
-    for (x, y, sc) in ((160, 250, 80), (560, 330, 100)):
-        _flat_cloud(ctx, x, y, sc, hexc("#FFFFFF", 0.6))
-    _hills(ctx, 800, 35, hexc("#A7D66E"), hexc("#86BB52"), rng, 2.6, 2.2)
-    _hills(ctx, 860, 25, hexc("#8CC657"), hexc("#6FA843"), rng, 3.6, 0.7)
-    _soil_band(ctx)
-    save_png(s, f"{out_dir}/{name}")
+    sky = [(0, hexc("#3FA7E0")), (0.6, hexc("#9FE0F0")), (1, hexc("#F4FBE8"))]
+    with _background(out_dir, name, 12, sky) as (ctx, rng):
+        # far mountains with snow caps
+        for (x, peak, base, col) in ((140, 560, 860, "#8FA9C8"), (420, 480, 860, "#7F9BBE"),
+                                     (650, 590, 860, "#98B2CF")):
+            ctx.move_to(x - 260, base)
+            ctx.line_to(x, peak)
+            ctx.line_to(x + 260, base)
+            ctx.close_path()
+            set_c(ctx, hexc(col))
+            ctx.fill()
+            ctx.move_to(x - 58, peak + 58 * 300 / 260)
+            ctx.line_to(x, peak)
+            ctx.line_to(x + 58, peak + 58 * 300 / 260)
+            for k in range(4):
+                ctx.line_to(x + 58 - k * 38, peak + 58 * 300 / 260 + (12 if k % 2 == 0 else 0))
+            ctx.close_path()
+            set_c(ctx, hexc("#F4F8FF"))
+            ctx.fill()
+        _flat_clouds(ctx, ((160, 250, 80), (560, 330, 100)), hexc("#FFFFFF", 0.6))
+        _hills(ctx, 800, 35, hexc("#A7D66E"), hexc("#86BB52"), rng, 2.6, 2.2)
+        _hills(ctx, 860, 25, hexc("#8CC657"), hexc("#6FA843"), rng, 3.6, 0.7)
 
 
 def _dots(ctx, rng, n, ymax, color, rmax=2.0):
@@ -118,68 +127,59 @@ def _dots(ctx, rng, n, ymax, color, rmax=2.0):
 
 @maker("bg2.png")
 def bg2(manifest, out_dir, name):
-    s, ctx = surface(W, H)
-    rng = Rng(13)
-    _sky(ctx, [(0, hexc("#0B1640")), (0.6, hexc("#24337A")), (1, hexc("#4A4E9C"))])
-    _dots(ctx, rng, 120, 760, (1, 1, 0.9))
-    _hills(ctx, 690, 40, hexc("#1E2A5C"), hexc("#151F48"), rng, 2.4, 0.9)
-    _trees(ctx, 748, rng, hexc("#18244F"), 6)
-    _hills(ctx, 745, 28, hexc("#17214B"), hexc("#0F173A"), rng, 3.3, 2.6)
-    _soil_band(ctx)
-    save_png(s, f"{out_dir}/{name}")
+    sky = [(0, hexc("#0B1640")), (0.6, hexc("#24337A")), (1, hexc("#4A4E9C"))]
+    with _background(out_dir, name, 13, sky) as (ctx, rng):
+        _dots(ctx, rng, 120, 760, (1, 1, 0.9))
+        _hills(ctx, 690, 40, hexc("#1E2A5C"), hexc("#151F48"), rng, 2.4, 0.9)
+        _trees(ctx, 748, rng, hexc("#18244F"), 6)
+        _hills(ctx, 745, 28, hexc("#17214B"), hexc("#0F173A"), rng, 3.3, 2.6)
 
 
 @maker("bg3.png")
 def bg3(manifest, out_dir, name):
-    s, ctx = surface(W, H)
-    rng = Rng(14)
-    _sky(ctx, [(0, hexc("#5B3A8C")), (0.35, hexc("#E0677A")), (0.62, hexc("#FFA65C")), (1, hexc("#FFE08A"))])
-    # a big low sun behind the hills
-    ctx.arc(520, 690, 130, 0, 2 * math.pi)
-    set_c(ctx, hexc("#FFE9A8", 0.8))
-    ctx.fill()
-    for (x, y, sc) in ((150, 360, 110), (600, 260, 90)):
-        _flat_cloud(ctx, x, y, sc, hexc("#FFC3A0", 0.55))
-    _hills(ctx, 690, 38, hexc("#A2466A"), hexc("#7E3354"), rng, 2.0, 1.3)
-    _trees(ctx, 752, rng, hexc("#5C2442"), 5)
-    _hills(ctx, 748, 26, hexc("#7A3358"), hexc("#5C2442"), rng, 3.4, 0.2)
-    _soil_band(ctx)
-    save_png(s, f"{out_dir}/{name}")
+    sky = [(0, hexc("#5B3A8C")), (0.35, hexc("#E0677A")), (0.62, hexc("#FFA65C")), (1, hexc("#FFE08A"))]
+    with _background(out_dir, name, 14, sky) as (ctx, rng):
+        # a big low sun behind the hills
+        ctx.arc(520, 690, 130, 0, 2 * math.pi)
+        set_c(ctx, hexc("#FFE9A8", 0.8))
+        ctx.fill()
+        _flat_clouds(ctx, ((150, 360, 110), (600, 260, 90)), hexc("#FFC3A0", 0.55))
+        _hills(ctx, 690, 38, hexc("#A2466A"), hexc("#7E3354"), rng, 2.0, 1.3)
+        _trees(ctx, 752, rng, hexc("#5C2442"), 5)
+        _hills(ctx, 748, 26, hexc("#7A3358"), hexc("#5C2442"), rng, 3.4, 0.2)
 
 
 @maker("bg4.png")
 def bg4(manifest, out_dir, name):
-    s, ctx = surface(W, H)
-    rng = Rng(15)
-    _sky(ctx, [(0, hexc("#06202E")), (0.55, hexc("#0E4453")), (1, hexc("#2A6E6A"))])
-    _dots(ctx, rng, 70, 520, (0.9, 1, 1), 1.6)
-    # aurora ribbons
-    for k, (col, y0, amp) in enumerate((("#5CF2B0", 240, 60), ("#7FD3FF", 330, 45), ("#C48CFF", 180, 40))):
-        ctx.save()
-        path = []
-        for i in range(61):
-            x = W * i / 60
-            path.append((x, y0 + amp * math.sin(x / W * math.pi * (2 + k) + k)))
-        ctx.move_to(*path[0])
-        for p in path[1:]:
-            ctx.line_to(*p)
-        for p in reversed(path):
-            ctx.line_to(p[0], p[1] + 110 + 30 * math.sin(p[0] / 90.0 + k))
-        ctx.close_path()
-        g = cairo.LinearGradient(0, y0 - amp, 0, y0 + amp + 140)
-        c = hexc(col)
-        g.add_color_stop_rgba(0, c[0], c[1], c[2], 0.0)
-        g.add_color_stop_rgba(0.35, c[0], c[1], c[2], 0.45)
-        g.add_color_stop_rgba(1, c[0], c[1], c[2], 0.0)
-        ctx.set_source(g)
-        ctx.fill()
-        ctx.restore()
-    _hills(ctx, 690, 45, hexc("#17404A"), hexc("#0D2B33"), rng, 2.2, 2.0)
-    # autumn trees on the near hill
-    _trees(ctx, 752, rng, hexc("#D9772B"), 6)
-    _hills(ctx, 750, 22, hexc("#1F4F4C"), hexc("#123633"), rng, 3.0, 0.5)
-    _soil_band(ctx)
-    save_png(s, f"{out_dir}/{name}")
+    sky = [(0, hexc("#06202E")), (0.55, hexc("#0E4453")), (1, hexc("#2A6E6A"))]
+    with _background(out_dir, name, 15, sky) as (ctx, rng):
+        _dots(ctx, rng, 70, 520, (0.9, 1, 1), 1.6)
+        # aurora ribbons
+        for k, (col, y0, amp) in enumerate((("#5CF2B0", 240, 60), ("#7FD3FF", 330, 45),
+                                            ("#C48CFF", 180, 40))):
+            ctx.save()
+            path = []
+            for i in range(61):
+                x = W * i / 60
+                path.append((x, y0 + amp * math.sin(x / W * math.pi * (2 + k) + k)))
+            ctx.move_to(*path[0])
+            for p in path[1:]:
+                ctx.line_to(*p)
+            for p in reversed(path):
+                ctx.line_to(p[0], p[1] + 110 + 30 * math.sin(p[0] / 90.0 + k))
+            ctx.close_path()
+            g = cairo.LinearGradient(0, y0 - amp, 0, y0 + amp + 140)
+            c = hexc(col)
+            g.add_color_stop_rgba(0, c[0], c[1], c[2], 0.0)
+            g.add_color_stop_rgba(0.35, c[0], c[1], c[2], 0.45)
+            g.add_color_stop_rgba(1, c[0], c[1], c[2], 0.0)
+            ctx.set_source(g)
+            ctx.fill()
+            ctx.restore()
+        _hills(ctx, 690, 45, hexc("#17404A"), hexc("#0D2B33"), rng, 2.2, 2.0)
+        # autumn trees on the near hill
+        _trees(ctx, 752, rng, hexc("#D9772B"), 6)
+        _hills(ctx, 750, 22, hexc("#1F4F4C"), hexc("#123633"), rng, 3.0, 0.5)
 
 
 @maker("bgground.png")
