@@ -6,7 +6,7 @@ import cairo
 from . import shapes
 from .build import maker
 from .catalog import CHICK_SHAPE
-from .common import fill_stroke, hexc, save_png, set_c, shade, soft_highlight, surface, yup
+from .common import ellipse_path, fill_stroke, hexc, save_png, set_c, shade, soft_highlight, surface, yup
 
 YELLOW = hexc("#FFD43B")
 OUTLINE = hexc("#8A5A00")
@@ -84,11 +84,7 @@ def draw_chick(w, h, mood):
     ctx.set_line_width(lw * 2)
     ctx.stroke()
     # belly patch
-    ctx.save()
-    ctx.translate(cx, base + hh * 0.27)
-    ctx.scale(w * 0.27, hh * 0.2)
-    ctx.arc(0, 0, 1, 0, 2 * math.pi)
-    ctx.restore()
+    ellipse_path(ctx, cx, base + hh * 0.27, w * 0.27, hh * 0.2)
     set_c(ctx, hexc("#FFF1A8"))
     ctx.fill()
     soft_highlight(ctx, w * 0.12, Y(0.5), w * 0.42, hh * 0.36, 0.55)
@@ -119,11 +115,7 @@ def draw_chick(w, h, mood):
             ctx.set_line_cap(cairo.LINE_CAP_ROUND)
             ctx.stroke()
         else:
-            ctx.save()
-            ctx.translate(x, ey)
-            ctx.scale(6.5, 8.0)
-            ctx.arc(0, 0, 1, 0, 2 * math.pi)
-            ctx.restore()
+            ellipse_path(ctx, x, ey, 6.5, 8.0)
             fill_stroke(ctx, hexc("#FFFFFF"), EYE, 1.6)
             px = x + (1.2 * -side if mood == "sad" else 1.5)
             py = ey - (2.5 if mood == "sad" else 0.5)
@@ -144,11 +136,7 @@ def draw_chick(w, h, mood):
                 set_c(ctx, EYE)
                 ctx.set_line_width(2.4)
                 ctx.stroke()
-        ctx.save()
-        ctx.translate(cx + side * w * 0.27, ey - 12)
-        ctx.scale(7, 4.5)
-        ctx.arc(0, 0, 1, 0, 2 * math.pi)
-        ctx.restore()
+        ellipse_path(ctx, cx + side * w * 0.27, ey - 12, 7, 4.5)
         set_c(ctx, CHEEK)
         ctx.fill()
     # beak

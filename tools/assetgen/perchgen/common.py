@@ -93,6 +93,15 @@ def rrect_path(ctx, x, y, w, h, r):
     ctx.close_path()
 
 
+def ellipse_path(ctx, cx, cy, rx, ry):
+    """Adds an ellipse centred on (cx, cy) with radii rx and ry."""
+    ctx.save()
+    ctx.translate(cx, cy)
+    ctx.scale(rx, ry)
+    ctx.arc(0, 0, 1, 0, 2 * math.pi)
+    ctx.restore()
+
+
 def set_c(ctx, c):
     ctx.set_source_rgba(*c)
 

@@ -4,8 +4,8 @@ import math
 import cairo
 
 from .build import maker
-from .common import (Rng, cartoon_text, fill_stroke, fit_font, hexc, rrect_path, save_png, set_c,
-                     shade, soft_highlight, stroke_fill, surface, text_path)
+from .common import (Rng, cartoon_text, ellipse_path, fill_stroke, fit_font, hexc, rrect_path,
+                     save_png, set_c, shade, soft_highlight, stroke_fill, surface, text_path)
 from .ui import round_button, play_triangle
 
 WORDS = {
@@ -67,11 +67,7 @@ def drop_figure(manifest, out_dir, name):
 
     # feet
     for fx in (cx - r * 0.4, cx + r * 0.4):
-        ctx.save()
-        ctx.translate(fx, bottom - 2)
-        ctx.scale(13, 7)
-        ctx.arc(0, 0, 1, 0, 2 * math.pi)
-        ctx.restore()
+        ellipse_path(ctx, fx, bottom - 2, 13, 7)
         set_c(ctx, hexc("#1B6FB0"))
         ctx.fill()
     drop_path()
@@ -90,11 +86,7 @@ def drop_figure(manifest, out_dir, name):
     ctx.restore()
     # face
     for dx in (-0.36, 0.36):
-        ctx.save()
-        ctx.translate(cx + dx * r, cy - r * 0.1)
-        ctx.scale(6, 8)
-        ctx.arc(0, 0, 1, 0, 2 * math.pi)
-        ctx.restore()
+        ellipse_path(ctx, cx + dx * r, cy - r * 0.1, 6, 8)
         set_c(ctx, hexc("#12314F"))
         ctx.fill()
         ctx.arc(cx + dx * r + 2, cy - r * 0.1 - 3, 2.2, 0, 2 * math.pi)
@@ -164,11 +156,7 @@ def _grass_block(ctx, w, h, body_top, rng, rounded_ends=False):
     ctx.fill()
     for _ in range(int(w * (h - body_top) / 900)):
         x, y = rng.uniform(8, w - 8), rng.uniform(body_top + 24, h - 8)
-        ctx.save()
-        ctx.translate(x, y)
-        ctx.scale(rng.uniform(4, 9), rng.uniform(3, 5))
-        ctx.arc(0, 0, 1, 0, 2 * math.pi)
-        ctx.restore()
+        ellipse_path(ctx, x, y, rng.uniform(4, 9), rng.uniform(3, 5))
         set_c(ctx, hexc("#6B3F1E", 0.45))
         ctx.fill()
     cap = min(22, (h - body_top) * 0.45)

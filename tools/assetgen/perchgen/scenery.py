@@ -5,8 +5,8 @@ import math
 import cairo
 
 from .build import maker
-from .common import (rrect_path as rrect, Rng, fill_stroke, hexc, mix, save_png, set_c, shade,
-                     soft_highlight, surface)
+from .common import (rrect_path as rrect, Rng, ellipse_path, fill_stroke, hexc, mix, save_png,
+                     set_c, shade, soft_highlight, surface)
 
 W, H = 768, 1024
 
@@ -202,11 +202,7 @@ def ground(manifest, out_dir, name):
     for _ in range(70):
         x, y = rng.uniform(0, w), rng.uniform(lip + 10, h - 6)
         rx, ry = rng.uniform(4, 10), rng.uniform(3, 6)
-        ctx.save()
-        ctx.translate(x, y)
-        ctx.scale(rx, ry)
-        ctx.arc(0, 0, 1, 0, 2 * math.pi)
-        ctx.restore()
+        ellipse_path(ctx, x, y, rx, ry)
         set_c(ctx, hexc("#6B3F1E", 0.5) if rng.next() % 2 else hexc("#C98B55", 0.5))
         ctx.fill()
     # grass band from the body's top down, with a scalloped lower edge
