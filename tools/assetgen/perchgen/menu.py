@@ -6,6 +6,7 @@ import cairo
 from .build import maker
 from .common import (Rng, cartoon_text, ellipse_path, fill_stroke, fit_font, hexc, rrect_path,
                      save_png, set_c, shade, soft_highlight, stroke_fill, surface, text_path)
+from .scenery import grass_blades
 from .ui import round_button, play_triangle
 
 WORDS = {
@@ -171,15 +172,7 @@ def _grass_block(ctx, w, h, body_top, rng, rounded_ends=False):
     ctx.rectangle(r * 0.3, body_top + 1, w - r * 0.6, 4)
     set_c(ctx, hexc("#8EDB5F"))
     ctx.fill()
-    for i in range(int(w / 5)):
-        x = rng.uniform(2, w - 2)
-        hh = rng.uniform(5, min(16, body_top + 2))
-        ctx.move_to(x - 2.5, body_top + 3)
-        ctx.line_to(x + rng.uniform(-3, 3), body_top + 3 - hh)
-        ctx.line_to(x + 2.5, body_top + 3)
-        ctx.close_path()
-        set_c(ctx, hexc("#4FAE34") if i % 3 else hexc("#6FCB48"))
-        ctx.fill()
+    grass_blades(ctx, rng, int(w / 5), 2, w - 2, 5, min(16, body_top + 2), 3, body_top + 3)
 
 
 @maker("main_ground1.png")

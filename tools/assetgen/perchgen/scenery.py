@@ -182,6 +182,20 @@ def bg4(manifest, out_dir, name):
         _hills(ctx, 750, 22, hexc("#1F4F4C"), hexc("#123633"), rng, 3.0, 0.5)
 
 
+def grass_blades(ctx, rng, n, x0, x1, h0, h1, lean, foot):
+    """n blades of grass standing on y = foot (y down) between x0 and x1,
+    h0 to h1 tall, their tips leaning up to `lean` either way."""
+    for i in range(n):
+        x = rng.uniform(x0, x1)
+        hh = rng.uniform(h0, h1)
+        ctx.move_to(x - 2.5, foot)
+        ctx.line_to(x + rng.uniform(-lean, lean), foot - hh)
+        ctx.line_to(x + 2.5, foot)
+        ctx.close_path()
+        set_c(ctx, hexc("#4FAE34") if i % 3 else hexc("#6FCB48"))
+        ctx.fill()
+
+
 @maker("bgground.png")
 def ground(manifest, out_dir, name):
     w, h = manifest.size(name)
@@ -219,16 +233,7 @@ def ground(manifest, out_dir, name):
     set_c(ctx, hexc("#8EDB5F"))
     ctx.fill()
     # blades above the body's top: things resting on the ground stand in them
-    for i in range(150):
-        x = rng.uniform(0, w)
-        hh = rng.uniform(6, body_top)
-        lean = rng.uniform(-4, 4)
-        ctx.move_to(x - 2.5, body_top + 3)
-        ctx.line_to(x + lean, body_top + 3 - hh)
-        ctx.line_to(x + 2.5, body_top + 3)
-        ctx.close_path()
-        set_c(ctx, hexc("#4FAE34") if i % 3 else hexc("#6FCB48"))
-        ctx.fill()
+    grass_blades(ctx, rng, 150, 0, w, 6, body_top, 4, body_top + 3)
     # little flowers
     for _ in range(9):
         x = rng.uniform(10, w - 10)
