@@ -5,7 +5,7 @@ import multiprocessing
 
 from . import bodies, pieces
 from .catalog import BODIES, PIECES
-from .common import Manifest, save_png
+from .common import Manifest, save_png, surface
 
 _MAKERS = {}
 
@@ -18,6 +18,21 @@ def maker(*names):
     def wrap(fn):
         for n in names:
             _MAKERS[n] = fn
+        return fn
+    return wrap
+
+
+def image_maker(*names):
+    """Registers fn(ctx, w, h, name) as the maker of these images: it draws on
+    a fresh surface of the image's manifest size, which is then saved under
+    the image's name."""
+    def wrap(fn):
+        def make(manifest, out_dir, name):
+            w, h = manifest.size(name)
+            s, ctx = surface(w, h)
+            fn(ctx, w, h, name)
+            save_png(s, f"{out_dir}/{name}")
+        maker(*names)(make)
         return fn
     return wrap
 

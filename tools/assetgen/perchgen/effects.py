@@ -3,8 +3,8 @@ import math
 
 import cairo
 
-from .build import maker
-from .common import Rng, fill_stroke, hexc, save_png, set_c, shade, soft_highlight, surface
+from .build import image_maker, maker
+from .common import Rng, fill_stroke, hexc, set_c, shade, soft_highlight
 
 CHIPS = {
     "p1.png": (hexc("#C98A4B"), hexc("#5E3617"), "splinter"),
@@ -13,10 +13,8 @@ CHIPS = {
 }
 
 
-@maker(*CHIPS)
-def chip(manifest, out_dir, name):
-    w, h = manifest.size(name)
-    s, ctx = surface(w, h)
+@image_maker(*CHIPS)
+def chip(ctx, w, h, name):
     fill, outline, kind = CHIPS[name]
     if kind == "splinter":
         pts = [(0.1, 0.65), (0.55, 0.12), (0.92, 0.3), (0.45, 0.9)]
@@ -31,13 +29,10 @@ def chip(manifest, out_dir, name):
     ctx.set_line_join(cairo.LINE_JOIN_ROUND)
     fill_stroke(ctx, fill, outline, max(1.2, w * 0.09))
     soft_highlight(ctx, w * 0.2, h * 0.15, w * 0.4, h * 0.35, 0.6)
-    save_png(s, f"{out_dir}/{name}")
 
 
-@maker("sun_ray.png")
-def ray_texture(manifest, out_dir, name):
-    w, h = manifest.size(name)
-    s, ctx = surface(w, h)
+@image_maker("sun_ray.png")
+def ray_texture(ctx, w, h, name):
     cx, cy = w / 2, h / 2
     g = cairo.RadialGradient(cx, cy, 0, cx, cy, w / 2)
     g.add_color_stop_rgba(0, 1, 1, 1, 1)
@@ -58,13 +53,10 @@ def ray_texture(manifest, out_dir, name):
         ctx.arc(0, 0, 1, 0, 2 * math.pi)
         ctx.fill()
         ctx.restore()
-    save_png(s, f"{out_dir}/{name}")
 
 
-@maker("feather.png")
-def feather_texture(manifest, out_dir, name):
-    w, h = manifest.size(name)
-    s, ctx = surface(w, h)
+@image_maker("feather.png")
+def feather_texture(ctx, w, h, name):
     ctx.translate(w / 2, h / 2)
     ctx.rotate(-0.6)
     L = h * 0.46
@@ -86,13 +78,10 @@ def feather_texture(manifest, out_dir, name):
     set_c(ctx, hexc("#F2C634"))
     ctx.set_line_width(1.0)
     ctx.stroke()
-    save_png(s, f"{out_dir}/{name}")
 
 
-@maker("dust_puff.png")
-def dust_texture(manifest, out_dir, name):
-    w, h = manifest.size(name)
-    s, ctx = surface(w, h)
+@image_maker("dust_puff.png")
+def dust_texture(ctx, w, h, name):
     rng = Rng(41)
     for _ in range(5):
         x, y = rng.uniform(0.35, 0.65) * w, rng.uniform(0.35, 0.65) * h
@@ -104,7 +93,6 @@ def dust_texture(manifest, out_dir, name):
         ctx.set_source(g)
         ctx.arc(x, y, r, 0, 2 * math.pi)
         ctx.fill()
-    save_png(s, f"{out_dir}/{name}")
 
 
 GL_ONE, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA = 1, 770, 771
