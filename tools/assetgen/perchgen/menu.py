@@ -3,9 +3,9 @@ import math
 
 import cairo
 
-from .build import maker
-from .common import (Rng, cartoon_text, ellipse_path, fill_stroke, fit_font, hexc, rrect_path,
-                     save_png, set_c, shade, soft_highlight, stroke_fill, surface, text_path)
+from .build import image_maker
+from .common import (Rng, cartoon_text, ellipse_path, fill_stroke, fit_font, hexc, rrect_path, set_c,
+                     shade, soft_highlight, stroke_fill, text_path)
 from .scenery import grass_blades
 from .ui import round_button, play_triangle
 
@@ -16,11 +16,9 @@ WORDS = {
 }
 
 
-@maker(*WORDS)
-def title_word(manifest, out_dir, name):
+@image_maker(*WORDS)
+def title_word(ctx, w, h, name):
     text, fill, outline, tilt = WORDS[name]
-    w, h = manifest.size(name)
-    s, ctx = surface(w, h)
     if name == "Vesk_txt.png":
         # the drop figure lands on this word's body, whose top lies 35
         # pixels under the image top: the letters start there
@@ -44,15 +42,12 @@ def title_word(manifest, out_dir, name):
                      highlight=(1, 1, 1, 0.6))
         x += adv
     ctx.restore()
-    save_png(s, f"{out_dir}/{name}")
 
 
-@maker("tazzo.png")
-def drop_figure(manifest, out_dir, name):
+@image_maker("tazzo.png")
+def drop_figure(ctx, w, h, name):
     """A cheerful water drop; its body box is 30 points shorter than the image,
     centred, so its bottom is drawn 15 pixels above the image bottom."""
-    w, h = manifest.size(name)
-    s, ctx = surface(w, h)
     bottom = h - 15
     cx = w / 2
     r = w * 0.42
@@ -102,25 +97,19 @@ def drop_figure(manifest, out_dir, name):
         ctx.arc(cx + dx * r, cy + r * 0.2, 5, 0, 2 * math.pi)
         set_c(ctx, hexc("#FF8FB0", 0.6))
         ctx.fill()
-    save_png(s, f"{out_dir}/{name}")
 
 
-@maker("main_Play.png")
-def play(manifest, out_dir, name):
-    w, h = manifest.size(name)
-    s, ctx = surface(w, h)
+@image_maker("main_Play.png")
+def play(ctx, w, h, name):
     cx, cy, r = round_button(ctx, w, h, hexc("#5CCB4A"), hexc("#1F6A12"))
     play_triangle(ctx, cx + r * 0.1, cy - r * 0.12, r * 0.42, hexc("#FFFFFF"), hexc("#1F6A12"))
     size = fit_font(ctx, "PLAY", r * 1.2, r * 0.4, 40)
     cartoon_text(ctx, "PLAY", cx, cy + r * 0.55, size, hexc("#FFF6A0"), hexc("#1F6A12"), 3, shadow=False)
-    save_png(s, f"{out_dir}/{name}")
 
 
-@maker("main_copy.png")
-def credit(manifest, out_dir, name):
+@image_maker("main_copy.png")
+def credit(ctx, w, h, name):
     """A ribbon behind the play button with the credit line on its two ends."""
-    w, h = manifest.size(name)
-    s, ctx = surface(w, h)
     y0, y1 = h * 0.18, h * 0.82
     for side in (-1, 1):
         x_out = w / 2 + side * (w / 2 - 2)
@@ -140,7 +129,6 @@ def credit(manifest, out_dir, name):
     size = fit_font(ctx, "\u00a9 2026 Perch", 110, (y1 - y0) * 0.42, 18)
     for text, cx in (("\u00a9 2026 Perch", 26 + 70), ("drawn in code", w - 26 - 70)):
         cartoon_text(ctx, text, cx, (y0 + y1) / 2, size, hexc("#FFF3D6"), hexc("#6A1712"), 1.6, shadow=False)
-    save_png(s, f"{out_dir}/{name}")
 
 
 def _grass_block(ctx, w, h, body_top, rng, rounded_ends=False):
@@ -175,22 +163,16 @@ def _grass_block(ctx, w, h, body_top, rng, rounded_ends=False):
     grass_blades(ctx, rng, int(w / 5), 2, w - 2, 5, min(16, body_top + 2), 3, body_top + 3)
 
 
-@maker("main_ground1.png")
-def ground1(manifest, out_dir, name):
-    w, h = manifest.size(name)
-    s, ctx = surface(w, h)
+@image_maker("main_ground1.png")
+def ground1(ctx, w, h, name):
     # body (w, h - 45), centred: its top is 22.5 pixels under the image top
     _grass_block(ctx, w, h, 22, Rng(31))
-    save_png(s, f"{out_dir}/{name}")
 
 
-@maker("main_ground2.png")
-def ground2(manifest, out_dir, name):
-    w, h = manifest.size(name)
-    s, ctx = surface(w, h)
+@image_maker("main_ground2.png")
+def ground2(ctx, w, h, name):
     # body (w - 30, h - 20) lowered by 5: its top is 15 pixels under the image top
     _grass_block(ctx, w, h, 15, Rng(32), rounded_ends=True)
-    save_png(s, f"{out_dir}/{name}")
 
 
 def speaker(ctx, cx, cy, r, fill, ink, muted):
@@ -221,12 +203,9 @@ def speaker(ctx, cx, cy, r, fill, ink, muted):
                 ctx.stroke()
 
 
-@maker("main_sound.png", "main_mute.png")
-def sound_toggle(manifest, out_dir, name):
-    w, h = manifest.size(name)
-    s, ctx = surface(w, h)
+@image_maker("main_sound.png", "main_mute.png")
+def sound_toggle(ctx, w, h, name):
     muted = name == "main_mute.png"
     fill, ink = (hexc("#A0A6B0"), hexc("#454B55")) if muted else (hexc("#FFB938"), hexc("#9C5A06"))
     cx, cy, r = round_button(ctx, w, h, fill, ink)
     speaker(ctx, cx, cy, r * 0.8, hexc("#FFFFFF"), ink, muted)
-    save_png(s, f"{out_dir}/{name}")

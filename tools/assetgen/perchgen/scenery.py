@@ -4,7 +4,7 @@ import math
 
 import cairo
 
-from .build import maker
+from .build import image_maker, maker
 from .common import (rrect_path as rrect, Rng, ellipse_path, fill_stroke, hexc, mix, save_png,
                      set_c, shade, soft_highlight, surface)
 
@@ -196,10 +196,8 @@ def grass_blades(ctx, rng, n, x0, x1, h0, h1, lean, foot):
         ctx.fill()
 
 
-@maker("bgground.png")
-def ground(manifest, out_dir, name):
-    w, h = manifest.size(name)
-    s, ctx = surface(w, h)
+@image_maker("bgground.png")
+def ground(ctx, w, h, name):
     rng = Rng(21)
     body_top = 15  # the body's top edge lies 15 pixels below the image top
     lip = body_top + 16
@@ -247,13 +245,10 @@ def ground(manifest, out_dir, name):
         ctx.arc(x, y, 1.6, 0, 2 * math.pi)
         set_c(ctx, hexc("#FF9A1F"))
         ctx.fill()
-    save_png(s, f"{out_dir}/{name}")
 
 
-@maker("bgsun.png")
-def sun(manifest, out_dir, name):
-    w, h = manifest.size(name)
-    s, ctx = surface(w, h)
+@image_maker("bgsun.png")
+def sun(ctx, w, h, name):
     cx, cy = w / 2, h / 2
     r = min(w, h) * 0.3
     for k in range(12):
@@ -280,13 +275,10 @@ def sun(manifest, out_dir, name):
         ctx.arc(cx + dx * r, cy + 0.2 * r, r * 0.12, 0, 2 * math.pi)
         set_c(ctx, hexc("#FF9A5C", 0.6))
         ctx.fill()
-    save_png(s, f"{out_dir}/{name}")
 
 
-@maker("bgcloud.png")
-def cloud(manifest, out_dir, name):
-    w, h = manifest.size(name)
-    s, ctx = surface(w, h)
+@image_maker("bgcloud.png")
+def cloud(ctx, w, h, name):
     sx, sy = w / 200.0, h / 100.0
     blobs = [(52, 60, 27), (92, 44, 36), (136, 50, 30), (160, 64, 22)]
 
@@ -316,13 +308,10 @@ def cloud(manifest, out_dir, name):
     set_c(ctx, hexc("#E3F1FB"))
     ctx.fill()
     ctx.restore()
-    save_png(s, f"{out_dir}/{name}")
 
 
-@maker("moon.png")
-def moon(manifest, out_dir, name):
-    w, h = manifest.size(name)
-    s, ctx = surface(w, h)
+@image_maker("moon.png")
+def moon(ctx, w, h, name):
     cx, cy, r = w / 2, h / 2, min(w, h) * 0.42
     soft_highlight(ctx, cx - r * 1.2, cy - r * 1.2, r * 2.4, r * 2.4, 0.35, (1, 1, 0.8))
     ctx.arc(cx, cy, r, 0, 2 * math.pi)
@@ -332,7 +321,6 @@ def moon(manifest, out_dir, name):
         set_c(ctx, hexc("#EADB98"))
         ctx.fill()
     soft_highlight(ctx, cx - r * 0.8, cy - r * 0.85, r * 0.9, r * 0.8, 0.5)
-    save_png(s, f"{out_dir}/{name}")
 
 
 def star_path(ctx, cx, cy, r_out, r_in, n=5, rot=-math.pi / 2):
@@ -347,12 +335,9 @@ def star_path(ctx, cx, cy, r_out, r_in, n=5, rot=-math.pi / 2):
     ctx.close_path()
 
 
-@maker("main_star.png")
-def night_star(manifest, out_dir, name):
-    w, h = manifest.size(name)
-    s, ctx = surface(w, h)
+@image_maker("main_star.png")
+def night_star(ctx, w, h, name):
     cx, cy = w / 2, h / 2
     soft_highlight(ctx, 0, 0, w, h, 0.5, (1, 1, 0.8))
     star_path(ctx, cx, cy, w * 0.42, w * 0.12, 4, -math.pi / 2)
     fill_stroke(ctx, hexc("#FFF6B0"), hexc("#E8C24A"), 1.5)
-    save_png(s, f"{out_dir}/{name}")

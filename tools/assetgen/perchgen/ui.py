@@ -3,7 +3,7 @@ import math
 
 import cairo
 
-from .build import maker
+from .build import image_maker, maker
 from .common import (cartoon_text, fill_stroke, fit_font, hexc, mix, rrect_path, save_png, set_c,
                      shade, soft_highlight, stroke_fill, surface)
 from .scenery import star_path
@@ -83,11 +83,9 @@ BADGE_COLOURS = [("#FF8A3D", "#9C3D08"), ("#3DB4FF", "#0D5E9C"), ("#6BD15A", "#2
                  ("#B07CFF", "#5A2CA8"), ("#FF5C8A", "#A0214A")]
 
 
-@maker("num*.png")
-def badge(manifest, out_dir, name):
+@image_maker("num*.png")
+def badge(ctx, w, h, name):
     n = int(name[3:-4])
-    w, h = manifest.size(name)
-    s, ctx = surface(w, h)
     fill, outline = BADGE_COLOURS[(n - 1) // 10 % len(BADGE_COLOURS)]
     # the star strip hangs at (70, 10) from the bottom-left, so the badge's
     # face sits above it and its lower rim carries the stars
@@ -98,14 +96,11 @@ def badge(manifest, out_dir, name):
     size = fit_font(ctx, text, w - 40, (bottom - top) * 0.62, 64)
     cartoon_text(ctx, text, w / 2, top + (bottom - top) * 0.44, size, hexc("#FFFFFF"),
                  shade(hexc(outline), -0.2), 4.5)
-    save_png(s, f"{out_dir}/{name}")
 
 
-@maker("blank_star.png", "1_star.png", "2_star.png", "3_star.png")
-def star_strip(manifest, out_dir, name):
+@image_maker("blank_star.png", "1_star.png", "2_star.png", "3_star.png")
+def star_strip(ctx, w, h, name):
     n = 0 if name.startswith("blank") else int(name[0])
-    w, h = manifest.size(name)
-    s, ctx = surface(w, h)
     rrect_path(ctx, 2, h * 0.2, w - 4, h * 0.6, h * 0.3)
     set_c(ctx, hexc("#3B2412", 0.45))
     ctx.fill()
@@ -114,20 +109,16 @@ def star_strip(manifest, out_dir, name):
         cx = w / 2 + (k - 1) * w * 0.31
         cy = h / 2 + (2 if k != 1 else -1)
         gold_star(ctx, cx, cy, r * (1.12 if k == 1 else 0.95), k < n)
-    save_png(s, f"{out_dir}/{name}")
 
 
-@maker("back_star.png", "star.png")
-def panel_star(manifest, out_dir, name):
-    w, h = manifest.size(name)
-    s, ctx = surface(w, h)
+@image_maker("back_star.png", "star.png")
+def panel_star(ctx, w, h, name):
     filled = name == "star.png"
     if not filled:
         star_path(ctx, w / 2, h / 2 + 2, w * 0.46, w * 0.23)
         set_c(ctx, hexc("#000000", 0.18))
         ctx.fill()
     gold_star(ctx, w / 2, h / 2 + 2, w * 0.44, filled)
-    save_png(s, f"{out_dir}/{name}")
 
 
 def _arrow(ctx, w, h, direction):
@@ -145,12 +136,9 @@ def _arrow(ctx, w, h, direction):
     stroke_fill(ctx, hexc("#FFFFFF"), hexc("#7A3E00"), 5)
 
 
-@maker("previousbtn.png", "nextbtn.png")
-def arrows(manifest, out_dir, name):
-    w, h = manifest.size(name)
-    s, ctx = surface(w, h)
+@image_maker("previousbtn.png", "nextbtn.png")
+def arrows(ctx, w, h, name):
     _arrow(ctx, w, h, 1 if name.startswith("next") else -1)
-    save_png(s, f"{out_dir}/{name}")
 
 
 def house(ctx, cx, cy, r, fill, ink):
@@ -169,13 +157,10 @@ def house(ctx, cx, cy, r, fill, ink):
     stroke_fill(ctx, fill, ink, r * 0.16)
 
 
-@maker("homebtn.png")
-def home(manifest, out_dir, name):
-    w, h = manifest.size(name)
-    s, ctx = surface(w, h)
+@image_maker("homebtn.png")
+def home(ctx, w, h, name):
     cx, cy, r = round_button(ctx, w, h, hexc("#4CC36A"), hexc("#1E6B30"))
     house(ctx, cx, cy, r * 0.62, hexc("#FFFFFF"), hexc("#1E6B30"))
-    save_png(s, f"{out_dir}/{name}")
 
 
 def grid_icon(ctx, cx, cy, r, fill, ink):
@@ -214,23 +199,18 @@ def refresh_icon(ctx, cx, cy, r, fill, ink):
     stroke_fill(ctx, fill, ink, r * 0.1)
 
 
-@maker("lvlscreen_btn.png", "refresh_btn.png")
-def top_button(manifest, out_dir, name):
-    w, h = manifest.size(name)
-    s, ctx = surface(w, h)
+@image_maker("lvlscreen_btn.png", "refresh_btn.png")
+def top_button(ctx, w, h, name):
     if name.startswith("lvl"):
         cx, cy, r = round_button(ctx, w, h, hexc("#3DB4FF"), hexc("#0D5E9C"))
         grid_icon(ctx, cx, cy, r, hexc("#FFFFFF"), hexc("#0D5E9C"))
     else:
         cx, cy, r = round_button(ctx, w, h, hexc("#FF9A3D"), hexc("#9C4A08"))
         refresh_icon(ctx, cx, cy, r, hexc("#FFFFFF"), hexc("#9C4A08"))
-    save_png(s, f"{out_dir}/{name}")
 
 
-@maker("back_progress.png")
-def bar_fill(manifest, out_dir, name):
-    w, h = manifest.size(name)
-    s, ctx = surface(w, h)
+@image_maker("back_progress.png")
+def bar_fill(ctx, w, h, name):
     rrect_path(ctx, 0, 0, w, h, h / 2)
     g = cairo.LinearGradient(0, 0, w, 0)
     g.add_color_stop_rgba(0, *hexc("#FF5A3C"))
@@ -256,7 +236,6 @@ def bar_fill(manifest, out_dir, name):
         ctx.fill()
         x += h * 1.4
     ctx.restore()
-    save_png(s, f"{out_dir}/{name}")
 
 
 @maker("progress.png")
@@ -284,10 +263,8 @@ def bar_frame(manifest, out_dir, name):
     save_png(s, f"{out_dir}/{name}")
 
 
-@maker("panel.png")
-def panel(manifest, out_dir, name):
-    w, h = manifest.size(name)
-    s, ctx = surface(w, h)
+@image_maker("panel.png")
+def panel(ctx, w, h, name):
     rrect_path(ctx, 6, 10, w - 12, h - 12, 36)
     set_c(ctx, hexc("#000000", 0.25))
     ctx.fill()
@@ -307,20 +284,16 @@ def panel(manifest, out_dir, name):
         ctx.arc(x - 1, y - 1, 2, 0, 2 * math.pi)
         set_c(ctx, hexc("#F4C27A"))
         ctx.fill()
-    save_png(s, f"{out_dir}/{name}")
 
 
-@maker("go_text.png", "lo_text.png")
-def panel_title(manifest, out_dir, name):
-    w, h = manifest.size(name)
-    s, ctx = surface(w, h)
+@image_maker("go_text.png", "lo_text.png")
+def panel_title(ctx, w, h, name):
     if name.startswith("go"):
         text, fill, outline = "Game Over", hexc("#FF6B5A"), hexc("#7A1710")
     else:
         text, fill, outline = "Level Complete", hexc("#7BE05A"), hexc("#1F6A12")
     size = fit_font(ctx, text, w - 24, h - 18, 60)
     cartoon_text(ctx, text, w / 2, h / 2 - 2, size, fill, outline, 5, highlight=(1, 1, 1, 0.55))
-    save_png(s, f"{out_dir}/{name}")
 
 
 def play_triangle(ctx, cx, cy, r, fill, ink):
@@ -331,10 +304,8 @@ def play_triangle(ctx, cx, cy, r, fill, ink):
     stroke_fill(ctx, fill, ink, r * 0.28)
 
 
-@maker("replay.png", "level.png", "Next.png")
-def panel_button(manifest, out_dir, name):
-    w, h = manifest.size(name)
-    s, ctx = surface(w, h)
+@image_maker("replay.png", "level.png", "Next.png")
+def panel_button(ctx, w, h, name):
     if name == "replay.png":
         fill, outline, label = hexc("#FF9A3D"), hexc("#9C4A08"), "REPLAY"
     elif name == "level.png":
@@ -355,4 +326,3 @@ def panel_button(manifest, out_dir, name):
     tx0 = ix + r * 1.2
     size = fit_font(ctx, label, w - tx0 - 12, h * 0.4, 30)
     cartoon_text(ctx, label, (tx0 + w - 8) / 2, cy, size, white, shade(outline, -0.1), 3, shadow=False)
-    save_png(s, f"{out_dir}/{name}")
