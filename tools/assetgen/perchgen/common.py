@@ -190,6 +190,15 @@ def outlined_parts(ctx, parts, fill, outline, width, seams=False):
     return inner
 
 
+def fill_vertical(ctx, y0, y1, c0, c1):
+    """Fills the current path with a vertical gradient from c0 at y0 to c1 at y1."""
+    g = cairo.LinearGradient(0, y0, 0, y1)
+    g.add_color_stop_rgba(0, *c0)
+    g.add_color_stop_rgba(1, *c1)
+    ctx.set_source(g)
+    ctx.fill()
+
+
 def fill_stroke(ctx, fill, outline, width):
     """Fills the current path, then strokes its outline over the fill's edge."""
     set_c(ctx, fill)

@@ -4,8 +4,8 @@ import math
 import cairo
 
 from .build import image_maker
-from .common import (Rng, cartoon_text, ellipse_path, fill_stroke, fit_font, hexc, rrect_path, set_c,
-                     shade, soft_highlight, stroke_fill, text_path)
+from .common import (Rng, cartoon_text, ellipse_path, fill_stroke, fill_vertical, fit_font, hexc,
+                     rrect_path, set_c, shade, soft_highlight, stroke_fill, text_path)
 from .scenery import grass_blades
 from .ui import round_button, play_triangle
 
@@ -70,11 +70,7 @@ def drop_figure(ctx, w, h, name):
     set_c(ctx, hexc("#1B5E96"))
     ctx.fill()
     drop_path(4)
-    g = cairo.LinearGradient(0, 0, 0, bottom)
-    g.add_color_stop_rgba(0, *hexc("#8FE0FF"))
-    g.add_color_stop_rgba(1, *hexc("#3AA6F0"))
-    ctx.set_source(g)
-    ctx.fill()
+    fill_vertical(ctx, 0, bottom, hexc("#8FE0FF"), hexc("#3AA6F0"))
     ctx.save()
     drop_path(4)
     ctx.clip()
@@ -138,11 +134,7 @@ def _grass_block(ctx, w, h, body_top, rng, rounded_ends=False):
     set_c(ctx, hexc("#6B3F1E"))
     ctx.fill()
     rrect_path(ctx, 3, body_top + 3, w - 6, h - body_top - 6, max(0, r - 3))
-    g = cairo.LinearGradient(0, body_top, 0, h)
-    g.add_color_stop_rgba(0, *hexc("#B07240"))
-    g.add_color_stop_rgba(1, *hexc("#7A4A24"))
-    ctx.set_source(g)
-    ctx.fill()
+    fill_vertical(ctx, body_top, h, hexc("#B07240"), hexc("#7A4A24"))
     for _ in range(int(w * (h - body_top) / 900)):
         x, y = rng.uniform(8, w - 8), rng.uniform(body_top + 24, h - 8)
         ellipse_path(ctx, x, y, rng.uniform(4, 9), rng.uniform(3, 5))

@@ -5,8 +5,8 @@ import math
 import cairo
 
 from .build import image_maker, maker
-from .common import (rrect_path as rrect, Rng, ellipse_path, fill_stroke, hexc, mix, save_png,
-                     set_c, shade, soft_highlight, surface)
+from .common import (rrect_path as rrect, Rng, ellipse_path, fill_stroke, fill_vertical, hexc, mix,
+                     save_png, set_c, shade, soft_highlight, surface)
 
 W, H = 768, 1024
 
@@ -47,12 +47,8 @@ def _flat_clouds(ctx, spots, color):
 def _soil_band(ctx):
     """The ground strip ends 27 points above the screen's bottom edge; the sky
     continues it there in the soil's own colours."""
-    g = cairo.LinearGradient(0, H - 40, 0, H)
-    g.add_color_stop_rgba(0, *hexc("#7E4D26"))
-    g.add_color_stop_rgba(1, *hexc("#6E4220"))
     ctx.rectangle(0, H - 40, W, 40)
-    ctx.set_source(g)
-    ctx.fill()
+    fill_vertical(ctx, H - 40, H, hexc("#7E4D26"), hexc("#6E4220"))
 
 
 def _trees(ctx, base_y, rng, color, n=7):
@@ -205,12 +201,8 @@ def ground(ctx, w, h, name):
     ctx.rectangle(0, lip - 4, w, h)
     set_c(ctx, hexc("#9A6234"))
     ctx.fill()
-    g = cairo.LinearGradient(0, lip, 0, h)
-    g.add_color_stop_rgba(0, *hexc("#B07240"))
-    g.add_color_stop_rgba(1, *hexc("#7A4A24"))
     ctx.rectangle(0, lip, w, h)
-    ctx.set_source(g)
-    ctx.fill()
+    fill_vertical(ctx, lip, h, hexc("#B07240"), hexc("#7A4A24"))
     for _ in range(70):
         x, y = rng.uniform(0, w), rng.uniform(lip + 10, h - 6)
         rx, ry = rng.uniform(4, 10), rng.uniform(3, 6)

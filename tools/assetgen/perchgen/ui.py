@@ -4,8 +4,8 @@ import math
 import cairo
 
 from .build import image_maker, maker
-from .common import (cartoon_text, fill_stroke, fit_font, hexc, mix, rrect_path, save_png, set_c,
-                     shade, soft_highlight, stroke_fill, surface)
+from .common import (cartoon_text, fill_stroke, fill_vertical, fit_font, hexc, mix, rrect_path,
+                     save_png, set_c, shade, soft_highlight, stroke_fill, surface)
 from .scenery import star_path
 
 GOLD = hexc("#FFD23F")
@@ -20,11 +20,7 @@ def glossy_rrect(ctx, x, y, w, h, r, fill, outline, lw=4):
     set_c(ctx, outline)
     ctx.fill()
     rrect_path(ctx, x + lw, y + lw, w - 2 * lw, h - 2 * lw, max(1, r - lw))
-    g = cairo.LinearGradient(0, y, 0, y + h)
-    g.add_color_stop_rgba(0, *shade(fill, 0.18))
-    g.add_color_stop_rgba(1, *shade(fill, -0.12))
-    ctx.set_source(g)
-    ctx.fill()
+    fill_vertical(ctx, y, y + h, shade(fill, 0.18), shade(fill, -0.12))
     # one soft highlight on the upper half
     ctx.save()
     rrect_path(ctx, x + lw, y + lw, w - 2 * lw, h - 2 * lw, max(1, r - lw))
@@ -45,11 +41,7 @@ def round_button(ctx, w, h, fill, outline):
     set_c(ctx, outline)
     ctx.fill()
     ctx.arc(cx, cy, r - 6, 0, 2 * math.pi)
-    g = cairo.LinearGradient(0, cy - r, 0, cy + r)
-    g.add_color_stop_rgba(0, *shade(fill, 0.2))
-    g.add_color_stop_rgba(1, *shade(fill, -0.15))
-    ctx.set_source(g)
-    ctx.fill()
+    fill_vertical(ctx, cy - r, cy + r, shade(fill, 0.2), shade(fill, -0.15))
     ctx.save()
     ctx.arc(cx, cy, r - 6, 0, 2 * math.pi)
     ctx.clip()
@@ -65,13 +57,10 @@ def gold_star(ctx, cx, cy, r, filled=True):
     ctx.set_line_join(cairo.LINE_JOIN_ROUND)
     ctx.stroke_preserve()
     if filled:
-        g = cairo.LinearGradient(0, cy - r, 0, cy + r)
-        g.add_color_stop_rgba(0, *hexc("#FFEC8A"))
-        g.add_color_stop_rgba(1, *hexc("#FFB627"))
-        ctx.set_source(g)
+        fill_vertical(ctx, cy - r, cy + r, hexc("#FFEC8A"), hexc("#FFB627"))
     else:
         set_c(ctx, EMPTY)
-    ctx.fill()
+        ctx.fill()
     ctx.save()
     star_path(ctx, cx, cy, r * 0.9, r * 0.45)
     ctx.clip()
@@ -252,11 +241,7 @@ def bar_frame(manifest, out_dir, name):
     ctx.fill()
     rrect_path(ctx, 4, 4, w - 8, h - 8, (h - 8) / 2)
     rrect_path(ctx, x0 - 1.5, y0 - 1.5, fw + 3, fh + 3, fh / 2 + 1.5)
-    g = cairo.LinearGradient(0, 0, 0, h)
-    g.add_color_stop_rgba(0, *hexc("#E4AE70"))
-    g.add_color_stop_rgba(1, *hexc("#A86A33"))
-    ctx.set_source(g)
-    ctx.fill()
+    fill_vertical(ctx, 0, h, hexc("#E4AE70"), hexc("#A86A33"))
     ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
     # a little clock at the left end
     cx, cy, r = x0 - 2 + h * 0.0 + 2, h / 2, h * 0.0
