@@ -44,20 +44,16 @@ def draw_chick(w, h, mood):
     cx = w / 2
     # feet: toes hang below the flat base and curl over the perch
     toe = base - 6.5
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
     for fx in (cx - w * 0.14, cx + w * 0.14):
-        for k, dx in enumerate((-6, 0, 6)):
-            ctx.move_to(fx, base + 4)
-            ctx.line_to(fx + dx * 1.1, toe)
-        set_c(ctx, ORANGE_D)
-        ctx.set_line_width(5.5)
-        ctx.set_line_cap(cairo.LINE_CAP_ROUND)
-        ctx.stroke()
-        for k, dx in enumerate((-6, 0, 6)):
-            ctx.move_to(fx, base + 4)
-            ctx.line_to(fx + dx * 1.1, toe)
-        set_c(ctx, ORANGE)
-        ctx.set_line_width(2.8)
-        ctx.stroke()
+        # a dark wide stroke, then the orange toes along it
+        for colour, width in ((ORANGE_D, 5.5), (ORANGE, 2.8)):
+            for dx in (-6, 0, 6):
+                ctx.move_to(fx, base + 4)
+                ctx.line_to(fx + dx * 1.1, toe)
+            set_c(ctx, colour)
+            ctx.set_line_width(width)
+            ctx.stroke()
     # tuft on the head
     for ang, ln in ((-0.35, 15), (0.05, 19), (0.45, 13)):
         ctx.save()
