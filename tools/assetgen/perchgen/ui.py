@@ -289,25 +289,24 @@ def play_triangle(ctx, cx, cy, r, fill, ink):
     stroke_fill(ctx, fill, ink, r * 0.28)
 
 
-@image_maker("replay.png", "level.png", "Next.png")
+# image -> colours, label, icon and the icon's size per button radius
+PANEL_BUTTONS = {
+    "replay.png": ("#FF9A3D", "#9C4A08", "REPLAY", refresh_icon, 1.5),
+    "level.png": ("#3DB4FF", "#0D5E9C", "LEVELS", grid_icon, 1.45),
+    "Next.png": ("#5CCB4A", "#1F6A12", "NEXT", play_triangle, 0.8),
+}
+
+
+@image_maker(*PANEL_BUTTONS)
 def panel_button(ctx, w, h, name):
-    if name == "replay.png":
-        fill, outline, label = hexc("#FF9A3D"), hexc("#9C4A08"), "REPLAY"
-    elif name == "level.png":
-        fill, outline, label = hexc("#3DB4FF"), hexc("#0D5E9C"), "LEVELS"
-    else:
-        fill, outline, label = hexc("#5CCB4A"), hexc("#1F6A12"), "NEXT"
+    fill, outline, label, icon, k = PANEL_BUTTONS[name]
+    fill, outline = hexc(fill), hexc(outline)
     glossy_rrect(ctx, 3, 3, w - 6, h - 8, (h - 8) / 2.4, fill, outline, 5)
     r = (h - 8) * 0.3
     ix = 12 + r * 1.1
     cy = (h - 5) / 2
     white = hexc("#FFFFFF")
-    if name == "replay.png":
-        refresh_icon(ctx, ix, cy, r * 1.5, white, outline)
-    elif name == "level.png":
-        grid_icon(ctx, ix, cy, r * 1.45, white, outline)
-    else:
-        play_triangle(ctx, ix, cy, r * 0.8, white, outline)
+    icon(ctx, ix, cy, r * k, white, outline)
     tx0 = ix + r * 1.2
     size = fit_font(ctx, label, w - tx0 - 12, h * 0.4, 30)
     cartoon_text(ctx, label, (tx0 + w - 8) / 2, cy, size, white, shade(outline, -0.1), 3, shadow=False)
