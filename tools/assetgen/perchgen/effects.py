@@ -4,7 +4,7 @@ import math
 import cairo
 
 from .build import image_maker, maker
-from .common import Rng, fill_stroke, hexc, set_c, shade, soft_highlight
+from .common import Rng, fill_stroke, hexc, set_c, soft_highlight
 
 CHIPS = {
     "p1.png": (hexc("#C98A4B"), hexc("#5E3617"), "splinter"),

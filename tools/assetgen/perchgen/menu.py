@@ -5,7 +5,7 @@ import cairo
 
 from .build import image_maker
 from .common import (Rng, cartoon_text, ellipse_path, fill_stroke, fill_vertical, fit_font, hexc,
-                     rrect_path, set_c, shade, soft_highlight, stroke_fill, text_path)
+                     rrect_path, set_c, soft_highlight, stroke_fill)
 from .scenery import grass_blades
 from .ui import round_button, play_triangle
 

@@ -4,8 +4,8 @@ import math
 import cairo
 
 from . import shapes
-from .common import (Rng, clip_parts, fill_parts, fill_stroke, hexc, inset_convex, mix,
-                     outlined_parts, poly_path, set_c, shade, soft_highlight, surface, yup)
+from .common import (Rng, clip_parts, fill_stroke, hexc, inset_convex, mix, outlined_parts,
+                     poly_path, set_c, shade, soft_highlight, surface, yup)
 
 MATERIALS = {
     "wood": {"fill": hexc("#C98A4B"), "outline": hexc("#5E3617"), "dark": hexc("#A86A33"),

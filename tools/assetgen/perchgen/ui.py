@@ -4,8 +4,8 @@ import math
 import cairo
 
 from .build import image_maker, maker
-from .common import (cartoon_text, fill_stroke, fill_vertical, fit_font, hexc, mix, rrect_path,
-                     save_png, set_c, shade, soft_highlight, stroke_fill, surface)
+from .common import (cartoon_text, fill_stroke, fill_vertical, fit_font, hexc, rrect_path, save_png,
+                     set_c, shade, soft_highlight, stroke_fill, surface)
 from .scenery import star_path
 
 GOLD = hexc("#FFD23F")
