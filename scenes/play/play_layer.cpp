@@ -60,18 +60,19 @@ void PlayLayer::setupScaleAndListeners() {
     addEventListener(std::move(touch));
 }
 
+eng::Sprite* PlayLayer::addScaledSprite(const char* image, float x, float y, int z) {
+    auto sprite = eng::Sprite::create(image);
+    sprite->setPosition(x * designScaleX, y * designScaleY);
+    sprite->setScale(designScaleX, designScaleY);
+    return addChild(std::move(sprite), z);
+}
+
 void PlayLayer::addBackground(const char* image) {
-    auto bg = eng::Sprite::create(image);
-    bg->setPosition(384.f * designScaleX, 512.f * designScaleY);
-    bg->setScale(designScaleX, designScaleY);
-    bg_sprite = addChild(std::move(bg), 0);
+    bg_sprite = addScaledSprite(image, 384.f, 512.f, 0);
 }
 
 void PlayLayer::addGround(float y) {
-    auto ground = eng::Sprite::create("bgground.png");
-    ground->setScale(designScaleX, designScaleY);
-    ground->setPosition(384.f * designScaleX, y * designScaleY);
-    ground_sprite = addChild(std::move(ground), 1);
+    ground_sprite = addScaledSprite("bgground.png", 384.f, y, 1);
 
     // The box is 20 points narrower than the strip and sits 15 units lower.
     const eng::Size image = ground_sprite->getContentSize();
@@ -98,17 +99,11 @@ void PlayLayer::addDaySky() {
     particle->setPosition(645.f * designScaleX, 825.f * designScaleY);
     sun_particle = addChild(std::move(particle), 0);
 
-    auto sun = eng::Sprite::create("bgsun.png");
-    sun->setPosition(645.f * designScaleX, 825.f * designScaleY);
-    sun->setScale(designScaleX, designScaleY);
-    sun_sprite = addChild(std::move(sun), 0);
+    sun_sprite = addScaledSprite("bgsun.png", 645.f, 825.f, 0);
     runSlowPulse(sun_sprite);
 
     for (int i = 0; i < 3; ++i) {
-        auto cloud = eng::Sprite::create("bgcloud.png");
-        cloud->setScale(designScaleX, designScaleY);
-        cloud->setPosition(kClouds[i].x * designScaleX, kClouds[i].y * designScaleY);
-        cloud_sprite[i] = addChild(std::move(cloud), 0);
+        cloud_sprite[i] = addScaledSprite("bgcloud.png", kClouds[i].x, kClouds[i].y, 0);
         cloud_sprite[i]->runAction(eng::RepeatForever::create(
             eng::MoveBy::create(kClouds[i].interval, {kClouds[i].dx, 0.f})));
     }
@@ -122,19 +117,13 @@ void PlayLayer::addNightSky() {
                                       {160.f, 908.f, 1.0f}, {74.f, 658.f, 1.1f},
                                       {539.f, 405.f, 0.9f}, {386.f, 826.f, 0.9f}};
     for (int i = 0; i < 6; ++i) {
-        auto star = eng::Sprite::create("main_star.png");
-        star->setScale(designScaleX, designScaleY);
-        star->setPosition(stars[i].x * designScaleX, stars[i].y * designScaleY);
-        night_star[i] = addChild(std::move(star), 0);
+        night_star[i] = addScaledSprite("main_star.png", stars[i].x, stars[i].y, 0);
         night_star[i]->runAction(eng::RepeatForever::create(eng::Sequence::create(eng::actions(
             eng::ScaleTo::create(0.5f, 1.2f * designScaleX, 1.2f * designScaleY),
             eng::ScaleTo::create(0.5f, designScaleX, designScaleY),
             eng::DelayTime::create(stars[i].pause)))));
     }
-    auto moon = eng::Sprite::create("moon.png");
-    moon->setPosition(645.f * designScaleX, 825.f * designScaleY);
-    moon->setScale(designScaleX, designScaleY);
-    moon_sprite = addChild(std::move(moon), 0);
+    moon_sprite = addScaledSprite("moon.png", 645.f, 825.f, 0);
     runSlowPulse(moon_sprite);
 }
 
@@ -156,27 +145,13 @@ void PlayLayer::addChick() {
 }
 
 void PlayLayer::addTopButtons() {
-    auto levels = eng::Sprite::create("lvlscreen_btn.png");
-    levels->setPosition(80.f * designScaleX, 780.f * designScaleY);
-    levels->setScale(designScaleX, designScaleY);
-    levels_btn = addChild(std::move(levels), 0);
-
-    auto refresh = eng::Sprite::create("refresh_btn.png");
-    refresh->setPosition(180.f * designScaleX, 780.f * designScaleY);
-    refresh->setScale(designScaleX, designScaleY);
-    refresh_btn = addChild(std::move(refresh), 0);
+    levels_btn = addScaledSprite("lvlscreen_btn.png", 80.f, 780.f, 0);
+    refresh_btn = addScaledSprite("refresh_btn.png", 180.f, 780.f, 0);
 }
 
 void PlayLayer::addPanel() {
-    auto panel = eng::Sprite::create("panel.png");
-    panel->setPosition(kPanelWaitX * designScaleX, 512.f * designScaleY);
-    panel->setScale(designScaleX, designScaleY);
-    panel_sprite = addChild(std::move(panel), 5);
-
-    auto title = eng::Sprite::create("go_text.png");
-    title->setPosition(kPanelWaitX * designScaleX, 595.f * designScaleY);
-    title->setScale(designScaleX, designScaleY);
-    panel_title = addChild(std::move(title), 5);
+    panel_sprite = addScaledSprite("panel.png", kPanelWaitX, 512.f, 5);
+    panel_title = addScaledSprite("go_text.png", kPanelWaitX, 595.f, 5);
 
     auto makeMenu = [this](const char* image, void (PlayLayer::*method)(), float y,
                            eng::MenuItemImage*& item_out) {
@@ -197,10 +172,7 @@ void PlayLayer::addPanel() {
 void PlayLayer::addStarHolders() {
     static constexpr float xs[3] = {10270.f, 10390.f, 10510.f};
     for (int i = 0; i < 3; ++i) {
-        auto holder = eng::Sprite::create("back_star.png");
-        holder->setPosition(xs[i] * designScaleX, 517.f * designScaleY);
-        holder->setScale(designScaleX, designScaleY);
-        star_holder[i] = addChild(std::move(holder), 5);
+        star_holder[i] = addScaledSprite("back_star.png", xs[i], 517.f, 5);
     }
 }
 
@@ -214,10 +186,7 @@ void PlayLayer::addBar() {
         timer->setPosition(134.f * designScaleX, 860.f * designScaleY);
         bar_timer = addChild(std::move(timer), 0);
     }
-    auto frame = eng::Sprite::create("progress.png");
-    frame->setPosition(134.f * designScaleX, 860.f * designScaleY);
-    frame->setScale(designScaleX, designScaleY);
-    bar_frame = addChild(std::move(frame), 0);
+    bar_frame = addScaledSprite("progress.png", 134.f, 860.f, 0);
 }
 
 void PlayLayer::startTimers() {

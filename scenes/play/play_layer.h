@@ -108,6 +108,8 @@ protected:
     // Steps of init shared by both classes.
     bool initBase();
     void setupScaleAndListeners();
+    // A sprite at (x, y) design units, scaled to the screen, added with z.
+    eng::Sprite* addScaledSprite(const char* image, float x, float y, int z);
     void addBackground(const char* image);
     void addGround(float y);
     void addDaySky();
