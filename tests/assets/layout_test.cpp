@@ -59,7 +59,7 @@ TEST(Layout, UprightChickRestsAtItsWinHeightOnBothGrounds) {
     const double foot = chickFootBelowCentre(chick);
     struct Case { double groundY, restAbout, fall, win; };
     // the ground body is (w - 20, h), 15 points below the sprite's centre
-    for (const Case& c : {Case{136, 250, 200, 230}, Case{36, 150, 100, 130}}) {
+    for (const Case& c : {Case{136, 244, 200, 230}, Case{36, 144, 100, 130}}) {
         double top = c.groundY - 15 + ground.height / 2.0;
         double rest = top + foot;
         EXPECT_NEAR(rest, c.restAbout, 3.0) << "ground at " << c.groundY;

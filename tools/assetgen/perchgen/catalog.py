@@ -11,7 +11,7 @@ PIECES = {
     "box2_1.png": {"look": "crate"},
     "cube2_1.png": {"look": "ice"},
     # level 3
-    "cross3_1.png": {"look": "red", "shape": "cross", "t": 0.2},
+    "cross3_1.png": {"look": "wood", "shape": "cross", "t": 0.2},
     "longbox3_1.png": {"look": "plank"},
     "cube3_1.png": {"look": "ice"},
     "tshape3_1.png": {"look": "wood", "shape": "tshape", "bar": 0.36, "stem": 0.34},
@@ -41,13 +41,13 @@ PIECES = {
     # level 8
     "swood8.png": {"look": "boards", "shape": "plank", "c": 0.03},
     # level 9
-    "cross9.png": {"look": "purple", "shape": "cross", "t": 0.22},
+    "cross9.png": {"look": "stone", "shape": "cross", "t": 0.24},
     "round_ston9.png": {"look": "stone", "shape": "circle"},
     "ice_square9.png": {"look": "ice"},
     "box9.png": {"look": "crate"},
     "ice_triangle9.png": {"look": "ice", "shape": "triangle", "flat": 0.2},
     # level 10
-    "cross10.png": {"look": "red", "shape": "cross", "t": 0.28},
+    "cross10.png": {"look": "wood", "shape": "cross", "t": 0.3},
     # level 25's rolling stone, named by the frame's fall watch
     "round_ston25.png": {"look": "stone", "shape": "circle"},
     # main menu tableau
@@ -72,9 +72,10 @@ BODIES = {
     "scene17.json": [("plus17", "main_plus.png")],
 }
 
-# the chick's feet stand 20 points below the sprite's centre; the bird is drawn
-# above that and the lower part of the image stays clear
-CHICK_SHAPE = {"shape": "chick", "foot": 72 / 184, "top": 168 / 184}
+# the chick is drawn above its sprite's centre: its toes, where its body ends,
+# are 22 points below the centre (78 pixels above the image bottom), the egg
+# stands 10 pixels above them and the tuft reaches the top edge
+CHICK_SHAPE = {"shape": "chick", "feet": 78 / 200, "base": 88 / 200, "top": 184 / 200, "toe": 17 / 112}
 
 
 def shape_of(image):

@@ -17,8 +17,9 @@ EYE = hexc("#2A1A10")
 
 
 def _outline_path(ctx, w, h):
-    """A smooth path through the body polygon's points (it lies on them)."""
-    pts = shapes.chick(w, h, CHICK_SHAPE["foot"])[0]
+    """A smooth path through the egg's points (it lies on them); the body
+    polygon is this egg with the feet below it."""
+    pts = shapes.chick_egg(w, h, CHICK_SHAPE["base"], CHICK_SHAPE["top"])
     n = len(pts)
     mids = [((pts[i][0] + pts[(i + 1) % n][0]) / 2, (pts[i][1] + pts[(i + 1) % n][1]) / 2) for i in range(n)]
     ctx.move_to(*mids[-1])
@@ -33,7 +34,7 @@ def _outline_path(ctx, w, h):
 def draw_chick(w, h, mood):
     s, ctx = surface(w, h)
     yup(ctx, h)
-    base = CHICK_SHAPE["foot"] * h
+    base = CHICK_SHAPE["base"] * h
     top = CHICK_SHAPE["top"] * h
     hh = (top - base) / 0.8  # the bird's own height scale
 
@@ -42,15 +43,16 @@ def draw_chick(w, h, mood):
 
     lw = 3.2
     cx = w / 2
-    # feet: toes hang below the flat base and curl over the perch
-    toe = base - 6.5
+    # feet: the toes run down from under the egg to where the body ends; the
+    # wide stroke's round cap just reaches it
+    toe = CHICK_SHAPE["feet"] * h + 5.5 / 2
     ctx.set_line_cap(cairo.LINE_CAP_ROUND)
-    for fx in (cx - w * 0.14, cx + w * 0.14):
+    for fx in (cx - w * 0.1, cx + w * 0.1):
         # a dark wide stroke, then the orange toes along it
         for colour, width in ((ORANGE_D, 5.5), (ORANGE, 2.8)):
             for dx in (-6, 0, 6):
                 ctx.move_to(fx, base + 4)
-                ctx.line_to(fx + dx * 1.1, toe)
+                ctx.line_to(fx + dx * 0.85, toe)
             set_c(ctx, colour)
             ctx.set_line_width(width)
             ctx.stroke()

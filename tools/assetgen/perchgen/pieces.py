@@ -356,6 +356,41 @@ def bomb_box(ctx, w, h, rng):
     _top_highlight(ctx, inner, w, h, 0.18)
 
 
+def crossed_beams(ctx, w, h, rng, look, t):
+    """A cross as two beams of one material, the falling one laid first and
+    the rising one over it, casting a little shadow on it; each beam is drawn
+    as a straight piece of its own."""
+    frames = list(reversed(shapes.beam_frames(w, h, t)))
+    lower = shapes.cross(w, h, t)[1]
+
+    def into_frame(frame):
+        (cx, cy), ang, hl, ht = frame
+        ctx.translate(cx, cy)
+        ctx.rotate(ang)
+        ctx.translate(-hl, -ht)
+        return 2 * hl, 2 * ht
+
+    for k, frame in enumerate(frames):
+        if k:
+            ctx.save()
+            poly_path(ctx, lower)
+            ctx.clip()
+            bw, bh = into_frame(frame)
+            ctx.rectangle(bh * 0.1, -bh * 0.22, bw - bh * 0.2, bh)
+            set_c(ctx, (0, 0, 0, 0.22))
+            ctx.fill()
+            ctx.restore()
+        ctx.save()
+        bw, bh = into_frame(frame)
+        if look == "wood":
+            wood_plank(ctx, bw, bh, rng)
+        elif look == "stone":
+            stony(ctx, shapes.box(bw, bh), bw, bh, rng)
+        else:
+            icy(ctx, shapes.box(bw, bh), bw, bh, rng, look)
+        ctx.restore()
+
+
 def draw_circle_piece(ctx, w, h, rng, mat):
     parts = shapes.circle_poly(w, h, 48)
     if mat == "stone":
@@ -374,6 +409,9 @@ def draw_piece(w, h, desc, seed):
     params = {k: v for k, v in desc.items() if k not in ("look", "shape")}
     if shape == "circle":
         draw_circle_piece(ctx, w, h, rng, look)
+        return s
+    if shape == "cross":
+        crossed_beams(ctx, w, h, rng, look, params.get("t", 0.2))
         return s
     parts = shapes.parts_for(shape, w, h, params)
     if look == "crate":

@@ -13,14 +13,28 @@ def box(w, h, **_):
     return [rect(0, 0, w, h)]
 
 
+def beam_frames(w, h, t=0.2):
+    """The two beams of a cross as (centre, angle, half length, half
+    thickness): one along each diagonal of the image, t * min(w, h) thick,
+    as long as fits, so each touches the image edges with two corners."""
+    half_t = t * min(w, h) / 2
+    frames = []
+    for sign in (1, -1):  # the rising beam, then the falling one
+        ang = sign * math.atan2(h, w)
+        c, s = math.cos(ang), abs(math.sin(ang))
+        half_l = min((w / 2 - half_t * s) / c, (h / 2 - half_t * c) / s)
+        frames.append(((w / 2, h / 2), ang, half_l, half_t))
+    return frames
+
+
 def cross(w, h, t=0.2, **_):
-    """An X of two bars running corner to corner, their ends cut square."""
-    tx = t * w
-    ty = t * h
-    a = [(0, 0), (tx, 0), (w, h - ty), (w, h), (w - tx, h), (0, ty)]
-    b = [(w - x, y) for (x, y) in a]
-    b.reverse()
-    return [a, b]
+    """An X of two straight beams laid across each other (see beam_frames)."""
+    parts = []
+    for (cx, cy), ang, hl, ht in beam_frames(w, h, t):
+        c, s = math.cos(ang), math.sin(ang)
+        corners = [(-hl, -ht), (hl, -ht), (hl, ht), (-hl, ht)]
+        parts.append([(cx + x * c - y * s, cy + x * s + y * c) for (x, y) in corners])
+    return parts
 
 
 def plus(w, h, t=0.3, **_):
@@ -53,17 +67,17 @@ def plank(w, h, c=0.25, **_):
     return [[(k, 0), (w - k, 0), (w, k), (w, h - k), (w - k, h), (k, h), (0, h - k), (0, k)]]
 
 
-def chick(w, h, foot=0.07, top=0.87, **_):
-    """The chick's body: a rounded convex outline standing on a flat base
-    `foot`*h above the image bottom (the toes below it grip the perch)."""
-    base = foot * h
+def chick_egg(w, h, base, top):
+    """The bird's round body: an egg standing on a flat base `base`*h above
+    the image bottom, its crown at `top`*h."""
+    base = base * h
     cx = w / 2
     top = h * top
     rx = w * 0.43
     cy = base + (top - base) * 0.46
     pts = []
     n = 22
-    # an egg: flat-ish bottom, widest a little below the middle
+    # flat-ish bottom, widest a little below the middle
     for i in range(n):
         ang = -math.pi / 2 + 2 * math.pi * i / n
         s = math.sin(ang)
@@ -74,7 +88,16 @@ def chick(w, h, foot=0.07, top=0.87, **_):
     flat = w * 0.2
     pts = [p for p in pts if p[1] > base + 6]
     pts = [(cx - flat, base), (cx + flat, base)] + pts
-    return [convex_hull(pts)]
+    return convex_hull(pts)
+
+
+def chick(w, h, feet=0.0, base=0.08, top=0.87, toe=0.2, **_):
+    """The chick's body: its egg and its feet, whose toes end `feet`*h above
+    the image bottom, `toe`*w either side of the middle: the bird stands on
+    its toes."""
+    cx = w / 2
+    feet = [(cx - toe * w, feet * h), (cx + toe * w, feet * h)]
+    return [convex_hull(chick_egg(w, h, base, top) + feet)]
 
 
 def convex_hull(points):
