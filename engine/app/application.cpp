@@ -12,6 +12,8 @@
 #include "engine/director.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/renderer.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/scene_dump.h"
 #include "engine/store/store.h"
 
 namespace eng {
@@ -104,9 +106,10 @@ int Application::run(const LaunchOptions& opts) {
         status = 1;
     } else if (o.headless) {
         // Exactly the requested number of fixed frames, then the last one is
-        // drawn. Without --frames: one frame for a screenshot, else until the
-        // game asks to quit (an hour of game time at most).
-        long frames = o.frames > 0 ? o.frames : o.screenshot.empty() ? kHeadlessLimit : 1;
+        // drawn. Without --frames: one frame for a screenshot or a scene
+        // dump, else until the game asks to quit (an hour of game time at most).
+        const bool snapshot = !o.screenshot.empty() || !o.dumpScene.empty();
+        long frames = o.frames > 0 ? o.frames : snapshot ? 1 : kHeadlessLimit;
         long i = 0;
         for (; i < frames && !d->isQuitRequested(); ++i) d->step(kFrame);
         if (i == kHeadlessLimit && o.frames <= 0)
@@ -151,6 +154,11 @@ int Application::run(const LaunchOptions& opts) {
             std::fprintf(stderr, "perch: cannot write the screenshot '%s'\n", o.screenshot.c_str());
             status = 2;
         }
+    }
+    if (status == 0 && !o.dumpScene.empty() &&
+        !writeSceneDump(d->getRunningScene(), o.dumpScene)) {
+        std::fprintf(stderr, "perch: cannot write the scene dump '%s'\n", o.dumpScene.c_str());
+        status = 2;
     }
     if (status == 0 && d->isQuitRequested()) status = d->getExitStatus();
 

@@ -13,6 +13,7 @@ struct LaunchOptions {
     Size device{768, 1024};      // device frame size = visible size
     bool headless = false;       // dummy video driver, offscreen software rendering
     std::string screenshot;      // write this PNG after `frames` frames, then quit
+    std::string dumpScene;       // write the scene's nodes and bodies as JSON there, likewise
     int frames = -1;             // frames to run (-1: until the window closes or a quit)
     std::string dataDir;         // key-value store folder ("" = default)
     bool fixedStep = false;      // step exactly 1/60 s per frame (headless)
@@ -32,9 +33,10 @@ public:
     // size), calls applicationDidFinishLaunching and runs the loop: in a
     // window, wall time clamped to 0.25 s per turn stepped in fixed 1/60 s
     // frames, vsync-paced; headless, exactly `frames` frames (one with a
-    // screenshot and no --frames, else until Director::requestQuit). Stops
-    // after a frame that requested a quit and returns its status; 2 when the
-    // platform cannot start or the screenshot cannot be written.
+    // screenshot or scene dump and no --frames, else until
+    // Director::requestQuit). Stops after a frame that requested a quit and
+    // returns its status; 2 when the platform cannot start or the screenshot
+    // or scene dump cannot be written.
     int run(const LaunchOptions& options);
 };
 

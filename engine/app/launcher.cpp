@@ -87,6 +87,7 @@ void printHelp(const std::vector<ExtraOption>& extra) {
         "  --device WxH         device frame size in points (default 768x1024)\n"
         "  --headless           no window: render offscreen, no sound (fixed 1/60 s frames)\n"
         "  --screenshot FILE    write the last frame as a PNG, then quit\n"
+        "  --dump-scene FILE    write the last frame's nodes and bodies as JSON, then quit\n"
         "  --frames N           run N frames of 1/60 s, then quit\n"
         "  --data-dir DIR       folder of the saved progress (default %s)\n"
         "  --sample NAME        run an engine sample scene instead of the game\n",
@@ -170,6 +171,13 @@ int launch(int argc, char** argv, AppFactory makeApp, std::vector<ExtraOption> e
                 return fail("cannot write the screenshot '" + value + "': " +
                             (why.empty() ? "empty path" : why));
             o.screenshot = value;
+        } else if (name == "--dump-scene") {
+            if (!takeValue()) return needsValue();
+            std::string why;
+            if (value.empty() || !canWrite(value, why))
+                return fail("cannot write the scene dump '" + value + "': " +
+                            (why.empty() ? "empty path" : why));
+            o.dumpScene = value;
         } else if (name == "--frames") {
             if (!takeValue()) return needsValue();
             long n;

@@ -1,7 +1,8 @@
 // Command line of the `perch` binary. The engine knows the generic options
-// (--help, --version, --device WxH, --headless, --screenshot FILE, --frames N,
-// --data-dir DIR, --sample NAME); the game adds its own. A bad option or
-// value gets a one-line error naming it and exit status 2.
+// (--help, --version, --device WxH, --headless, --screenshot FILE,
+// --dump-scene FILE, --frames N, --data-dir DIR, --sample NAME); the game adds
+// its own. A bad option or value gets a one-line error naming it and exit
+// status 2.
 #pragma once
 
 #include <functional>

@@ -34,6 +34,16 @@ public:
     // Centre of the shape's area in body space.
     Vec2 getCentroid() const { return centroid_; }
 
+    // Where Chipmunk has the shape now, in scene points: the body's position
+    // and rotation (with the node's offsets) applied to the shape it holds.
+    bool isCircle() const { return kind_ == Kind::Circle; }
+    // A polygon's corners, counter-clockwise (empty for a circle).
+    std::vector<Vec2> getWorldPoints() const;
+    // A circle's centre, or a polygon's centroid.
+    Vec2 getWorldCenter() const;
+    // A circle's radius in points (0 for a polygon).
+    float getRadius() const { return radius_; }
+
 private:
     friend class PhysicsBody;
     friend class PhysicsWorld;

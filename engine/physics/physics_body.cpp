@@ -27,6 +27,28 @@ cpVect turnClockwise(Vec2 v, double cwDegrees) {
 
 }  // namespace
 
+std::vector<Vec2> PhysicsShape::getWorldPoints() const {
+    std::vector<Vec2> out;
+    const cpShape* s = shp(cpShape_);
+    if (!s || kind_ != Kind::Polygon) return out;
+    const cpBody* b = cpShapeGetBody(s);
+    const int n = cpPolyShapeGetCount(s);
+    for (int i = 0; i < n; ++i) {
+        cpVect w = cpBodyLocalToWorld(b, cpPolyShapeGetVert(s, i));
+        out.push_back({static_cast<float>(w.x), static_cast<float>(w.y)});
+    }
+    return out;
+}
+
+Vec2 PhysicsShape::getWorldCenter() const {
+    const cpShape* s = shp(cpShape_);
+    if (!s) return {};
+    cpVect local =
+        kind_ == Kind::Circle ? cpCircleShapeGetOffset(s) : cpv(centroid_.x, centroid_.y);
+    cpVect w = cpBodyLocalToWorld(cpShapeGetBody(s), local);
+    return {static_cast<float>(w.x), static_cast<float>(w.y)};
+}
+
 PhysicsBody::PhysicsBody() {
     cpBody* b = cpBodyNew(1.0, 1.0);
     cpBodySetUserData(b, this);

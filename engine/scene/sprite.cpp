@@ -21,11 +21,13 @@ std::unique_ptr<Sprite> Sprite::create() {
 
 void Sprite::setTexture(const std::string& fileName) {
     setTexture(TextureCache::getInstance()->addImage(fileName));
+    fileName_ = fileName;
 }
 
 void Sprite::setTexture(std::shared_ptr<Texture> texture) {
     texture_ = std::move(texture);
     textureName_ = texture_ ? texture_->getName() : std::string();
+    fileName_ = textureName_;
     hasTextureRect_ = false;
     if (texture_)
         setContentSize(Size(static_cast<float>(texture_->getPixelsWide()),

@@ -22,6 +22,9 @@ public:
     const std::shared_ptr<Texture>& getTexture() const { return texture_; }
     // File name of the current texture ("" when none).
     const std::string& getTextureName() const { return textureName_; }
+    // The image file the sprite shows: the current texture's name, or the
+    // file last asked for when that image was missing ("" when none).
+    const std::string& getFileName() const { return fileName_; }
 
     void setBlendMode(BlendMode m) { blend_ = m; }
     BlendMode getBlendMode() const { return blend_; }
@@ -35,6 +38,7 @@ public:
 private:
     std::shared_ptr<Texture> texture_;
     std::string textureName_;
+    std::string fileName_;
     BlendMode blend_ = BlendMode::Normal;
     Rect textureRect_;
     bool hasTextureRect_ = false;

@@ -1,6 +1,8 @@
 // The launcher: options, errors with exit status 2, headless screenshots.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -9,6 +11,7 @@
 #include "engine/app/application.h"
 #include "engine/app/launcher.h"
 #include "engine/app/samples.h"
+#include "engine/base/file_utils.h"
 #include "engine/director.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/texture.h"
@@ -85,6 +88,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--frames", "ten"}, "'ten' for --frames"},
                       BadCase{{"--headless", "--screenshot", "/no/such/dir/out.png"},
                               "/no/such/dir/out.png"},
+                      BadCase{{"--headless", "--dump-scene", "/no/such/dir/scene.json"},
+                              "cannot write the scene dump '/no/such/dir/scene.json'"},
+                      BadCase{{"--dump-scene"}, "--dump-scene needs a value"},
                       BadCase{{"--sample", "nothing-like-it"}, "nothing-like-it"},
                       BadCase{{"--bogus"}, "'--bogus'"},
                       BadCase{{"--headless=yes"}, "--headless takes no value"}));
@@ -97,8 +103,8 @@ TEST(Launcher, HelpAndVersionExitZeroWithoutStartingTheApp) {
     std::vector<ExtraOption> extra = {{"--level", "N", "start at level N", nullptr}};
     Outcome help = launchWith({"--help"}, extra);
     EXPECT_EQ(help.status, 0);
-    for (const char* opt : {"--device", "--headless", "--screenshot", "--frames", "--data-dir",
-                            "--sample", "--level N"})
+    for (const char* opt : {"--device", "--headless", "--screenshot", "--dump-scene", "--frames",
+                            "--data-dir", "--sample", "--level N"})
         EXPECT_NE(help.out.find(opt), std::string::npos) << opt;
     Outcome version = launchWith({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -185,4 +191,40 @@ TEST(Launcher, QuitRequestEndsTheHeadlessRunWithItsStatus) {
     });
     Outcome r = launchWith({"--headless", "--sample", "core-quit-sample", "--frames", "1000"});
     EXPECT_EQ(r.status, 5);
+}
+
+TEST(Launcher, HeadlessRunDumpsTheSceneAfterOneFrameWithoutFrames) {
+    HeadlessEnv env;
+    TempDir dir;
+    int frames = 0;
+    registerSample("core-dump-sample", [&frames] {
+        auto s = Scene::create();
+        s->addChild(Layer::create());
+        s->schedule([&frames](float) { ++frames; }, 0.f, "count");
+        return s;
+    });
+    // Without --frames the run would not end by itself: the dump makes it one frame.
+    Outcome r = launchWith({"--headless", "--sample", "core-dump-sample", "--dump-scene",
+                            dir.file("scene.json"), "--data-dir", dir.file("data")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(frames, 1);
+    const std::string text = FileUtils::getInstance()->getDataFromFile(dir.file("scene.json"));
+    EXPECT_EQ(text.rfind("{\"nodes\": [\n{\"depth\":0,", 0), 0u) << text;
+    EXPECT_NE(text.find("{\"depth\":1,"), std::string::npos) << text;
+}
+
+TEST(Launcher, ADumpThatCannotBeWrittenAtTheEndGivesOneLineAndStatus2) {
+    HeadlessEnv env;
+    TempDir dir;
+    const std::string path = dir.file("scene.json");
+    // The path was fine when the options were read; by the end it is a folder.
+    registerSample("core-dump-blocked", [path] {
+        ::mkdir(path.c_str(), 0755);
+        return Scene::create();
+    });
+    Outcome r = launchWith({"--headless", "--sample", "core-dump-blocked", "--frames", "2",
+                            "--dump-scene", path});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(lineCount(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("cannot write the scene dump '" + path + "'"), std::string::npos) << r.err;
 }
