@@ -1,7 +1,7 @@
 // Levels 1 to 10. Rows are in creation order: a later row draws over an
 // earlier one. Positions are design units; every body takes its size from its
 // image. Only the planks of level 1 are kept from turning.
-#include "levels/tables_01_10.h"
+#include "levels/level_tables.h"
 
 #include <array>
 

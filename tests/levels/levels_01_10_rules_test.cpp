@@ -1,7 +1,6 @@
-// The rules particular to levels 1-10, on their real tables and art: every
-// piece gets its picture and body, the pieces a tap never takes stay, the
-// break kinds sound as they should, and the bombs of levels 5 and 7 throw
-// what their lists say.
+// The rules particular to levels 1-10, on their real tables and art: the
+// pieces a tap never takes stay, the break kinds sound as they should, and
+// the bombs of levels 5 and 7 throw what their lists say.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,28 +47,6 @@ int debrisCount(PlayEnv& play) {
                             play.spritesWithTexture("p2.png").size() +
                             play.spritesWithTexture("p3.png").size());
 }
-
-class EveryPiece : public ::testing::TestWithParam<int> {};
-
-// A missing picture or a polygon name the shape file lacks would leave a
-// piece without a body, hanging where it was put.
-TEST_P(EveryPiece, HasItsPictureAndABody) {
-    PlayEnv play;
-    PlayLayer* layer = play.start(GetParam());
-    ASSERT_NE(layer, nullptr);
-    const auto& pieces = layer->levelDef()->pieces;
-    ASSERT_EQ(layer->piece_body.size(), pieces.size());
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        SCOPED_TRACE("piece " + std::to_string(i + 1) + " " + pieces[i].image);
-        EXPECT_EQ(layer->piece_sprite[i]->getTextureName(), pieces[i].image);
-        EXPECT_GT(layer->piece_sprite[i]->getContentSize().width, 0.f);
-        ASSERT_NE(layer->piece_body[i], nullptr);
-        EXPECT_TRUE(layer->piece_body[i]->isDynamic());
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Levels1To10, EveryPiece, ::testing::Range(1, 11),
-                         [](const auto& info) { return "level" + std::to_string(info.param); });
 
 struct Fixed {
     int level;

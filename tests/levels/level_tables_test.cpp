@@ -1,5 +1,7 @@
-// Levels 1-10 as they ship: the recorded best script of each level replays
-// to its recorded win, and each untouched pile stands.
+// Every level with a table, as it ships: each piece gets its picture and its
+// body, the recorded best script replays to its recorded win, and the
+// untouched pile stands, holds the chick and is lost when the time runs out.
+// Levels without a table yet are skipped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,11 +11,45 @@
 #include <string>
 
 #include "app/replay.h"
+#include "levels/level_def.h"
 #include "play/play_test_support.h"
 
 namespace {
 
 using playtest::PlayEnv;
+
+std::string levelName(const ::testing::TestParamInfo<int>& info) {
+    return "level" + std::to_string(info.param);
+}
+
+#define SKIP_WITHOUT_TABLE(level) \
+    if (perch::levels::table_level(level) == nullptr) GTEST_SKIP() << "level " << (level) << " has no table yet"
+
+class EveryPiece : public ::testing::TestWithParam<int> {};
+
+// A missing picture or a polygon name the shape file lacks would leave a
+// piece without a body, hanging where it was put.
+TEST_P(EveryPiece, HasItsPictureAndABody) {
+    SKIP_WITHOUT_TABLE(GetParam());
+    PlayEnv play;
+    PlayLayer* layer = play.start(GetParam());
+    ASSERT_NE(layer, nullptr);
+    const auto& pieces = layer->levelDef()->pieces;
+    ASSERT_EQ(layer->piece_body.size(), pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        SCOPED_TRACE("piece " + std::to_string(i + 1) + " " + pieces[i].image);
+        EXPECT_EQ(layer->piece_sprite[i]->getTextureName(), pieces[i].image);
+        EXPECT_GT(layer->piece_sprite[i]->getContentSize().width, 0.f);
+        if (pieces[i].body.kind == perch::levels::BodyKind::None) {
+            EXPECT_EQ(layer->piece_body[i], nullptr);
+            continue;
+        }
+        ASSERT_NE(layer->piece_body[i], nullptr);
+        EXPECT_EQ(layer->piece_body[i]->isDynamic(), !pieces[i].settings.is_static);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, EveryPiece, ::testing::Range(1, 51), levelName);
 
 std::string readScript(int level) {
     const std::string path =
@@ -38,6 +74,7 @@ class RecordedScript : public ::testing::TestWithParam<int> {};
 
 TEST_P(RecordedScript, ReplaysToTheRecordedWinAndSavesItsScore) {
     const int level = GetParam();
+    SKIP_WITHOUT_TABLE(level);
     const std::string text = readScript(level);
     ASSERT_FALSE(text.empty()) << "no levels/scripts/level" << level << ".txt";
     int score = 0, stars = 0;
@@ -57,8 +94,7 @@ TEST_P(RecordedScript, ReplaysToTheRecordedWinAndSavesItsScore) {
     EXPECT_EQ(prt[level], score);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels1To10, RecordedScript, ::testing::Range(1, 11),
-                         [](const auto& info) { return "level" + std::to_string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Levels, RecordedScript, ::testing::Range(1, 51), levelName);
 
 class UntouchedPile : public ::testing::TestWithParam<int> {};
 
@@ -66,6 +102,7 @@ class UntouchedPile : public ::testing::TestWithParam<int> {};
 // fall, no ending.
 TEST_P(UntouchedPile, HoldsTheChickForFiveSeconds) {
     const int level = GetParam();
+    SKIP_WITHOUT_TABLE(level);
     PlayEnv play;
     PlayLayer* layer = play.start(level);
     ASSERT_NE(layer, nullptr);
@@ -86,6 +123,7 @@ TEST_P(UntouchedPile, HoldsTheChickForFiveSeconds) {
 // under them) is over within three seconds; after that nothing slides, rolls
 // or tips, and nothing has left the screen.
 TEST_P(UntouchedPile, ComesToRestWithinThreeSeconds) {
+    SKIP_WITHOUT_TABLE(GetParam());
     PlayEnv play;
     PlayLayer* layer = play.start(GetParam());
     ASSERT_NE(layer, nullptr);
@@ -106,7 +144,15 @@ TEST_P(UntouchedPile, ComesToRestWithinThreeSeconds) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels1To10, UntouchedPile, ::testing::Range(1, 11),
-                         [](const auto& info) { return "level" + std::to_string(info.param); });
+// Nobody taps: the countdown runs out with the chick still up.
+TEST_P(UntouchedPile, IsLostWhenTheTimeRunsOut) {
+    const int level = GetParam();
+    SKIP_WITHOUT_TABLE(level);
+    PlayEnv play;
+    const perch::ReplayResult result = perch::playTapScript(level, {}, 45.f);
+    EXPECT_EQ(result.outcome, perch::ReplayOutcome::LostTime) << perch::describe(result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, UntouchedPile, ::testing::Range(1, 51), levelName);
 
 }  // namespace

@@ -1,0 +1,1 @@
+"""Each module here lists the pieces and shape files of ten levels."""
