@@ -23,11 +23,10 @@ constexpr float kStillSpin = 3.f;  // degrees per second
 // Grid of candidate points per box side when a tap point is looked for.
 constexpr int kGrid = 9;
 
-// A value as a script holds it: two decimals, read back as the game reads it.
+// A value as a script holds it: rounded to two decimals, as "%.2f" writes it
+// and the game reads it back.
 float scriptValue(float v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(v));
-    return std::strtof(text, nullptr);
+    return static_cast<float>(std::nearbyint(static_cast<double>(v) * 100.0) / 100.0);
 }
 
 bool onScreen(const eng::Rect& box, eng::Size screen) {
@@ -61,21 +60,40 @@ public:
         return out;
     }
 
-    // What a tap at p (scene points) would take, and whether it would press a button.
-    HitSet hitsAt(eng::Vec2 p, bool& button) const {
-        button = (layer_.levels_btn && layer_.levels_btn->getBoundingBox().containsPoint(p)) ||
-                 (layer_.refresh_btn && layer_.refresh_btn->getBoundingBox().containsPoint(p));
-        HitSet hits;
-        for (int n : touchable_) {
-            eng::Sprite* s = sprite(n);
-            if (s && s->getBoundingBox().containsPoint(p)) hits.push_back(n);
+    // The boxes a tap is tested against at this frame: every touchable piece
+    // (on screen or not, as the game's touch rules see them) and the buttons.
+    struct Boxes {
+        std::vector<std::pair<int, eng::Rect>> pieces;
+        std::vector<eng::Rect> buttons;
+    };
+
+    Boxes tapBoxes() const {
+        Boxes boxes;
+        for (int n : touchable_)
+            if (eng::Sprite* s = sprite(n)) boxes.pieces.emplace_back(n, s->getBoundingBox());
+        for (eng::Sprite* b : {layer_.levels_btn, layer_.refresh_btn})
+            if (b) boxes.buttons.push_back(b->getBoundingBox());
+        return boxes;
+    }
+
+    // Whether a tap at p (scene points) takes exactly `target` and presses no button.
+    static bool takesExactly(const Boxes& boxes, eng::Vec2 p, const HitSet& target) {
+        for (const eng::Rect& b : boxes.buttons)
+            if (b.containsPoint(p)) return false;
+        size_t matched = 0;
+        for (const auto& [n, box] : boxes.pieces) {
+            if (!box.containsPoint(p)) continue;
+            // target is sorted, and so are the pieces: hits must come in its order
+            if (matched >= target.size() || target[matched] != n) return false;
+            ++matched;
         }
-        return hits;
+        return matched == target.size();
     }
 
     // A point inside `region` (scene points) that takes exactly `target`,
     // nearest the region's centre; false when there is none on the grid.
-    bool exactPoint(const eng::Rect& region, const HitSet& target, eng::Vec2& out) const {
+    bool exactPoint(const Boxes& boxes, const eng::Rect& region, const HitSet& target,
+                    eng::Vec2& out) const {
         const float sx = layer_.designScaleX;
         const float sy = layer_.designScaleY;
         const eng::Vec2 centre{region.getMidX(), region.getMidY()};
@@ -94,8 +112,7 @@ public:
                 // Where the script puts it, back in scene points.
                 const eng::Vec2 design{scriptValue(p.x / sx), scriptValue(p.y / sy)};
                 const eng::Vec2 scene{design.x * sx, design.y * sy};
-                bool button = false;
-                if (hitsAt(scene, button) != target || button) continue;
+                if (!takesExactly(boxes, scene, target)) continue;
                 const float dist = (scene - centre).length();
                 if (!found || dist < bestDist) {
                     found = true;
@@ -110,11 +127,12 @@ public:
     std::vector<Option> options() const {
         std::vector<Option> out;
         auto boxes = liveBoxes();
+        const Boxes tap = tapBoxes();
         auto add = [&](const eng::Rect& region, HitSet target) {
             for (const Option& o : out)
                 if (o.hits == target) return;
             eng::Vec2 p;
-            if (exactPoint(region, target, p)) out.push_back({std::move(target), p});
+            if (exactPoint(tap, region, target, p)) out.push_back({std::move(target), p});
         };
         for (auto& [n, box] : boxes) add(box, {n});
         for (size_t i = 0; i < boxes.size(); ++i) {
@@ -158,7 +176,7 @@ public:
         }
         if (first) return false;
         eng::Vec2 p;
-        if (!exactPoint(region, target, p)) return false;
+        if (!exactPoint(tapBoxes(), region, target, p)) return false;
         out.point = p;
         out.hits = target;
         return true;
