@@ -14,8 +14,10 @@
 //
 // --check only replays the recorded scripts and the untouched runs.
 // --assets looks for files in DIR before assets/ (art being tried out).
-// Levels run in separate processes (--jobs at a time): the engine keeps one
-// director per process.
+// Levels run in separate processes (the engine keeps one director per
+// process); --jobs J keeps J processes busy in all: J levels at a time, and
+// when fewer levels are left, their searches spread over the free cores
+// (tools/levelbot/pool.h).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +36,7 @@
 #include "app/replay.h"
 #include "engine/base/file_utils.h"
 #include "engine/testing/headless.h"
+#include "tools/levelbot/pool.h"
 #include "tools/levelbot/search.h"
 #include "tools/levelbot/sim.h"
 
@@ -311,9 +314,13 @@ int main(int argc, char** argv) {
         pid_t pid;
         int fd;
         int level;
+        bool token;  // holds a pool token (every level but one does)
     };
     std::vector<Child> running;
     size_t next = 0;
+    levelbot::TokenPool pool(o.jobs - 1);
+    levelbot::setSharedPool(&pool);
+    bool ownSlotUsed = false;  // the one job that needs no token
 
     // A finished level's process has left its result line in its pipe.
     auto collect = [&](const Child& c, int status) {
@@ -332,7 +339,15 @@ int main(int argc, char** argv) {
     };
 
     while (next < o.levels.size() || !running.empty()) {
-        while (next < o.levels.size() && static_cast<int>(running.size()) < o.jobs) {
+        while (next < o.levels.size()) {
+            bool token = false;
+            if (!ownSlotUsed) {
+                ownSlotUsed = true;
+            } else if (pool.tryTake()) {
+                token = true;
+            } else {
+                break;
+            }
             const int level = o.levels[next++];
             int fds[2];
             if (pipe(fds) != 0) {
@@ -353,7 +368,7 @@ int main(int argc, char** argv) {
                 _exit(0);
             }
             close(fds[1]);
-            running.push_back({pid, fds[0], level});
+            running.push_back({pid, fds[0], level, token});
         }
         // Levels take different times; wait for whichever ends first.
         int status = 0;
@@ -366,6 +381,11 @@ int main(int argc, char** argv) {
             if (running[i].pid != done) continue;
             Child c = running[i];
             running.erase(running.begin() + static_cast<long>(i));
+            if (c.token) {
+                pool.give();
+            } else {
+                ownSlotUsed = false;
+            }
             collect(c, status);
             break;
         }

@@ -4,10 +4,15 @@
 #include <chrono>
 #include <map>
 
+#include "tools/levelbot/pool.h"
+
 namespace levelbot {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Plans played between two looks at the clock (spread over the spare cores).
+constexpr size_t kBatch = 24;
 
 struct Node {
     std::vector<PlanTap> plan;
@@ -45,8 +50,7 @@ private:
     }
     int scoreToBeat() const { return result_.best.score; }
 
-    RunReport evaluate(const std::vector<PlanTap>& plan, const std::vector<int>& waits,
-                       int toBeat) {
+    RunSpec specFor(const std::vector<PlanTap>& plan, const std::vector<int>& waits, int toBeat) const {
         RunSpec runSpec;
         runSpec.plan = plan;
         const int last = lastFrame(plan);
@@ -56,35 +60,66 @@ private:
             for (int w : waits) runSpec.observe.push_back(last + w);
         }
         runSpec.scoreToBeat = toBeat;
-        RunReport r = levelbot::run(level_, runSpec);
+        return runSpec;
+    }
+
+    void note(const std::vector<PlanTap>& plan, const RunReport& r) {
         ++result_.evaluations;
         if (r.ending == Ending::Won && r.score > result_.best.score) {
             result_.won = true;
             result_.best = r;
             result_.plan = plan;
         }
+    }
+
+    RunReport evaluate(const std::vector<PlanTap>& plan, const std::vector<int>& waits,
+                       int toBeat) {
+        RunReport r = levelbot::run(level_, specFor(plan, waits, toBeat));
+        note(plan, r);
         return r;
+    }
+
+    // Plays a batch of plans, on spare cores when there are any; wins are
+    // taken in the batch's order, as if played one after the other.
+    std::vector<RunReport> evaluateAll(const std::vector<std::vector<PlanTap>>& plans,
+                                       const std::vector<int>& waits) {
+        std::vector<RunSpec> specs;
+        for (const auto& plan : plans) specs.push_back(specFor(plan, waits, scoreToBeat()));
+        std::vector<RunReport> reports = runAll(level_, specs);
+        for (size_t i = 0; i < plans.size(); ++i) note(plans[i], reports[i]);
+        return reports;
     }
 
     void beam(const std::vector<int>& waits, double until) {
         std::vector<Node> beam;
         beam.push_back({{}, evaluate({}, waits, scoreToBeat()), -1, 0.0});
         while (!beam.empty() && elapsed() < until) {
-            std::vector<Node> children;
-            for (size_t p = 0; p < beam.size() && elapsed() < until; ++p) {
-                const Node& parent = beam[p];
-                for (const auto& [frame, options] : parent.report.options) {
+            // Every plan of this round: each kept plan and one more tap.
+            std::vector<std::vector<PlanTap>> plans;
+            std::vector<int> parentOf;
+            for (size_t p = 0; p < beam.size(); ++p) {
+                for (const auto& [frame, options] : beam[p].report.options) {
                     for (const Option& option : options) {
-                        if (elapsed() >= until) break;
-                        std::vector<PlanTap> plan = parent.plan;
-                        plan.push_back({frame, option.hits});
-                        RunReport r = evaluate(plan, waits, scoreToBeat());
-                        if (r.ending != Ending::Playing) continue;
-                        // Lower is nearer the ground; a second spent weighs
-                        // like twenty points of height.
-                        const double key = r.chickY + 20.0 * frame / kFps;
-                        children.push_back({std::move(plan), std::move(r), static_cast<int>(p), key});
+                        plans.push_back(beam[p].plan);
+                        plans.back().push_back({frame, option.hits});
+                        parentOf.push_back(static_cast<int>(p));
                     }
+                }
+            }
+            std::vector<Node> children;
+            for (size_t at = 0; at < plans.size() && elapsed() < until; at += kBatch) {
+                const size_t end = std::min(plans.size(), at + kBatch);
+                const std::vector<std::vector<PlanTap>> batch(plans.begin() + static_cast<long>(at),
+                                                              plans.begin() + static_cast<long>(end));
+                std::vector<RunReport> reports = evaluateAll(batch, waits);
+                for (size_t i = 0; i < batch.size(); ++i) {
+                    RunReport& r = reports[i];
+                    if (r.ending != Ending::Playing) continue;
+                    // Lower is nearer the ground; a second spent weighs
+                    // like twenty points of height.
+                    const int frame = batch[i].back().frame;
+                    const double key = r.chickY + 20.0 * frame / kFps;
+                    children.push_back({batch[i], std::move(r), parentOf[at + i], key});
                 }
             }
             std::stable_sort(children.begin(), children.end(),

@@ -1,0 +1,229 @@
+#include "tools/levelbot/pool.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+namespace levelbot {
+namespace {
+
+TokenPool* g_pool = nullptr;
+
+// A report as text. Floats are written in hex so that they come back exact.
+void putFloat(std::ostringstream& s, float v) {
+    char text[48];
+    std::snprintf(text, sizeof text, " %a", static_cast<double>(v));
+    s << text;
+}
+
+void putHits(std::ostringstream& s, const HitSet& hits) {
+    s << ' ' << hits.size();
+    for (int n : hits) s << ' ' << n;
+}
+
+std::string encode(const RunReport& r) {
+    std::ostringstream s;
+    s << static_cast<int>(r.ending) << ' ' << r.score << ' ' << r.contactFrame << ' ' << r.endFrame
+      << ' ' << r.piecesGone;
+    for (float v : {r.chickStartY, r.chickY, r.chickMinY, r.chickMaxDrift, r.chickRotation})
+        putFloat(s, v);
+    s << ' ' << r.taps.size();
+    for (const ResolvedTap& t : r.taps) {
+        s << ' ' << t.frame;
+        putFloat(s, t.point.x);
+        putFloat(s, t.point.y);
+        putHits(s, t.hits);
+    }
+    s << ' ' << r.options.size();
+    for (const auto& [frame, options] : r.options) {
+        s << ' ' << frame << ' ' << options.size();
+        for (const Option& o : options) {
+            putHits(s, o.hits);
+            putFloat(s, o.point.x);
+            putFloat(s, o.point.y);
+        }
+    }
+    s << '\n';
+    return s.str();
+}
+
+float getFloat(std::istringstream& s) {
+    std::string word;
+    s >> word;
+    return std::strtof(word.c_str(), nullptr);
+}
+
+HitSet getHits(std::istringstream& s) {
+    size_t n = 0;
+    s >> n;
+    HitSet hits(n);
+    for (int& h : hits) s >> h;
+    return hits;
+}
+
+bool decode(const std::string& line, RunReport& r) {
+    std::istringstream s(line);
+    int ending = 0;
+    s >> ending >> r.score >> r.contactFrame >> r.endFrame >> r.piecesGone;
+    r.ending = static_cast<Ending>(ending);
+    for (float* v : {&r.chickStartY, &r.chickY, &r.chickMinY, &r.chickMaxDrift, &r.chickRotation})
+        *v = getFloat(s);
+    size_t taps = 0;
+    s >> taps;
+    for (size_t i = 0; i < taps && s; ++i) {
+        ResolvedTap t;
+        s >> t.frame;
+        t.point.x = getFloat(s);
+        t.point.y = getFloat(s);
+        t.hits = getHits(s);
+        r.taps.push_back(std::move(t));
+    }
+    size_t frames = 0;
+    s >> frames;
+    for (size_t i = 0; i < frames && s; ++i) {
+        int frame = 0;
+        size_t count = 0;
+        s >> frame >> count;
+        std::vector<Option>& options = r.options[frame];
+        for (size_t j = 0; j < count && s; ++j) {
+            Option o;
+            o.hits = getHits(s);
+            o.point.x = getFloat(s);
+            o.point.y = getFloat(s);
+            options.push_back(std::move(o));
+        }
+    }
+    return static_cast<bool>(s);
+}
+
+std::string readAll(int fd) {
+    std::string text;
+    char buf[1 << 14];
+    for (;;) {
+        const ssize_t n = read(fd, buf, sizeof buf);
+        if (n > 0) {
+            text.append(buf, static_cast<size_t>(n));
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+TokenPool::TokenPool(int spare) {
+    if (spare <= 0 || pipe(fds_) != 0) {
+        fds_[0] = fds_[1] = -1;
+        return;
+    }
+    fcntl(fds_[0], F_SETFD, FD_CLOEXEC);
+    fcntl(fds_[1], F_SETFD, FD_CLOEXEC);
+    for (int i = 0; i < spare; ++i) give();
+}
+
+TokenPool::~TokenPool() {
+    for (int fd : fds_)
+        if (fd >= 0) close(fd);
+}
+
+bool TokenPool::tryTake() {
+    if (fds_[0] < 0) return false;
+    // A non-blocking read on a descriptor that blocking readers share.
+    const int flags = fcntl(fds_[0], F_GETFL);
+    fcntl(fds_[0], F_SETFL, flags | O_NONBLOCK);
+    char token = 0;
+    const ssize_t n = read(fds_[0], &token, 1);
+    fcntl(fds_[0], F_SETFL, flags);
+    return n == 1;
+}
+
+void TokenPool::take() {
+    if (fds_[0] < 0) return;
+    char token = 0;
+    while (read(fds_[0], &token, 1) != 1 && errno == EINTR) {
+    }
+}
+
+void TokenPool::give() {
+    if (fds_[1] < 0) return;
+    const char token = '+';
+    while (write(fds_[1], &token, 1) != 1 && errno == EINTR) {
+    }
+}
+
+TokenPool* sharedPool() { return g_pool; }
+void setSharedPool(TokenPool* pool) { g_pool = pool; }
+
+std::vector<RunReport> runAll(int level, const std::vector<RunSpec>& specs) {
+    std::vector<RunReport> reports(specs.size());
+    struct Helper {
+        pid_t pid;
+        int fd;
+        size_t first;
+    };
+    std::vector<Helper> helpers;
+    // Plans are dealt round-robin: helper k (k = 1..) plays specs k, k + parts, ...
+    size_t parts = 1;
+    if (TokenPool* pool = sharedPool())
+        while (parts < specs.size() && pool->tryTake()) ++parts;
+    for (size_t k = 1; k < parts; ++k) {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            sharedPool()->give();
+            continue;
+        }
+        std::fflush(stdout);
+        const pid_t pid = fork();
+        if (pid < 0) {
+            close(fds[0]);
+            close(fds[1]);
+            sharedPool()->give();
+            continue;
+        }
+        if (pid == 0) {
+            close(fds[0]);
+            std::string out;
+            for (size_t i = k; i < specs.size(); i += parts) out += encode(run(level, specs[i]));
+            for (size_t done = 0; done < out.size();) {
+                const ssize_t n = write(fds[1], out.data() + done, out.size() - done);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) _exit(1);
+                done += static_cast<size_t>(n);
+            }
+            _exit(0);
+        }
+        close(fds[1]);
+        helpers.push_back({pid, fds[0], k});
+    }
+    // This process plays the share of every helper that could not start.
+    std::vector<bool> mine(parts, true);
+    for (const Helper& h : helpers) mine[h.first] = false;
+    for (size_t i = 0; i < specs.size(); ++i)
+        if (mine[i % parts]) reports[i] = run(level, specs[i]);
+    for (const Helper& h : helpers) {
+        std::istringstream lines(readAll(h.fd));
+        close(h.fd);
+        int status = 0;
+        waitpid(h.pid, &status, 0);
+        sharedPool()->give();
+        std::string line;
+        for (size_t i = h.first; i < specs.size(); i += parts) {
+            // A helper that died leaves its plans to this process.
+            if (!std::getline(lines, line) || !decode(line, reports[i])) {
+                reports[i] = run(level, specs[i]);
+            }
+        }
+    }
+    return reports;
+}
+
+}  // namespace levelbot
