@@ -105,16 +105,17 @@ int Application::run(const LaunchOptions& opts) {
         std::fprintf(stderr, "perch: the app failed to start\n");
         status = 1;
     } else if (o.headless) {
-        // Exactly the requested number of fixed frames, then the last one is
-        // drawn. Without --frames: one frame for a screenshot or a scene
-        // dump, else until the game asks to quit (an hour of game time at most).
+        // Exactly the requested number of fixed frames; the last one is drawn
+        // only for a screenshot. Without --frames: one frame for a screenshot
+        // or a scene dump, else until the game asks to quit (an hour of game
+        // time at most).
         const bool snapshot = !o.screenshot.empty() || !o.dumpScene.empty();
         long frames = o.frames > 0 ? o.frames : snapshot ? 1 : kHeadlessLimit;
         long i = 0;
         for (; i < frames && !d->isQuitRequested(); ++i) d->step(kFrame);
         if (i == kHeadlessLimit && o.frames <= 0)
             log("headless run stopped after an hour of game time");
-        d->render();
+        if (!o.screenshot.empty()) d->render();
     } else {
         platform::EventHandlers handlers;
         handlers.enterBackground = [this] { applicationDidEnterBackground(); };
@@ -136,17 +137,21 @@ int Application::run(const LaunchOptions& opts) {
             }
             if (o.fixedStep) acc = std::max(acc, static_cast<double>(kFrame));
             bool stop = false;
+            int steps = 0;
             while (acc >= kFrame && !stop) {
                 d->step(kFrame);
                 acc -= kFrame;
                 ++done;
+                ++steps;
                 stop = d->isQuitRequested() || (o.frames > 0 && done >= o.frames);
             }
             if (o.fixedStep) acc = 0.0;
-            d->render();  // paced by vsync
+            // A frame is drawn only when the game moved on (vsync, when the
+            // display has it, paces the presents).
+            if (steps > 0) d->render();
             if (stop) break;
-            double spent = platform::nowSeconds() - now;
-            if (spent < kFrame * 0.5) platform::sleepSeconds(kFrame * 0.5 - spent);
+            // Then sleep until the next step is due.
+            platform::sleepSeconds(kFrame - acc - (platform::nowSeconds() - now));
         }
     }
     if (status == 0 && !o.screenshot.empty() && d->getRenderView()) {

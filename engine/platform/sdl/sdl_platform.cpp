@@ -5,8 +5,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
+#include <thread>
 #include <unordered_set>
 
 #include "engine/base/log.h"
@@ -412,7 +414,8 @@ double nowSeconds() {
 }
 
 void sleepSeconds(double seconds) {
-    if (seconds > 0) SDL_Delay(static_cast<Uint32>(seconds * 1000));
+    // To the microsecond rather than SDL_Delay's whole milliseconds.
+    if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
 void keepFramesForScreenshot(RenderView& view) {
