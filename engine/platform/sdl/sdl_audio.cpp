@@ -1,9 +1,16 @@
 // SDL_mixer backend: looping mp3 music and effects decoded once.
+//
+// SDL_mixer and the many codec and sound-server libraries behind it are
+// loaded only when sound can really play: a headless run or a test never
+// maps them. Its header gives the types; the functions come from dlsym.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <type_traits>
 #include <unordered_map>
 
 #include "engine/audio/audio.h"
@@ -13,41 +20,109 @@
 namespace eng {
 namespace {
 
+// The SDL_mixer functions this backend calls.
+struct MixerApi {
+    int (*Init)(int);
+    void (*Quit)();
+    int (*OpenAudio)(int, Uint16, int, int);
+    void (*CloseAudio)();
+    int (*AllocateChannels)(int);
+    Mix_Music* (*LoadMUS)(const char*);
+    void (*FreeMusic)(Mix_Music*);
+    int (*PlayMusic)(Mix_Music*, int);
+    int (*HaltMusic)();
+    void (*PauseMusic)();
+    void (*ResumeMusic)();
+    int (*VolumeMusic)(int);
+    Mix_Chunk* (*LoadWAV_RW)(SDL_RWops*, int);
+    void (*FreeChunk)(Mix_Chunk*);
+    int (*PlayChannelTimed)(int, Mix_Chunk*, int, int);
+    int (*HaltChannel)(int);
+    int (*Volume)(int, int);
+    int (*SetPanning)(int, Uint8, Uint8);
+};
+
+MixerApi mix{};
+
+// Maps the library once; false (with the reason) when it or a function is missing.
+bool loadMixer(std::string& why) {
+    static void* lib = nullptr;
+    if (lib) return true;
+    void* handle = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* e = dlerror();
+        why = e ? e : "libSDL2_mixer-2.0.so.0 cannot be loaded";
+        return false;
+    }
+    bool ok = true;
+    auto get = [&](auto& fn, const char* name) {
+        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
+        if (!fn && ok) {
+            why = std::string("SDL_mixer has no ") + name;
+            ok = false;
+        }
+    };
+    get(mix.Init, "Mix_Init");
+    get(mix.Quit, "Mix_Quit");
+    get(mix.OpenAudio, "Mix_OpenAudio");
+    get(mix.CloseAudio, "Mix_CloseAudio");
+    get(mix.AllocateChannels, "Mix_AllocateChannels");
+    get(mix.LoadMUS, "Mix_LoadMUS");
+    get(mix.FreeMusic, "Mix_FreeMusic");
+    get(mix.PlayMusic, "Mix_PlayMusic");
+    get(mix.HaltMusic, "Mix_HaltMusic");
+    get(mix.PauseMusic, "Mix_PauseMusic");
+    get(mix.ResumeMusic, "Mix_ResumeMusic");
+    get(mix.VolumeMusic, "Mix_VolumeMusic");
+    get(mix.LoadWAV_RW, "Mix_LoadWAV_RW");
+    get(mix.FreeChunk, "Mix_FreeChunk");
+    get(mix.PlayChannelTimed, "Mix_PlayChannelTimed");
+    get(mix.HaltChannel, "Mix_HaltChannel");
+    get(mix.Volume, "Mix_Volume");
+    get(mix.SetPanning, "Mix_SetPanning");
+    if (!ok) {
+        dlclose(handle);
+        return false;
+    }
+    lib = handle;
+    return true;
+}
+
 class MixerAudio : public AudioEngine {
 public:
     ~MixerAudio() override {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
-        if (music_) Mix_FreeMusic(music_);
+        mix.HaltChannel(-1);
+        mix.HaltMusic();
+        if (music_) mix.FreeMusic(music_);
         for (auto& [name, chunk] : chunks_)
-            if (chunk) Mix_FreeChunk(chunk);
-        Mix_CloseAudio();
-        Mix_Quit();
+            if (chunk) mix.FreeChunk(chunk);
+        mix.CloseAudio();
+        mix.Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     void playBackgroundMusic(const std::string& file, bool loop) override {
-        Mix_HaltMusic();
-        if (music_) Mix_FreeMusic(music_);
+        mix.HaltMusic();
+        if (music_) mix.FreeMusic(music_);
         music_ = nullptr;
         std::string path = FileUtils::getInstance()->fullPathForFilename(file);
         if (path.empty()) {
             log("music not found: \"%s\"", file.c_str());
             return;
         }
-        music_ = Mix_LoadMUS(path.c_str());
+        music_ = mix.LoadMUS(path.c_str());
         if (!music_) {
-            log("music cannot be decoded: \"%s\" (%s)", file.c_str(), Mix_GetError());
+            log("music cannot be decoded: \"%s\" (%s)", file.c_str(), SDL_GetError());
             return;
         }
-        Mix_VolumeMusic(toMix(volume_));
-        Mix_PlayMusic(music_, loop ? -1 : 1);
+        mix.VolumeMusic(toMix(volume_));
+        mix.PlayMusic(music_, loop ? -1 : 1);
     }
-    void pauseBackgroundMusic() override { Mix_PauseMusic(); }
-    void resumeBackgroundMusic() override { Mix_ResumeMusic(); }
+    void pauseBackgroundMusic() override { mix.PauseMusic(); }
+    void resumeBackgroundMusic() override { mix.ResumeMusic(); }
     void setBackgroundMusicVolume(float volume) override {
         volume_ = std::clamp(volume, 0.f, 1.f);
-        Mix_VolumeMusic(toMix(volume_));
+        mix.VolumeMusic(toMix(volume_));
     }
     float getBackgroundMusicVolume() const override { return volume_; }
 
@@ -56,11 +131,11 @@ public:
         (void)pitch;  // SDL_mixer plays at the recorded pitch
         Mix_Chunk* chunk = effect(file);
         if (!chunk) return 0;
-        int ch = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
+        int ch = mix.PlayChannelTimed(-1, chunk, loop ? -1 : 0, -1);
         if (ch < 0) return 0;
-        Mix_Volume(ch, toMix(gain));
+        mix.Volume(ch, toMix(gain));
         float p = std::clamp(pan, -1.f, 1.f);
-        Mix_SetPanning(ch, static_cast<Uint8>(std::lround(127 * (1 - p))),
+        mix.SetPanning(ch, static_cast<Uint8>(std::lround(127 * (1 - p))),
                        static_cast<Uint8>(std::lround(127 * (1 + p))));
         return static_cast<unsigned>(ch) + 1;
     }
@@ -75,8 +150,8 @@ private:
         std::string path = FileUtils::getInstance()->fullPathForFilename(file);
         if (path.empty())
             log("sound not found: \"%s\"", file.c_str());
-        else if (!(chunk = Mix_LoadWAV(path.c_str())))
-            log("sound cannot be decoded: \"%s\" (%s)", file.c_str(), Mix_GetError());
+        else if (!(chunk = mix.LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1)))
+            log("sound cannot be decoded: \"%s\" (%s)", file.c_str(), SDL_GetError());
         // A missing file is remembered too, so it is reported once.
         chunks_[file] = chunk;
         return chunk;
@@ -90,18 +165,23 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioEngine> createMixerAudio() {
+    std::string why;
+    if (!loadMixer(why)) {
+        log("audio: SDL_mixer is not available (%s); sounds are only recorded", why.c_str());
+        return std::make_unique<RecordingAudio>();
+    }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         log("audio: no sound device (%s); sounds are only recorded", SDL_GetError());
         return std::make_unique<RecordingAudio>();
     }
-    Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        log("audio: cannot open the sound device (%s); sounds are only recorded", Mix_GetError());
-        Mix_Quit();
+    mix.Init(MIX_INIT_MP3);
+    if (mix.OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        log("audio: cannot open the sound device (%s); sounds are only recorded", SDL_GetError());
+        mix.Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return std::make_unique<RecordingAudio>();
     }
-    Mix_AllocateChannels(32);
+    mix.AllocateChannels(32);
     return std::make_unique<MixerAudio>();
 }
 
