@@ -1,7 +1,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <cstring>
 
 #include "engine/platform/image_codec.h"
 
@@ -15,20 +14,31 @@ bool decodeImageFile(const std::string& path, int& width, int& height, std::vect
         error = IMG_GetError();
         return false;
     }
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (!s) {
-        error = SDL_GetError();
-        return false;
+    // PNGs with alpha come out as RGBA already; only the others are converted.
+    SDL_Surface* s = loaded;
+    if (loaded->format->format != SDL_PIXELFORMAT_RGBA32) {
+        s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        if (!s) {
+            error = SDL_GetError();
+            return false;
+        }
     }
     width = s->w;
     height = s->h;
-    rgba.resize(static_cast<size_t>(width) * height * 4);
+    const size_t row = static_cast<size_t>(width) * 4;
     SDL_LockSurface(s);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(rgba.data() + static_cast<size_t>(y) * width * 4,
-                    static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch,
-                    static_cast<size_t>(width) * 4);
+    const auto* pixels = static_cast<const uint8_t*>(s->pixels);
+    if (static_cast<size_t>(s->pitch) == row) {
+        rgba.assign(pixels, pixels + row * static_cast<size_t>(height));
+    } else {
+        rgba.clear();
+        rgba.reserve(row * static_cast<size_t>(height));
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* from = pixels + static_cast<size_t>(y) * static_cast<size_t>(s->pitch);
+            rgba.insert(rgba.end(), from, from + row);
+        }
+    }
     SDL_UnlockSurface(s);
     SDL_FreeSurface(s);
     return true;
