@@ -39,13 +39,13 @@ PIECES = {
     # level 8
     "swood8.png": {"look": "boards", "shape": "plank", "c": 0.03},
     # level 9
-    "cross9.png": {"look": "stone", "shape": "cross", "t": 0.24},
+    "cross9.png": {"look": "stone", "shape": "cross", "t": 0.27},
     "round_ston9.png": {"look": "stone", "shape": "circle"},
     "ice_square9.png": {"look": "ice"},
     "box9.png": {"look": "crate"},
     "ice_triangle9.png": {"look": "ice", "shape": "triangle", "flat": 0.2},
     # level 10
-    "cross10.png": {"look": "wood", "shape": "cross", "t": 0.3},
+    "cross10.png": {"look": "wood", "shape": "cross", "t": 0.22},
 }
 
 BODIES = {
