@@ -17,7 +17,7 @@ PIECES = {
     "t_shape4.png": {"look": "wood", "shape": "tshape", "bar": 0.36, "stem": 0.34},
     "box4.png": {"look": "crate"},
     "ston4.png": {"look": "stone"},
-    "plus4.png": {"look": "green", "shape": "plus", "t": 0.1765},
+    "plus4.png": {"look": "green", "shape": "plus", "t": 0.13},
     "triangle4.png": {"look": "yellow", "shape": "triangle"},
     # level 5
     "box5.png": {"look": "crate"},
