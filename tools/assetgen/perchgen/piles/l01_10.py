@@ -17,7 +17,7 @@ PIECES = {
     "t_shape4.png": {"look": "wood", "shape": "tshape", "bar": 0.36, "stem": 0.34},
     "box4.png": {"look": "crate"},
     "ston4.png": {"look": "stone"},
-    "plus4.png": {"look": "green", "shape": "plus", "t": 0.1765},
+    "plus4.png": {"look": "green", "shape": "plus", "t": 0.13},
     "triangle4.png": {"look": "yellow", "shape": "triangle"},
     # level 5
     "box5.png": {"look": "crate"},
@@ -39,13 +39,13 @@ PIECES = {
     # level 8
     "swood8.png": {"look": "boards", "shape": "plank", "c": 0.03},
     # level 9
-    "cross9.png": {"look": "stone", "shape": "cross", "t": 0.24},
+    "cross9.png": {"look": "stone", "shape": "cross", "t": 0.27},
     "round_ston9.png": {"look": "stone", "shape": "circle"},
     "ice_square9.png": {"look": "ice"},
     "box9.png": {"look": "crate"},
     "ice_triangle9.png": {"look": "ice", "shape": "triangle", "flat": 0.2},
     # level 10
-    "cross10.png": {"look": "wood", "shape": "cross", "t": 0.3},
+    "cross10.png": {"look": "wood", "shape": "cross", "t": 0.22},
 }
 
 BODIES = {
