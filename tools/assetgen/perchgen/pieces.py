@@ -391,10 +391,49 @@ def crossed_beams(ctx, w, h, rng, look, t):
         ctx.restore()
 
 
-def draw_circle_piece(ctx, w, h, rng, mat):
-    parts = shapes.circle_poly(w, h, 48)
+def wheel(ctx, parts, w, h, rng):
+    """A wooden cart wheel: dark tyre, rim, six spokes and a hub."""
+    m = MATERIALS["wood"]
+    lw = line_w(w, h)
+    inner = outlined_parts(ctx, parts, m["fill"], m["outline"], lw)
+    xs = [x for x, _ in parts[0]]
+    cx, cy, r = w / 2, h / 2, (max(xs) - min(xs)) / 2
+    tyre = max(3.0, r * 0.16)
+    ctx.save()
+    clip_parts(ctx, inner)
+    ctx.arc(cx, cy, r - lw / 2 - tyre / 2, 0, 2 * math.pi)
+    set_c(ctx, hexc("#3B3D4A"))
+    ctx.set_line_width(tyre)
+    ctx.stroke()
+    rim = r - lw - tyre
+    ctx.arc(cx, cy, rim * 0.82, 0, 2 * math.pi)
+    set_c(ctx, shade(m["fill"], -0.18))
+    ctx.fill()
+    set_c(ctx, m["fill"])
+    ctx.set_line_width(max(2.0, r * 0.12))
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    turn = rng.uniform(0, math.pi / 3)
+    for k in range(6):
+        a = turn + k * math.pi / 3
+        ctx.move_to(cx, cy)
+        ctx.line_to(cx + rim * 0.85 * math.cos(a), cy + rim * 0.85 * math.sin(a))
+    ctx.stroke()
+    ctx.arc(cx, cy, rim * 0.82, 0, 2 * math.pi)
+    set_c(ctx, m["outline"])
+    ctx.set_line_width(max(1.0, lw * 0.6))
+    ctx.stroke()
+    ctx.arc(cx, cy, r * 0.2, 0, 2 * math.pi)
+    fill_stroke(ctx, m["light"], m["outline"], max(1.0, lw * 0.7))
+    ctx.restore()
+    _top_highlight(ctx, inner, w, h, 0.25)
+
+
+def draw_circle_piece(ctx, w, h, rng, mat, inset=0.0):
+    parts = shapes.circle_poly(w, h, 48, inset)
     if mat == "stone":
         stony(ctx, parts, w, h, rng, circle=True)
+    elif mat == "wheel":
+        wheel(ctx, parts, w, h, rng)
     else:
         icy(ctx, parts, w, h, rng, mat)
 
@@ -408,7 +447,7 @@ def draw_piece(w, h, desc, seed):
     shape = desc.get("shape", "box")
     params = {k: v for k, v in desc.items() if k not in ("look", "shape")}
     if shape == "circle":
-        draw_circle_piece(ctx, w, h, rng, look)
+        draw_circle_piece(ctx, w, h, rng, look, params.get("inset", 0.0))
         return s
     if shape == "cross":
         crossed_beams(ctx, w, h, rng, look, params.get("t", 0.2))
