@@ -257,12 +257,6 @@ LevelDef level40() {
     };
 }
 
-// A level goes into the lookup once its pile stands, is lost untouched and
-// its recorded script wins.
-constexpr std::array<bool, 10> kPlayable = {
-    false, true, true, true, true, true, true, true, true, true,
-};
-
 }  // namespace
 
 const LevelDef* tables_31_40(int n) {
@@ -270,7 +264,7 @@ const LevelDef* tables_31_40(int n) {
         level31(), level32(), level33(), level34(), level35(),
         level36(), level37(), level38(), level39(), level40(),
     };
-    if (n < 31 || n > 40 || !kPlayable[static_cast<size_t>(n - 31)]) return nullptr;
+    if (n < 31 || n > 40) return nullptr;
     return &kLevels[static_cast<size_t>(n - 31)];
 }
 

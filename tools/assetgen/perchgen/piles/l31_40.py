@@ -8,7 +8,7 @@ PIECES = {
     "wood31.png": {"look": "plank"},
     "glass31.png": {"look": "glass"},
     "box31.png": {"look": "crate"},
-    "triangle31.png": {"look": "red", "shape": "triangle"},
+    "triangle31.png": {"look": "red", "shape": "triangle", "flat": 0.3},
     # level 32
     "square_glass32.png": {"look": "glass"},
     "long_wood32.png": {"look": "plank"},
