@@ -209,6 +209,9 @@ def wood_boards(ctx, parts, w, h, rng):
 
 
 def icy(ctx, parts, w, h, rng, mat="ice"):
+    if mat == "glass":
+        glassy(ctx, parts, w, h, rng)
+        return
     m = MATERIALS[mat]
     lw = line_w(w, h) * 0.85
     inner = outlined_parts(ctx, parts, m["fill"], m["outline"], lw)
@@ -239,6 +242,58 @@ def icy(ctx, parts, w, h, rng, mat="ice"):
     ctx.restore()
     soft = [inset_convex(p, lw * 0.6) for p in inner]
     _highlight_in(ctx, soft, w * 0.02, h * 0.5, w * 0.55, h * 0.55, 0.4)
+
+
+def glassy(ctx, parts, w, h, rng):
+    """Clear glass: a thin tint the sky shows through, edges that look thick
+    and green, straight reflections across the whole pane and a bright
+    bevel; no cracks, which are the ice's."""
+    m = MATERIALS["glass"]
+    lw = line_w(w, h) * 0.8
+    fill = (m["fill"][0], m["fill"][1], m["fill"][2], 0.62)
+    inner = outlined_parts(ctx, parts, fill, m["outline"], lw)
+    s = min(w, h)
+    ctx.save()
+    clip_parts(ctx, inner)
+    _lower_tint(ctx, h, (m["dark"][0], m["dark"][1], m["dark"][2], 0.55), 0.5)
+    # the thickness of the glass shows along its edges
+    band = max(2.0, s * 0.08)
+    edge = (m["outline"][0], m["outline"][1], m["outline"][2], 0.3)
+    for part in inner:
+        poly_path(ctx, part)
+        set_c(ctx, edge)
+        ctx.set_line_width(2 * band)
+        ctx.stroke()
+    # two straight reflections, a broad and a narrow one, across the pane
+    d = math.hypot(w, h)
+    for pos, width, alpha in ((0.3, 0.16, 0.5), (0.47, 0.06, 0.6)):
+        ctx.save()
+        ctx.translate(w * pos, h * 0.5)
+        ctx.rotate(-0.62)
+        ctx.rectangle(-width * s / 2, -d, width * s, 2 * d)
+        ctx.restore()
+        set_c(ctx, (1, 1, 1, alpha))
+        ctx.fill()
+    ctx.restore()
+    # a bright bevel just inside the outline
+    for part in inner:
+        poly_path(ctx, inset_convex(part, band * 0.55))
+        set_c(ctx, (1, 1, 1, 0.55))
+        ctx.set_line_width(max(1.0, lw * 0.45))
+        ctx.stroke()
+    # a sparkle near the upper right
+    sx, sy, r = w * 0.78, h * 0.8, max(2.5, s * 0.07)
+    ctx.save()
+    clip_parts(ctx, inner)
+    ctx.move_to(sx - r, sy)
+    for k in range(1, 8):
+        a = k * math.pi / 4
+        rr = r if k % 2 == 0 else r * 0.25
+        ctx.line_to(sx - rr * math.cos(a), sy + rr * math.sin(a))
+    ctx.close_path()
+    set_c(ctx, (1, 1, 1, 0.9))
+    ctx.fill()
+    ctx.restore()
 
 
 def stony(ctx, parts, w, h, rng, circle=False):
