@@ -98,6 +98,17 @@ const std::map<std::string, std::vector<std::pair<std::string, std::string>>>& b
         {"scene10.json", {{"cross10", "cross10.png"}}},
         {"scene15.json", {{"tringle_ice_15", "main_tringle_ice_2.png"}}},
         {"scene17.json", {{"plus17", "main_plus.png"}}},
+        // levels 31-40
+        {"scene31.json", {{"cross31", "cross31.png"}, {"triangle31", "triangle31.png"}}},
+        {"scene32.json", {{"triangle32", "triangle32.png"}, {"cross32", "cross32.png"}}},
+        {"scene33.json", {{"wood_triangle33", "wood_triangle33.png"}, {"glass_triangle33", "glass_triangle33.png"}, {"plus33", "plus33.png"}}},
+        {"scene34.json", {{"wood34_1", "wood34_1.png"}, {"wood34_3", "wood34_3.png"}, {"stone34", "stone34.png"}}},
+        {"scene35.json", {{"plus35", "plus35.png"}, {"t_shape35", "t_shape35.png"}, {"glass_triangle35", "glass_triangle35.png"}}},
+        {"scene36.json", {{"wood_traingle36", "wood_traingle36.png"}, {"triangle36", "triangle36.png"}}},
+        {"scene37.json", {{"cross37", "cross37.png"}, {"t_shape37", "t_shape37.png"}, {"stone37", "stone37.png"}}},
+        {"scene38.json", {{"wood38_2", "wood38_2.png"}}},
+        {"scene39.json", {{"plus39", "plus39.png"}, {"cross39", "cross39.png"}}},
+        {"scene40.json", {{"triangle_stone40", "triangle_stone40.png"}, {"triangle_glass40", "triangle_glass40.png"}, {"t_shape40", "t_shape40.png"}, {"cross40", "cross40.png"}, {"wood_tshape40", "wood_tshape40.png"}}},
     };
     return m;
 }

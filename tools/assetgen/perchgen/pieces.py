@@ -209,6 +209,9 @@ def wood_boards(ctx, parts, w, h, rng):
 
 
 def icy(ctx, parts, w, h, rng, mat="ice"):
+    if mat == "glass":
+        glassy(ctx, parts, w, h, rng)
+        return
     m = MATERIALS[mat]
     lw = line_w(w, h) * 0.85
     inner = outlined_parts(ctx, parts, m["fill"], m["outline"], lw)
@@ -239,6 +242,58 @@ def icy(ctx, parts, w, h, rng, mat="ice"):
     ctx.restore()
     soft = [inset_convex(p, lw * 0.6) for p in inner]
     _highlight_in(ctx, soft, w * 0.02, h * 0.5, w * 0.55, h * 0.55, 0.4)
+
+
+def glassy(ctx, parts, w, h, rng):
+    """Clear glass: a thin tint the sky shows through, edges that look thick
+    and green, straight reflections across the whole pane and a bright
+    bevel; no cracks, which are the ice's."""
+    m = MATERIALS["glass"]
+    lw = line_w(w, h) * 0.8
+    fill = (m["fill"][0], m["fill"][1], m["fill"][2], 0.62)
+    inner = outlined_parts(ctx, parts, fill, m["outline"], lw)
+    s = min(w, h)
+    ctx.save()
+    clip_parts(ctx, inner)
+    _lower_tint(ctx, h, (m["dark"][0], m["dark"][1], m["dark"][2], 0.55), 0.5)
+    # the thickness of the glass shows along its edges
+    band = max(2.0, s * 0.08)
+    edge = (m["outline"][0], m["outline"][1], m["outline"][2], 0.3)
+    for part in inner:
+        poly_path(ctx, part)
+        set_c(ctx, edge)
+        ctx.set_line_width(2 * band)
+        ctx.stroke()
+    # two straight reflections, a broad and a narrow one, across the pane
+    d = math.hypot(w, h)
+    for pos, width, alpha in ((0.3, 0.16, 0.5), (0.47, 0.06, 0.6)):
+        ctx.save()
+        ctx.translate(w * pos, h * 0.5)
+        ctx.rotate(-0.62)
+        ctx.rectangle(-width * s / 2, -d, width * s, 2 * d)
+        ctx.restore()
+        set_c(ctx, (1, 1, 1, alpha))
+        ctx.fill()
+    ctx.restore()
+    # a bright bevel just inside the outline
+    for part in inner:
+        poly_path(ctx, inset_convex(part, band * 0.55))
+        set_c(ctx, (1, 1, 1, 0.55))
+        ctx.set_line_width(max(1.0, lw * 0.45))
+        ctx.stroke()
+    # a sparkle near the upper right
+    sx, sy, r = w * 0.78, h * 0.8, max(2.5, s * 0.07)
+    ctx.save()
+    clip_parts(ctx, inner)
+    ctx.move_to(sx - r, sy)
+    for k in range(1, 8):
+        a = k * math.pi / 4
+        rr = r if k % 2 == 0 else r * 0.25
+        ctx.line_to(sx - rr * math.cos(a), sy + rr * math.sin(a))
+    ctx.close_path()
+    set_c(ctx, (1, 1, 1, 0.9))
+    ctx.fill()
+    ctx.restore()
 
 
 def stony(ctx, parts, w, h, rng, circle=False):
@@ -391,10 +446,49 @@ def crossed_beams(ctx, w, h, rng, look, t):
         ctx.restore()
 
 
-def draw_circle_piece(ctx, w, h, rng, mat):
-    parts = shapes.circle_poly(w, h, 48)
+def wheel(ctx, parts, w, h, rng):
+    """A wooden cart wheel: dark tyre, rim, six spokes and a hub."""
+    m = MATERIALS["wood"]
+    lw = line_w(w, h)
+    inner = outlined_parts(ctx, parts, m["fill"], m["outline"], lw)
+    xs = [x for x, _ in parts[0]]
+    cx, cy, r = w / 2, h / 2, (max(xs) - min(xs)) / 2
+    tyre = max(3.0, r * 0.16)
+    ctx.save()
+    clip_parts(ctx, inner)
+    ctx.arc(cx, cy, r - lw / 2 - tyre / 2, 0, 2 * math.pi)
+    set_c(ctx, hexc("#3B3D4A"))
+    ctx.set_line_width(tyre)
+    ctx.stroke()
+    rim = r - lw - tyre
+    ctx.arc(cx, cy, rim * 0.82, 0, 2 * math.pi)
+    set_c(ctx, shade(m["fill"], -0.18))
+    ctx.fill()
+    set_c(ctx, m["fill"])
+    ctx.set_line_width(max(2.0, r * 0.12))
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    turn = rng.uniform(0, math.pi / 3)
+    for k in range(6):
+        a = turn + k * math.pi / 3
+        ctx.move_to(cx, cy)
+        ctx.line_to(cx + rim * 0.85 * math.cos(a), cy + rim * 0.85 * math.sin(a))
+    ctx.stroke()
+    ctx.arc(cx, cy, rim * 0.82, 0, 2 * math.pi)
+    set_c(ctx, m["outline"])
+    ctx.set_line_width(max(1.0, lw * 0.6))
+    ctx.stroke()
+    ctx.arc(cx, cy, r * 0.2, 0, 2 * math.pi)
+    fill_stroke(ctx, m["light"], m["outline"], max(1.0, lw * 0.7))
+    ctx.restore()
+    _top_highlight(ctx, inner, w, h, 0.25)
+
+
+def draw_circle_piece(ctx, w, h, rng, mat, inset=0.0):
+    parts = shapes.circle_poly(w, h, 48, inset)
     if mat == "stone":
         stony(ctx, parts, w, h, rng, circle=True)
+    elif mat == "wheel":
+        wheel(ctx, parts, w, h, rng)
     else:
         icy(ctx, parts, w, h, rng, mat)
 
@@ -408,7 +502,7 @@ def draw_piece(w, h, desc, seed):
     shape = desc.get("shape", "box")
     params = {k: v for k, v in desc.items() if k not in ("look", "shape")}
     if shape == "circle":
-        draw_circle_piece(ctx, w, h, rng, look)
+        draw_circle_piece(ctx, w, h, rng, look, params.get("inset", 0.0))
         return s
     if shape == "cross":
         crossed_beams(ctx, w, h, rng, look, params.get("t", 0.2))

@@ -53,6 +53,23 @@ def tshape(w, h, bar=0.35, stem=0.34, **_):
     return [rect(0, by, w, h), rect(w / 2 - sw / 2, 0, w / 2 + sw / 2, by)]
 
 
+def lshape(w, h, bar=0.35, stem=0.4, side="left", **_):
+    """A bar along the top and one stem down to the bottom at one side: the
+    space under the other end of the bar is open. bar: bar height per image
+    height; stem: stem width per image width."""
+    by = h * (1 - bar)
+    sw = stem * w
+    x0, x1 = (0, sw) if side == "left" else (w - sw, w)
+    return [rect(0, by, w, h), rect(x0, 0, x1, by)]
+
+
+def slant(w, h, lean=0.2, **_):
+    """A block leaning to the right: its top edge is shifted `lean` of the
+    image width right of its bottom edge (a parallelogram)."""
+    s = lean * w
+    return [[(0, 0), (w - s, 0), (w, h), (s, h)]]
+
+
 def triangle(w, h, apex=0.5, flat=0.0, **_):
     """Apex up; `flat` > 0 cuts the apex off into a flat top of that width per image width."""
     if flat <= 0:
@@ -119,14 +136,16 @@ def convex_hull(points):
     return lower[:-1] + upper[:-1]
 
 
-def circle_poly(w, h, n=32, **_):
-    r = w / 2
+def circle_poly(w, h, n=32, inset=0.0, **_):
+    """A round outline as wide as the image, or `inset` pixels smaller all
+    round (for a round piece whose body is smaller than its picture)."""
+    r = w / 2 - inset
     return [[(w / 2 + r * math.cos(2 * math.pi * i / n), h / 2 + r * math.sin(2 * math.pi * i / n))
              for i in range(n)]]
 
 
 KINDS = {
-    "box": box, "cross": cross, "plus": plus, "tshape": tshape,
+    "box": box, "cross": cross, "plus": plus, "tshape": tshape, "lshape": lshape, "slant": slant,
     "triangle": triangle, "plank": plank, "chick": chick,
 }
 
