@@ -141,7 +141,9 @@ TEST_P(InterruptedFlush, LeavesTheOldOrTheNewFile) {
         EXPECT_EQ(after.getIntegerForKey("prt_" + std::to_string(i), -1), first) << "key " << i;
     bool renamed = GetParam() >= FileStore::FlushStep::Renamed;
     EXPECT_EQ(first, renamed ? 90 : 20);
-    if (!renamed) EXPECT_EQ(slurp(path), oldText);
+    if (!renamed) {
+        EXPECT_EQ(slurp(path), oldText);
+    }
     EXPECT_FALSE(loggedContaining("unreadable"));
     // The next flush works and a stray temporary file does not get in the way.
     after.setIntegerForKey("prt_1", 55);
@@ -264,7 +266,9 @@ TEST(FileStore, DefaultDataDirFollowsXdg) {
     EXPECT_EQ(defaultDataDir(), "/tmp/xdg-test/perch");
     ::unsetenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
-    if (home) EXPECT_EQ(defaultDataDir(), std::string(home) + "/.local/share/perch");
+    if (home) {
+        EXPECT_EQ(defaultDataDir(), std::string(home) + "/.local/share/perch");
+    }
     if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
 }
 
