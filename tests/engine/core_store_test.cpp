@@ -242,7 +242,12 @@ TEST(FileStore, OnlyBooleansAndIntegersAreRead) {
     EXPECT_TRUE(s.getBoolForKey("MUSIC", false));
     EXPECT_EQ(s.getIntegerForKey("f", -1), -1);
     EXPECT_FALSE(exists(path + ".corrupt-1"));
-    EXPECT_TRUE(loggedContaining("\"name\""));
+    // Warned about once, when loaded, not again by the flush that re-reads the file.
+    s.setIntegerForKey("CURRENT", 4);
+    s.flush();
+    int warnings = 0;
+    for (const auto& l : logsink::lines()) warnings += l.find("\"name\"") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
 }
 
 TEST(FileStore, AnUnwritableFolderIsLoggedAndTheValuesStayInMemory) {
