@@ -67,8 +67,12 @@ bool usableDir(const std::string& dir, std::string& why) {
         if (!cur.empty()) ::mkdir(cur.c_str(), 0755);
     }
     struct stat st;
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        why = "cannot create the folder";
+    if (::stat(dir.c_str(), &st) != 0) {
+        why = std::string("cannot create the folder: ") + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        why = "not a folder";
         return false;
     }
     if (::access(dir.c_str(), W_OK | X_OK) != 0) {
