@@ -134,6 +134,7 @@ private:
 int launch(int argc, char** argv, AppFactory makeApp, std::vector<ExtraOption> extra) {
     LaunchOptions o;
     std::string sample;
+    std::vector<const ExtraOption*> given;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string name = arg, value;
@@ -221,7 +222,12 @@ int launch(int argc, char** argv, AppFactory makeApp, std::vector<ExtraOption> e
                 return fail("bad value '" + value + "' for " + name +
                             (error.empty() ? "" : ": " + error));
             }
+            given.push_back(match);
         }
+    }
+    for (const ExtraOption* e : given) {
+        std::string error;
+        if (e->check && !e->check(error)) return fail("option " + e->name + ": " + error);
     }
     std::unique_ptr<Application> app;
     if (!sample.empty())
