@@ -49,6 +49,7 @@ public:
 
     void beginFrame(Size visibleSize) override {
         frame_ = visibleSize;
+        setClip(nullptr);
         SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
         SDL_RenderClear(r_);
@@ -61,6 +62,7 @@ public:
 
     void drawTexturedQuad(Texture& texture, const Rect& src, Vec2 bl, Vec2 br, Vec2 tr, Vec2 tl,
                           Color4F color, BlendMode blend) override {
+        if (clipEmpty_) return;
         SDL_Texture* tex = upload(texture);
         if (!tex) return;
         SDL_SetTextureBlendMode(tex, blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
@@ -81,12 +83,32 @@ public:
     }
 
     void fillRect(const Rect& rect, Color4F color) override {
+        if (clipEmpty_) return;
         SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(r_, toByte(color.r), toByte(color.g), toByte(color.b),
                                toByte(color.a));
         SDL_FRect fr{rect.getMinX(), frame_.height - rect.getMaxY(), rect.size.width,
                      rect.size.height};
         SDL_RenderFillRectF(r_, &fr);
+    }
+
+    // In logical (device frame) pixels, which SDL scales with the letterbox.
+    void setClip(const Rect* clip) override {
+        clipEmpty_ = false;
+        if (!clip) {
+            SDL_RenderSetClipRect(r_, nullptr);
+            return;
+        }
+        const int x0 = static_cast<int>(std::lround(clip->getMinX()));
+        const int x1 = static_cast<int>(std::lround(clip->getMaxX()));
+        const int y0 = static_cast<int>(std::lround(frame_.height - clip->getMaxY()));
+        const int y1 = static_cast<int>(std::lround(frame_.height - clip->getMinY()));
+        if (x1 <= x0 || y1 <= y0) {
+            clipEmpty_ = true;
+            return;
+        }
+        const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+        SDL_RenderSetClipRect(r_, &r);
     }
 
     bool saveScreenshot(const std::string& path) override {
@@ -164,6 +186,7 @@ private:
     Size frame_;
     SDL_Surface* lastFrame_ = nullptr;
     bool keepFrame_ = false;
+    bool clipEmpty_ = false;
     std::unordered_set<Upload*> uploads_;
 };
 
