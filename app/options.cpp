@@ -57,6 +57,11 @@ std::vector<eng::ExtraOption> gameOptions() {
                            }
                            g_replay = value;
                            return true;
+                       },
+                       [](std::string& error) {
+                           if (g_level != 0) return true;
+                           error = "needs --level N (the level to play the script against)";
+                           return false;
                        }});
     return options;
 }

@@ -113,6 +113,7 @@ std::string describe(const ReplayResult& r) {
         case ReplayOutcome::LostFall: return "lost fall";
         case ReplayOutcome::Left: return "left level";
         case ReplayOutcome::NoLevel: return "no level";
+        case ReplayOutcome::Unfinished:
         case ReplayOutcome::Playing: break;
     }
     return "unfinished";
@@ -136,7 +137,11 @@ void ReplayRunner::onEnter(eng::Scene* scene) {
 
 void ReplayRunner::onExit() {
     if (!finished()) {
-        result_->outcome = ReplayOutcome::Left;
+        // A top button replaces the scene, so the new one is pending while
+        // this one exits; with none pending the run itself is stopping (its
+        // --frames are used up) before the attempt ended.
+        const bool left = eng::Director::getInstance()->hasPendingScene();
+        result_->outcome = left ? ReplayOutcome::Left : ReplayOutcome::Unfinished;
         result_->seconds = time_;
         report();
         if (options_.quit && !quitAsked_) {

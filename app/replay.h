@@ -12,6 +12,7 @@
 //     lost time
 //     lost fall
 //     left level      (a top button took the player out of the level)
+//     unfinished      (the run was stopped, e.g. by --frames, before the attempt ended)
 #pragma once
 
 #include <memory>
@@ -37,7 +38,7 @@ bool parseTapScript(const std::string& text, const std::string& source,
                     std::vector<ScriptTap>& taps, std::string& error);
 bool loadTapScript(const std::string& path, std::vector<ScriptTap>& taps, std::string& error);
 
-enum class ReplayOutcome { Playing, Won, LostTime, LostFall, Left, NoLevel };
+enum class ReplayOutcome { Playing, Won, LostTime, LostFall, Left, Unfinished, NoLevel };
 
 struct ReplayResult {
     ReplayOutcome outcome = ReplayOutcome::Playing;
@@ -65,7 +66,8 @@ public:
     static std::unique_ptr<ReplayRunner> create(PlayLayer* layer, std::vector<ScriptTap> taps,
                                                 Options options);
     void onEnter(eng::Scene* scene) override;
-    // Leaving the scene before an ending (a top button) ends the replay as "left level".
+    // Leaving the scene before an ending ends the replay: "left level" after
+    // a top button, "unfinished" when the run is stopped from outside.
     void onExit() override;
     void update(float dt) override;
     const ReplayResult& result() const { return *result_; }

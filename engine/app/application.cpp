@@ -41,24 +41,31 @@ std::string exeDir() {
 
 bool isDir(const std::string& p) { return ::access(p.c_str(), R_OK | X_OK) == 0; }
 
-// The assets folder: $PERCH_ASSETS_DIR, beside the binary, one level up (the
-// build folder in the source tree), or ./assets.
+// The assets folder: $PERCH_ASSETS_DIR, beside the binary, in the data
+// folder of an installed copy (share/perch/assets next to its bin/), or in
+// the source tree the binary was built from, wherever the build folder is.
 void setDefaultSearchPaths() {
     FileUtils* fu = FileUtils::getInstance();
     if (!fu->getSearchPaths().empty()) return;
     std::vector<std::string> candidates;
     if (const char* env = std::getenv("PERCH_ASSETS_DIR")) candidates.emplace_back(env);
-    std::string dir = exeDir();
+    const std::string dir = exeDir();
     candidates.push_back(dir + "/assets");
-    candidates.push_back(dir + "/../assets");
-    candidates.push_back("assets");
+#ifdef PERCH_DATA_FROM_BIN
+    candidates.push_back(dir + "/" PERCH_DATA_FROM_BIN "/assets");
+#endif
+#ifdef PERCH_SOURCE_ASSETS_DIR
+    candidates.emplace_back(PERCH_SOURCE_ASSETS_DIR);
+#endif
     for (const auto& c : candidates) {
         if (isDir(c)) {
             fu->setSearchPaths({c});
             return;
         }
     }
-    log("assets folder not found (looked beside %s)", dir.c_str());
+    std::string looked;
+    for (const auto& c : candidates) looked += (looked.empty() ? "" : ", ") + c;
+    log("assets folder not found (looked in %s)", looked.c_str());
 }
 
 }  // namespace

@@ -67,8 +67,12 @@ bool usableDir(const std::string& dir, std::string& why) {
         if (!cur.empty()) ::mkdir(cur.c_str(), 0755);
     }
     struct stat st;
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        why = "cannot create the folder";
+    if (::stat(dir.c_str(), &st) != 0) {
+        why = std::string("cannot create the folder: ") + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        why = "not a folder";
         return false;
     }
     if (::access(dir.c_str(), W_OK | X_OK) != 0) {
@@ -130,6 +134,7 @@ private:
 int launch(int argc, char** argv, AppFactory makeApp, std::vector<ExtraOption> extra) {
     LaunchOptions o;
     std::string sample;
+    std::vector<const ExtraOption*> given;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         std::string name = arg, value;
@@ -217,7 +222,12 @@ int launch(int argc, char** argv, AppFactory makeApp, std::vector<ExtraOption> e
                 return fail("bad value '" + value + "' for " + name +
                             (error.empty() ? "" : ": " + error));
             }
+            given.push_back(match);
         }
+    }
+    for (const ExtraOption* e : given) {
+        std::string error;
+        if (e->check && !e->check(error)) return fail("option " + e->name + ": " + error);
     }
     std::unique_ptr<Application> app;
     if (!sample.empty())

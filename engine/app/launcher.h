@@ -20,6 +20,9 @@ struct ExtraOption {
     std::string help;
     // Returns false with `error` set when the value is bad.
     std::function<bool(const std::string& value, std::string& error)> apply;
+    // Run once the whole command line is read, for an option that was given
+    // (e.g. one that needs another); returns false with `error` set.
+    std::function<bool(std::string& error)> check;
 };
 
 using AppFactory = std::function<std::unique_ptr<Application>()>;

@@ -2,7 +2,10 @@
 // steps, the contact rules, and the node sync after the steps.
 #include <chipmunk/chipmunk.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/base/log.h"
 #include "engine/input/event_listener.h"
@@ -33,10 +36,31 @@ cpBool beginHandler(cpArbiter* arb, cpSpace*, cpDataPointer data) {
     return static_cast<PhysicsWorld*>(data)->contactBegin(sa, sb) ? cpTrue : cpFalse;
 }
 
+// A Chipmunk built with its debug checks prints a two-line banner on stdout
+// the first time a space is made. stdout carries only the game's results (a
+// replay's outcome line), so that first space is made with stdout pointed at
+// stderr.
+cpSpace* newSpace() {
+    static bool bannerDone = false;
+    if (bannerDone) return cpSpaceNew();
+    bannerDone = true;
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    if (saved < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        if (saved >= 0) ::close(saved);
+        return cpSpaceNew();
+    }
+    cpSpace* s = cpSpaceNew();
+    std::fflush(stdout);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    return s;
+}
+
 }  // namespace
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
-    cpSpace* s = cpSpaceNew();
+    cpSpace* s = newSpace();
     cpSpaceSetUserData(s, this);
     cpSpaceSetIterations(s, kIterations);
     cpSpaceSetGravity(s, cpv(0.0, -98.0));

@@ -24,6 +24,9 @@ public:
                                   Vec2 tl, Color4F color, BlendMode blend) = 0;
     // Solid rectangle in scene space (transition fades, debug).
     virtual void fillRect(const Rect& r, Color4F color) = 0;
+    // Until the next call, draws touch only pixels inside `clip` (scene
+    // space); null draws everywhere again. beginFrame() clears it.
+    virtual void setClip(const Rect* clip) = 0;
     // Writes the last finished frame as a PNG; false (and a log line) on failure.
     virtual bool saveScreenshot(const std::string& path) { (void)path; return false; }
 };
@@ -34,6 +37,7 @@ public:
     void endFrame() override {}
     void drawTexturedQuad(Texture&, const Rect&, Vec2, Vec2, Vec2, Vec2, Color4F, BlendMode) override {}
     void fillRect(const Rect&, Color4F) override {}
+    void setClip(const Rect*) override {}
 };
 
 }  // namespace eng

@@ -114,8 +114,10 @@ ReadResult readWhole(const std::string& path, std::string& out) {
     return ReadResult::Ok;
 }
 
-// A JSON object of booleans and integers; other members are skipped.
-bool parseValues(const std::string& text, const std::string& path, Values& out) {
+// A JSON object of booleans and integers; other members are skipped, with a
+// warning when `warn` (a flush re-reads the file it loaded and stays quiet).
+bool parseValues(const std::string& text, const std::string& path, Values& out,
+                 bool warn = true) {
     rapidjson::Document doc;
     doc.Parse(text.c_str(), text.size());
     if (doc.HasParseError() || !doc.IsObject()) return false;
@@ -126,7 +128,7 @@ bool parseValues(const std::string& text, const std::string& path, Values& out) 
             out[key] = it->value.GetBool();
         else if (it->value.IsInt())
             out[key] = it->value.GetInt();
-        else
+        else if (warn)
             log("store: ignoring key \"%s\" in \"%s\" (not a boolean or integer)", key.c_str(),
                 path.c_str());
     }
@@ -327,7 +329,7 @@ void FileStore::flush() {
     ReadResult r = readWhole(path_, text);
     if (r == ReadResult::Missing) {
         merged = values_;
-    } else if (!(r == ReadResult::Ok && parseValues(text, path_, merged))) {
+    } else if (!(r == ReadResult::Ok && parseValues(text, path_, merged, false))) {
         if (!loadFile(path_, merged)) merged = values_;
     }
     for (const auto& [k, v] : dirty_) merged[k] = v;

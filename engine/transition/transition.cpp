@@ -11,27 +11,39 @@ namespace eng {
 namespace {
 
 // Draws through another renderer, keeping only what falls inside `clip`.
-// Axis-aligned quads are cut exactly (texture coordinates follow). A turned
-// quad is cut into a grid of small cells, each drawn when its centre is
-// inside, so that every cell lands in exactly one tile of a grid of clips.
+// Axis-aligned quads are cut exactly (texture coordinates follow); a turned
+// quad is drawn whole under the renderer's own clip, so that nothing of it
+// shows outside its tile.
 class ClipRenderer : public Renderer {
 public:
     explicit ClipRenderer(Renderer& out) : out_(out) {}
-    void setClip(const Rect& r) { clip_ = r; }
+    // The tile to draw in and the opacity it is drawn with.
+    void setTile(const Rect& r, float alpha = 1.f) {
+        clip_ = r;
+        alpha_ = alpha;
+    }
 
     void beginFrame(Size) override {}
     void endFrame() override {}
 
     void drawTexturedQuad(Texture& tex, const Rect& src, Vec2 bl, Vec2 br, Vec2 tr, Vec2 tl,
                           Color4F color, BlendMode blend) override {
+        color.a *= alpha_;
         const float eps = 1e-3f;
         bool axisAligned = std::fabs(bl.y - br.y) < eps && std::fabs(bl.x - tl.x) < eps &&
                            std::fabs(br.x - tr.x) < eps && std::fabs(tl.y - tr.y) < eps;
         if (!axisAligned) {
-            drawCells(tex, src, bl, br, tl, color, blend);
+            const float x0 = std::min({bl.x, br.x, tr.x, tl.x}), x1 = std::max({bl.x, br.x, tr.x, tl.x});
+            const float y0 = std::min({bl.y, br.y, tr.y, tl.y}), y1 = std::max({bl.y, br.y, tr.y, tl.y});
+            if (x1 <= clip_.getMinX() || x0 >= clip_.getMaxX() || y1 <= clip_.getMinY() ||
+                y0 >= clip_.getMaxY())
+                return;
+            out_.setClip(&clip_);
+            out_.drawTexturedQuad(tex, src, bl, br, tr, tl, color, blend);
+            out_.setClip(nullptr);
             return;
         }
-    float dx = br.x - bl.x, dy = tl.y - bl.y;
+        float dx = br.x - bl.x, dy = tl.y - bl.y;
         if (dx == 0.f || dy == 0.f) return;
         // Parameter ranges (0..1 along bl->br and bl->tl) inside the clip.
         auto range = [](float a, float d, float lo, float hi, float& u0, float& u1) {
@@ -51,46 +63,19 @@ public:
     }
 
     void fillRect(const Rect& r, Color4F color) override {
+        color.a *= alpha_;
         float x0 = std::max(r.getMinX(), clip_.getMinX()), x1 = std::min(r.getMaxX(), clip_.getMaxX());
         float y0 = std::max(r.getMinY(), clip_.getMinY()), y1 = std::min(r.getMaxY(), clip_.getMaxY());
         if (x1 > x0 && y1 > y0) out_.fillRect(Rect(x0, y0, x1 - x0, y1 - y0), color);
     }
 
+    // The tile is the clip; scenes set none of their own.
+    void setClip(const Rect*) override {}
+
 private:
-    static constexpr float kCell = 12.f;  // points
-
-    void drawCells(Texture& tex, const Rect& src, Vec2 bl, Vec2 br, Vec2 tl, Color4F color,
-                   BlendMode blend) {
-        Vec2 eu = br - bl, ev = tl - bl;
-        // Quick reject: the quad's box misses the clip.
-        Vec2 tr = bl + eu + ev;
-        float x0 = std::min({bl.x, br.x, tl.x, tr.x}), x1 = std::max({bl.x, br.x, tl.x, tr.x});
-        float y0 = std::min({bl.y, br.y, tl.y, tr.y}), y1 = std::max({bl.y, br.y, tl.y, tr.y});
-        if (x1 < clip_.getMinX() || x0 > clip_.getMaxX() || y1 < clip_.getMinY() || y0 > clip_.getMaxY())
-            return;
-        int nu = std::clamp(static_cast<int>(std::ceil(eu.length() / kCell)), 1, 64);
-        int nv = std::clamp(static_cast<int>(std::ceil(ev.length() / kCell)), 1, 64);
-        auto at = [&](int i, int j) {
-            float u = static_cast<float>(i) / nu, v = static_cast<float>(j) / nv;
-            return Vec2{bl.x + eu.x * u + ev.x * v, bl.y + eu.y * u + ev.y * v};
-        };
-        float cw = src.size.width / nu, ch = src.size.height / nv;
-        for (int j = 0; j < nv; ++j)
-            for (int i = 0; i < nu; ++i) {
-                Vec2 a = at(i, j), b = at(i + 1, j), c = at(i + 1, j + 1), d = at(i, j + 1);
-                if (!inClip((a + b + c + d) * 0.25f)) continue;
-                // Cell row j counts from the bottom; texture rows from the top.
-                Rect s(src.origin.x + cw * i, src.origin.y + src.size.height - ch * (j + 1), cw, ch);
-                out_.drawTexturedQuad(tex, s, a, b, c, d, color, blend);
-            }
-    }
-
-    bool inClip(Vec2 p) const {
-        return p.x >= clip_.getMinX() && p.x < clip_.getMaxX() && p.y >= clip_.getMinY() &&
-               p.y < clip_.getMaxY();
-    }
     Renderer& out_;
     Rect clip_;
+    float alpha_ = 1.f;
 };
 
 }  // namespace
@@ -165,7 +150,7 @@ void TransitionFadeDown::drawTransition(Renderer& r, float t) {
     int firstWhole = kRows;
     for (int k = kRows - 1; k >= 0 && tileScale(k, t) >= 1.f; --k) firstWhole = k;
     if (firstWhole < kRows) {
-        clip.setClip(Rect(0.f, 0.f, vs.width, static_cast<float>(kRows - firstWhole) * th));
+        clip.setTile(Rect(0.f, 0.f, vs.width, static_cast<float>(kRows - firstWhole) * th));
         out_->visit(clip, Affine::identity());
     }
     for (int k = 0; k < firstWhole; ++k) {
@@ -175,7 +160,8 @@ void TransitionFadeDown::drawTransition(Renderer& r, float t) {
         for (int c = 0; c < cols; ++c) {
             float x = static_cast<float>(c) * tw;
             float w = tw * s, h = th * s;
-            clip.setClip(Rect(x + (tw - w) * 0.5f, y + (th - h) * 0.5f, w, h));
+            // A tile fades as it shrinks, so that it is gone, not a speck, when it turns.
+            clip.setTile(Rect(x + (tw - w) * 0.5f, y + (th - h) * 0.5f, w, h), s);
             out_->visit(clip, Affine::identity());
         }
     }

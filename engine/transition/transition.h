@@ -48,7 +48,8 @@ private:
     Color3B color_;
 };
 
-// The old scene disappears in tiles, row by row from the top, showing the new one.
+// The old scene fades out in tiles, row by row from the top: each tile shrinks
+// to its centre and fades as it goes, showing the new one.
 class TransitionFadeDown : public TransitionScene {
 public:
     static std::unique_ptr<TransitionFadeDown> create(float duration, std::unique_ptr<Scene> in);

@@ -16,7 +16,6 @@ constexpr uint8_t kUnlocked = 255;
 constexpr uint8_t kLocked = 150;
 
 int placeOnPage(int level) { return (level - 1) % 10; }
-int pageOf(int level) { return (level - 1) / 10; }
 
 }  // namespace
 

@@ -120,8 +120,9 @@ void expectBody(const Piece& piece, const rapidjson::Value& node) {
             EXPECT_TRUE(found) << "shape " << k << " point " << p[0].GetDouble() << ", "
                                << p[1].GetDouble();
         }
-        if (piece.body.kind != BodyKind::Polygon)
+        if (piece.body.kind != BodyKind::Polygon) {
             for (eng::Vec2 v : local[k]) EXPECT_TRUE(hasPoint(points, place(v, bodyRotation, at)));
+        }
     }
 }
 
@@ -159,8 +160,9 @@ TEST_P(DumpedLevel, ShowsEveryPieceOfItsTableWithItsBody) {
 
     // The body shapes as the level made them: its file, on this device.
     eng::Director::getInstance()->setRenderView(eng::createNullRenderView({768 * kSx, 1024 * kSy}));
-    if (!def->shape_file.empty())
+    if (!def->shape_file.empty()) {
         ASSERT_TRUE(MyBodyParser::getInstance()->parseJsonFile(def->shape_file));
+    }
 
     std::vector<bool> used(nodes.Size(), false);
     for (size_t i = 0; i < def->pieces.size(); ++i) {

@@ -5,6 +5,7 @@
 
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -82,6 +83,36 @@ TEST(ParticleEffects, BurstsAreFullAndEndWhileTheSunGlowsOn) {
         } else {
             EXPECT_GE(float(cfg.maxParticles), c.fewest) << c.file;
         }
+    }
+}
+
+// A result panel button's white label (its letters, not its dark outline)
+// stays well inside the button's rim and is big enough to read. The buttons
+// are drawn 3 points in from the image's edges with a 5-point rim.
+TEST(PanelButtons, LabelsFitInsideTheirButtonsWithAMargin) {
+    eng::testing::HeadlessEnv env;
+    eng::FileUtils::getInstance()->setSearchPaths({assets_test::assetsDir()});
+    constexpr int kRim = 3 + 5;
+    constexpr int kMargin = 8;
+    for (const char* file : {"replay.png", "level.png", "Next.png"}) {
+        SCOPED_TRACE(file);
+        auto tex = eng::TextureCache::getInstance()->addImage(file);
+        ASSERT_NE(tex, nullptr);
+        const int w = tex->getPixelsWide(), h = tex->getPixelsHigh();
+        const auto& px = tex->rgba();
+        // the label is right of the icon, which keeps to the left third
+        int x0 = w, x1 = -1, y0 = h, y1 = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = w / 3; x < w; ++x) {
+                const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+                if (p[0] < 235 || p[1] < 235 || p[2] < 235 || p[3] < 200) continue;
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+        ASSERT_GE(x1, x0) << "no label";
+        EXPECT_LE(x1, w - 1 - kRim - kMargin) << "the label runs into the right edge";
+        EXPECT_GE(y0, kRim + kMargin);
+        EXPECT_LE(y1, h - 1 - kRim - kMargin);
+        EXPECT_GE(y1 - y0 + 1, h / 6) << "the label is too small to read";
     }
 }
 

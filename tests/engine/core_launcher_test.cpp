@@ -93,6 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--dump-scene"}, "--dump-scene needs a value"},
                       BadCase{{"--sample", "nothing-like-it"}, "nothing-like-it"},
                       BadCase{{"--bogus"}, "'--bogus'"},
+                      BadCase{{"--data-dir", "/dev/null"}, "folder '/dev/null': not a folder"},
+                      BadCase{{"--data-dir", "/dev/null/perch"}, "'/dev/null/perch': cannot create"},
                       BadCase{{"--headless=yes"}, "--headless takes no value"}));
 
 }  // namespace

@@ -141,7 +141,9 @@ TEST_P(InterruptedFlush, LeavesTheOldOrTheNewFile) {
         EXPECT_EQ(after.getIntegerForKey("prt_" + std::to_string(i), -1), first) << "key " << i;
     bool renamed = GetParam() >= FileStore::FlushStep::Renamed;
     EXPECT_EQ(first, renamed ? 90 : 20);
-    if (!renamed) EXPECT_EQ(slurp(path), oldText);
+    if (!renamed) {
+        EXPECT_EQ(slurp(path), oldText);
+    }
     EXPECT_FALSE(loggedContaining("unreadable"));
     // The next flush works and a stray temporary file does not get in the way.
     after.setIntegerForKey("prt_1", 55);
@@ -240,7 +242,12 @@ TEST(FileStore, OnlyBooleansAndIntegersAreRead) {
     EXPECT_TRUE(s.getBoolForKey("MUSIC", false));
     EXPECT_EQ(s.getIntegerForKey("f", -1), -1);
     EXPECT_FALSE(exists(path + ".corrupt-1"));
-    EXPECT_TRUE(loggedContaining("\"name\""));
+    // Warned about once, when loaded, not again by the flush that re-reads the file.
+    s.setIntegerForKey("CURRENT", 4);
+    s.flush();
+    int warnings = 0;
+    for (const auto& l : logsink::lines()) warnings += l.find("\"name\"") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
 }
 
 TEST(FileStore, AnUnwritableFolderIsLoggedAndTheValuesStayInMemory) {
@@ -264,7 +271,9 @@ TEST(FileStore, DefaultDataDirFollowsXdg) {
     EXPECT_EQ(defaultDataDir(), "/tmp/xdg-test/perch");
     ::unsetenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
-    if (home) EXPECT_EQ(defaultDataDir(), std::string(home) + "/.local/share/perch");
+    if (home) {
+        EXPECT_EQ(defaultDataDir(), std::string(home) + "/.local/share/perch");
+    }
     if (old) ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
 }
 

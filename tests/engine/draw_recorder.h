@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ public:
         eng::Vec2 bl, br, tr, tl;
         eng::Color4F color;
         eng::BlendMode blend;
+        std::optional<eng::Rect> clip;  // the renderer's clip when it was drawn
         eng::Vec2 centre() const { return (bl + br + tr + tl) * 0.25f; }
     };
     struct Fill {
@@ -36,9 +38,13 @@ public:
     void endFrame() override {}
     void drawTexturedQuad(eng::Texture& t, const eng::Rect& src, eng::Vec2 bl, eng::Vec2 br,
                           eng::Vec2 tr, eng::Vec2 tl, eng::Color4F c, eng::BlendMode b) override {
-        quads.push_back({t.getName(), src, bl, br, tr, tl, c, b});
+        quads.push_back({t.getName(), src, bl, br, tr, tl, c, b, clip});
     }
     void fillRect(const eng::Rect& r, eng::Color4F c) override { fills.push_back({r, c}); }
+    void setClip(const eng::Rect* r) override {
+        clip = r ? std::optional<eng::Rect>(*r) : std::nullopt;
+    }
+    std::optional<eng::Rect> clip;
     void clear() {
         quads.clear();
         fills.clear();

@@ -249,7 +249,9 @@ TEST_F(PhysicsScene, BitmaskPairsDecideCollisionAndContactReports) {
         run(2.f);
         bool rests = std::fabs(falling->getPositionY() - 140.f) < 2.f;
         EXPECT_EQ(rests, c.collides) << "y = " << falling->getPositionY();
-        if (!c.collides) EXPECT_LT(falling->getPositionY(), 60.f);
+        if (!c.collides) {
+            EXPECT_LT(falling->getPositionY(), 60.f);
+        }
         EXPECT_EQ(reports > 0, c.reported);
     }
 }

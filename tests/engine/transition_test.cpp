@@ -173,3 +173,65 @@ TEST_F(Transitions, TileFadeTakesTheOldSceneAwayRowByRowFromTheTop) {
     EXPECT_LT(oldArea, 768.f * 1024.f * 0.75f);
     EXPECT_GT(oldArea, 768.f * 1024.f * 0.25f);
 }
+
+// Drawn for real, halfway through: every pixel outside the old scene's live
+// tiles shows the new scene, turned pieces of the old one included, and the
+// tiles still shrinking are fainter than whole ones.
+TEST_F(Transitions, TileFadeShowsNothingOfTheOldSceneWhereATileHasTurned) {
+    dir.png("turned.png", 300, 120, 0x00ff00ffu);
+    auto turned = eng::Sprite::create("turned.png");
+    turned->setPosition(384, 600);
+    turned->setRotation(30);
+    oldOne.layer->addChild(std::move(turned));
+    auto down = eng::TransitionFadeDown::create(1.f, newOne.make("new.png"));
+    auto* t = down.get();
+    eng::Director::getInstance()->replaceScene(std::move(down));
+    env.frames(31);
+    const float p = t->getElapsed() / t->getDuration();
+    ASSERT_GT(p, 0.4f);
+    ASSERT_LT(p, 0.6f);
+    ASSERT_TRUE(env.saveScreenshot(dir.path("mid.png")));
+    eng::TextureCache::getInstance()->removeAllTextures();
+    auto shot = eng::TextureCache::getInstance()->addImage(dir.path("mid.png"));
+    ASSERT_NE(shot, nullptr);
+    const int w = shot->getPixelsWide(), h = shot->getPixelsHigh();
+
+    // The live tiles, in scene points (y up), and their scales.
+    const int cols = t->columns(), rows = eng::TransitionFadeDown::kRows;
+    const float tw = 768.f / cols, th = 1024.f / rows;
+    struct Live { eng::Rect box; float scale; };
+    std::vector<Live> live;
+    for (int k = 0; k < rows; ++k) {
+        const float s = eng::TransitionFadeDown::tileScale(k, p);
+        if (s <= 0.f) continue;
+        for (int c = 0; c < cols; ++c)
+            live.push_back({eng::Rect(c * tw + tw * (1 - s) / 2, 1024.f - (k + 1) * th + th * (1 - s) / 2,
+                                      tw * s, th * s), s});
+    }
+    auto liveAt = [&](float x, float y, float margin) -> const Live* {
+        for (const Live& l : live)
+            if (x > l.box.getMinX() - margin && x < l.box.getMaxX() + margin &&
+                y > l.box.getMinY() - margin && y < l.box.getMaxY() + margin)
+                return &l;
+        return nullptr;
+    };
+    int leftovers = 0, oldSeen = 0, faintSeen = 0;
+    for (int py = 0; py < h; ++py)
+        for (int px = 0; px < w; ++px) {
+            const uint8_t* q = &shot->rgba()[(static_cast<size_t>(py) * w + px) * 4];
+            const float x = px + 0.5f, y = h - py - 0.5f;
+            const bool newOnly = q[0] < 8 && q[1] < 8 && q[2] > 247;
+            if (!liveAt(x, y, 1.f)) {
+                leftovers += !newOnly;
+                continue;
+            }
+            const Live* l = liveAt(x, y, -1.f);
+            if (!l) continue;
+            oldSeen += !newOnly;
+            // Half faded, half the blue behind shows through.
+            if (l->scale < 0.7f && q[2] > 60 && q[2] < 200) ++faintSeen;
+        }
+    EXPECT_EQ(leftovers, 0) << "pixels of the old scene outside its tiles";
+    EXPECT_GT(oldSeen, 768 * 1024 / 8);
+    EXPECT_GT(faintSeen, 0);
+}

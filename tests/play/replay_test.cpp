@@ -164,9 +164,11 @@ struct PerchRun {
     std::string out;
 };
 
-PerchRun runPerch(const std::string& args) {
+// Stdout, and stderr too unless `stdoutOnly`.
+PerchRun runPerch(const std::string& args, bool stdoutOnly = false) {
     PerchRun r;
-    const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + perchBinary() + "' " + args + " 2>&1";
+    const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + perchBinary() + "' " +
+                            args + (stdoutOnly ? " 2>/dev/null" : " 2>&1");
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 512> line{};
@@ -183,6 +185,8 @@ TEST(ReplayCommand, BadLevelsAndScriptsStopWithStatusTwo) {
     eng::testing::TempDir dir;
     const std::string bad = dir.file("bad.txt");
     std::ofstream(bad) << "0.5 100 200\n1.0 oops 3\n";
+    const std::string good = dir.file("good.txt");
+    std::ofstream(good) << "0.5 100 200\n";
     const std::string data = "--data-dir '" + dir.path() + "'";
     struct Case {
         std::string args;
@@ -195,6 +199,8 @@ TEST(ReplayCommand, BadLevelsAndScriptsStopWithStatusTwo) {
         {"--headless --level 3 --replay '" + bad + "' " + data, bad + ":2: bad x 'oops'"},
         {"--headless --level 3 --replay '" + dir.file("none.txt") + "' " + data,
          "cannot read tap script '" + dir.file("none.txt") + "'"},
+        {"--headless --replay '" + bad + "' " + data, "'" + bad + "'"},
+        {"--headless --replay '" + good + "' " + data, "option --replay: needs --level N"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
@@ -204,18 +210,23 @@ TEST(ReplayCommand, BadLevelsAndScriptsStopWithStatusTwo) {
     }
 }
 
-TEST(ReplayCommand, PrintsTheOutcomeAndEnds) {
+TEST(ReplayCommand, PrintsOnlyTheOutcomeOnStdout) {
     if (perchBinary().empty()) GTEST_SKIP() << "perch binary not built";
     eng::testing::TempDir dir;
     const std::string empty = dir.file("nothing.txt");
     std::ofstream(empty) << "# no taps at all\n";
-    // Level 13 has no pile yet or a real one; an empty script never wins it.
-    const PerchRun r = runPerch("--headless --level 13 --replay '" + empty + "' --data-dir '" + dir.path() + "'");
-    EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(r.out.find("lost time\n") != std::string::npos ||
-                r.out.find("lost fall\n") != std::string::npos ||
-                r.out.find("won score=") != std::string::npos)
-        << r.out;
+    const std::string run = "--headless --level 13 --replay '" + empty + "' --data-dir '" + dir.path() + "'";
+    // Level 13 has no pile yet (the chick lands and wins) or a real one (lost).
+    const PerchRun whole = runPerch(run, true);
+    EXPECT_EQ(whole.status, 0) << whole.out;
+    EXPECT_TRUE(whole.out == "lost time\n" || whole.out == "lost fall\n" ||
+                (whole.out.rfind("won score=", 0) == 0 &&
+                 whole.out.find('\n') == whole.out.size() - 1))
+        << whole.out;
+    // Stopped by --frames half a second in, before the attempt ended.
+    const PerchRun cut = runPerch(run + " --frames 30", true);
+    EXPECT_EQ(cut.status, 0);
+    EXPECT_EQ(cut.out, "unfinished\n");
 }
 
 TEST(LaunchOptions, LevelAndReplayBuildTheFirstScene) {

@@ -18,6 +18,13 @@
 #include "engine/platform/sdl/software_renderer.h"
 #include "engine/scene/texture.h"
 
+#ifdef PERCH_HAVE_X11
+// Last: Xlib's macros (None, Success, True, ...) would clash with what comes before.
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
+
 namespace eng {
 namespace {
 
@@ -51,6 +58,7 @@ public:
 
     void beginFrame(Size visibleSize) override {
         frame_ = visibleSize;
+        setClip(nullptr);
         SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r_, 0, 0, 0, 255);
         SDL_RenderClear(r_);
@@ -63,6 +71,7 @@ public:
 
     void drawTexturedQuad(Texture& texture, const Rect& src, Vec2 bl, Vec2 br, Vec2 tr, Vec2 tl,
                           Color4F color, BlendMode blend) override {
+        if (clipEmpty_) return;
         SDL_Texture* tex = upload(texture);
         if (!tex) return;
         SDL_SetTextureBlendMode(tex, blend == BlendMode::Additive ? SDL_BLENDMODE_ADD
@@ -83,12 +92,32 @@ public:
     }
 
     void fillRect(const Rect& rect, Color4F color) override {
+        if (clipEmpty_) return;
         SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(r_, toByte(color.r), toByte(color.g), toByte(color.b),
                                toByte(color.a));
         SDL_FRect fr{rect.getMinX(), frame_.height - rect.getMaxY(), rect.size.width,
                      rect.size.height};
         SDL_RenderFillRectF(r_, &fr);
+    }
+
+    // In logical (device frame) pixels, which SDL scales with the letterbox.
+    void setClip(const Rect* clip) override {
+        clipEmpty_ = false;
+        if (!clip) {
+            SDL_RenderSetClipRect(r_, nullptr);
+            return;
+        }
+        const int x0 = static_cast<int>(std::lround(clip->getMinX()));
+        const int x1 = static_cast<int>(std::lround(clip->getMaxX()));
+        const int y0 = static_cast<int>(std::lround(frame_.height - clip->getMaxY()));
+        const int y1 = static_cast<int>(std::lround(frame_.height - clip->getMinY()));
+        if (x1 <= x0 || y1 <= y0) {
+            clipEmpty_ = true;
+            return;
+        }
+        const SDL_Rect r{x0, y0, x1 - x0, y1 - y0};
+        SDL_RenderSetClipRect(r_, &r);
     }
 
     bool saveScreenshot(const std::string& path) override {
@@ -166,6 +195,7 @@ private:
     Size frame_;
     SDL_Surface* lastFrame_ = nullptr;
     bool keepFrame_ = false;
+    bool clipEmpty_ = false;
     std::unordered_set<Upload*> uploads_;
 };
 
@@ -205,10 +235,33 @@ public:
     SDL_Window* window() const { return window_; }
     SDL_Renderer* sdlRenderer() const { return sdlRenderer_; }
 
+    // Fullscreen is the window manager's job (SDL asks it with the usual
+    // fullscreen state). An X display without a window manager would leave
+    // the window as it is while SDL draws for the whole screen, so there the
+    // window itself is made borderless and screen-sized, and put back after.
     void toggleFullscreen() {
         if (!window_) return;
-        bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        if (covering_) {
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+            SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+            SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+            covering_ = false;
+            return;
+        }
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (full || hasWindowManager()) {
+            SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            return;
+        }
+        SDL_Rect screen;
+        if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen) != 0)
+            return;
+        SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+        SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, screen.x, screen.y);
+        SDL_SetWindowSize(window_, screen.w, screen.h);
+        covering_ = true;
     }
 
     // Window coordinates (points) to scene coordinates (y up); false in the bars.
@@ -227,9 +280,36 @@ public:
     }
 
 private:
+    // Only an X display can be without a window manager; one that follows
+    // the usual hints names itself on the root window.
+    bool hasWindowManager() const {
+#ifdef PERCH_HAVE_X11
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+        Display* dpy = info.info.x11.display;
+        const Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", True);
+        if (check == None) return false;
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const bool named = XGetWindowProperty(dpy, DefaultRootWindow(dpy), check, 0, 1, False,
+                                              XA_WINDOW, &type, &format, &count, &after,
+                                              &data) == Success &&
+                           type == XA_WINDOW && count == 1;
+        if (data) XFree(data);
+        return named;
+#else
+        return true;
+#endif
+    }
+
     Size frame_;
     std::string title_;
     SDL_Window* window_;
+    bool covering_ = false;  // made screen-sized by toggleFullscreen, no window manager
+    SDL_Rect windowed_{0, 0, 0, 0};
     SDL_Renderer* sdlRenderer_;
     std::unique_ptr<Renderer> renderer_;
 };

@@ -286,7 +286,7 @@ struct SoftwareRenderer::Command {
     Rect src;
     double ox = 0, oy = 0, e1x = 0, e1y = 0, e2x = 0, e2y = 0, det = 1;
     int y0 = 0, y1 = -1;  // rows touched, inclusive
-    int x0 = 0, x1 = -1;  // solid rectangles: columns
+    int x0 = 0, x1 = -1;  // columns touched, inclusive
     Tint tint{255, 255, 255, 255, true};
     bool additive = false;
     bool opaque = false;
@@ -299,7 +299,9 @@ SoftwareRenderer::SoftwareRenderer(SDL_Surface* target)
       h_(target->h),
       pitch_(target->pitch),
       pixels_(static_cast<uint8_t*>(target->pixels)),
-      pool_(std::make_unique<BandPool>()) {}
+      pool_(std::make_unique<BandPool>()) {
+    setClip(nullptr);
+}
 
 SoftwareRenderer::~SoftwareRenderer() {
     pool_.reset();
@@ -309,6 +311,7 @@ SoftwareRenderer::~SoftwareRenderer() {
 void SoftwareRenderer::beginFrame(Size visibleSize) {
     sx_ = visibleSize.width > 0 ? static_cast<float>(w_) / visibleSize.width : 1.f;
     sy_ = visibleSize.height > 0 ? static_cast<float>(h_) / visibleSize.height : 1.f;
+    setClip(nullptr);
     commands_.clear();
 }
 
@@ -346,9 +349,11 @@ void SoftwareRenderer::drawTexturedQuad(Texture& texture, const Rect& src, Vec2 
     double ys[4] = {c.oy, c.oy + c.e1y, c.oy + c.e2y, c.oy + c.e1y + c.e2y};
     double minX = *std::min_element(xs, xs + 4), maxX = *std::max_element(xs, xs + 4);
     double minY = *std::min_element(ys, ys + 4), maxY = *std::max_element(ys, ys + 4);
-    c.y0 = std::max(0, static_cast<int>(std::ceil(minY - 0.5)));
-    c.y1 = std::min(h_ - 1, static_cast<int>(std::floor(maxY - 0.5)));
-    if (c.y0 > c.y1 || maxX < 0 || minX > w_) return;
+    c.y0 = std::max(clipY0_, static_cast<int>(std::ceil(minY - 0.5)));
+    c.y1 = std::min(clipY1_, static_cast<int>(std::floor(maxY - 0.5)));
+    c.x0 = clipX0_;
+    c.x1 = clipX1_;
+    if (c.y0 > c.y1 || c.x0 > c.x1 || maxX < c.x0 || minX > c.x1 + 1) return;
     commands_.push_back(c);
 }
 
@@ -359,12 +364,24 @@ void SoftwareRenderer::fillRect(const Rect& r, Color4F color) {
     c.solid[2] = static_cast<uint8_t>(toByte(color.b));
     c.solid[3] = static_cast<uint8_t>(toByte(color.a));
     if (c.solid[3] == 0) return;
-    c.x0 = std::max(0, static_cast<int>(std::ceil(r.getMinX() * sx_ - 0.5)));
-    c.x1 = std::min(w_ - 1, static_cast<int>(std::floor(r.getMaxX() * sx_ - 0.5)));
-    c.y0 = std::max(0, static_cast<int>(std::ceil(h_ - r.getMaxY() * sy_ - 0.5)));
-    c.y1 = std::min(h_ - 1, static_cast<int>(std::floor(h_ - r.getMinY() * sy_ - 0.5)));
+    c.x0 = std::max(clipX0_, static_cast<int>(std::ceil(r.getMinX() * sx_ - 0.5)));
+    c.x1 = std::min(clipX1_, static_cast<int>(std::floor(r.getMaxX() * sx_ - 0.5)));
+    c.y0 = std::max(clipY0_, static_cast<int>(std::ceil(h_ - r.getMaxY() * sy_ - 0.5)));
+    c.y1 = std::min(clipY1_, static_cast<int>(std::floor(h_ - r.getMinY() * sy_ - 0.5)));
     if (c.x0 > c.x1 || c.y0 > c.y1) return;
     commands_.push_back(c);
+}
+
+void SoftwareRenderer::setClip(const Rect* clip) {
+    if (!clip) {
+        clipX0_ = 0, clipX1_ = w_ - 1, clipY0_ = 0, clipY1_ = h_ - 1;
+        return;
+    }
+    // The pixels whose centres lie inside, as for a filled rectangle.
+    clipX0_ = std::max(0, static_cast<int>(std::ceil(clip->getMinX() * sx_ - 0.5)));
+    clipX1_ = std::min(w_ - 1, static_cast<int>(std::floor(clip->getMaxX() * sx_ - 0.5)));
+    clipY0_ = std::max(0, static_cast<int>(std::ceil(h_ - clip->getMaxY() * sy_ - 0.5)));
+    clipY1_ = std::min(h_ - 1, static_cast<int>(std::floor(h_ - clip->getMinY() * sy_ - 0.5)));
 }
 
 void SoftwareRenderer::rasterise(int rowBegin, int rowEnd) {
@@ -418,8 +435,8 @@ void SoftwareRenderer::drawQuadRows(const Command& c, int y0, int y1) {
         double va = (c.e1x * dy + c.e1y * c.ox) / c.det;
         double lo = -1e30, hi = 1e30;
         if (!clipUnit(ua, ub, lo, hi) || !clipUnit(va, vb, lo, hi)) continue;
-        int x0 = std::max(0, static_cast<int>(std::ceil(lo - 0.5)));
-        int x1 = std::min(w_ - 1, static_cast<int>(std::floor(hi - 0.5)));
+        int x0 = std::max(c.x0, static_cast<int>(std::ceil(lo - 0.5)));
+        int x1 = std::min(c.x1, static_cast<int>(std::floor(hi - 0.5)));
         if (x0 > x1) continue;
         // Texel coordinates in 16.16 fixed point, stepped per pixel.
         double xc = x0 + 0.5;

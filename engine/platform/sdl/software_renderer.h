@@ -26,6 +26,7 @@ public:
     void drawTexturedQuad(Texture& texture, const Rect& src, Vec2 bl, Vec2 br, Vec2 tr, Vec2 tl,
                           Color4F color, BlendMode blend) override;
     void fillRect(const Rect& r, Color4F color) override;
+    void setClip(const Rect* clip) override;
     bool saveScreenshot(const std::string& path) override;
 
 private:
@@ -39,6 +40,8 @@ private:
     uint8_t* pixels_;
     // Scene units to pixels (the visible size may differ from the surface size).
     float sx_ = 1.f, sy_ = 1.f;
+    // The clip in pixels, inclusive; the whole surface when none is set.
+    int clipX0_ = 0, clipX1_ = -1, clipY0_ = 0, clipY1_ = -1;
     std::vector<Command> commands_;
     std::unique_ptr<class BandPool> pool_;
 };

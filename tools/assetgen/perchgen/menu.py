@@ -3,34 +3,26 @@ import math
 
 import cairo
 
-from .build import image_maker
+from .build import image_maker, maker
 from .common import (Rng, cartoon_text, ellipse_path, fill_stroke, fill_vertical, fit_font, hexc,
-                     rrect_path, set_c, soft_highlight, stroke_fill)
+                     rrect_path, save_png, set_c, soft_highlight, stroke_fill, surface)
 from .scenery import grass_blades
 from .ui import round_button, play_triangle
 
-WORDS = {
-    "Plorm_txt.png": ("Plorm", "#FFCB3D", "#8A4A00", -0.05),
-    "Vesk_txt.png": ("Vesk", "#5FD3FF", "#0B4F86", 0.0),
-    "Tazzo_txt.png": ("Tazzo", "#FF7A59", "#7A1E0E", 0.05),
+# The title: the game's name on the second word, which the drop figure lands
+# on, and a short line above it in two halves either side of the figure.
+NAME = ("Perch", "#FFD23F", "#8A4A00")
+LINE = {
+    # image -> its half of the line, and where its centre sits in the menu (y)
+    "Tazzo_txt.png": ("tap the pile,", 804),
+    "Plorm_txt.png": ("land the chick", 798),
 }
+LINE_COLOURS = ("#FFF3D6", "#B0342A")
+LINE_Y = (804 + 798) / 2    # both halves share one baseline
 
 
-@image_maker(*WORDS)
-def title_word(ctx, w, h, name):
-    text, fill, outline, tilt = WORDS[name]
-    if name == "Vesk_txt.png":
-        # the drop figure lands on this word's body, whose top lies 35
-        # pixels under the image top: the letters start there
-        top, bottom = 35, h - 4
-    else:
-        top, bottom = 6, h - 6
-    cy = (top + bottom) / 2
-    ctx.save()
-    ctx.translate(w / 2, cy)
-    ctx.rotate(tilt)
-    size = fit_font(ctx, text, w - 40, bottom - top - 16, 110)
-    # each letter bounces a little
+def bouncy_word(ctx, text, size, fill, outline):
+    """The name's letters, each bouncing a little, centred on the origin."""
     ctx.select_font_face("DejaVu Sans", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
     ctx.set_font_size(size)
     total = ctx.text_extents(text)[4]
@@ -41,7 +33,32 @@ def title_word(ctx, w, h, name):
         cartoon_text(ctx, ch, x + adv / 2, dy, size, hexc(fill), hexc(outline), size * 0.09,
                      highlight=(1, 1, 1, 0.6))
         x += adv
+
+
+@image_maker("Vesk_txt.png")
+def title_name(ctx, w, h, name):
+    text, fill, outline = NAME
+    # the drop figure lands on this word's body, whose top lies 35 pixels
+    # under the image top: the letters start there
+    top, bottom = 35, h - 4
+    ctx.save()
+    ctx.translate(w / 2, (top + bottom) / 2)
+    bouncy_word(ctx, text, fit_font(ctx, text, w - 40, bottom - top - 16, 110), fill, outline)
     ctx.restore()
+
+
+@maker(*LINE)
+def title_line(manifest, out_dir, name):
+    text, centre_y = LINE[name]
+    fill, outline = LINE_COLOURS
+    w, h = manifest.size(name)
+    s, ctx = surface(w, h)
+    # one size for both halves: the largest at which each fits its own image
+    size = min(fit_font(ctx, t, manifest.size(n)[0] - 24, manifest.size(n)[1] * 0.4, 48)
+               for n, (t, _) in LINE.items())
+    cy = h / 2 + (centre_y - LINE_Y)
+    cartoon_text(ctx, text, w / 2, cy, size, hexc(fill), hexc(outline), 4)
+    save_png(s, f"{out_dir}/{name}")
 
 
 @image_maker("tazzo.png")

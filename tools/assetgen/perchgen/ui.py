@@ -5,7 +5,7 @@ import cairo
 
 from .build import image_maker, maker
 from .common import (cartoon_text, fill_stroke, fill_vertical, fit_font, hexc, rrect_path, save_png,
-                     set_c, shade, soft_highlight, stroke_fill, surface)
+                     set_c, shade, soft_highlight, stroke_fill, surface, text_path)
 from .scenery import star_path
 
 GOLD = hexc("#FFD23F")
@@ -289,24 +289,43 @@ def play_triangle(ctx, cx, cy, r, fill, ink):
     stroke_fill(ctx, fill, ink, r * 0.28)
 
 
-# image -> colours, label, icon and the icon's size per button radius
+# image -> colours, label, icon and the icon's size per unit of its half-width
 PANEL_BUTTONS = {
     "replay.png": ("#FF9A3D", "#9C4A08", "REPLAY", refresh_icon, 1.5),
     "level.png": ("#3DB4FF", "#0D5E9C", "LEVELS", grid_icon, 1.45),
     "Next.png": ("#5CCB4A", "#1F6A12", "NEXT", play_triangle, 0.8),
 }
+PANEL_RIM = 5       # the button's outline, inside its 3-pixel shadow gap
+LABEL_MARGIN = 8    # clear space between a label (outline included) and the rim
+LABEL_OUTLINE = 3   # the label's outline reaches this far beyond its letters
+
+
+def panel_label_layout(ctx, w, h):
+    """Icon centre and half-width, the label box and one font size that fits
+    every panel button's label, so the three read alike."""
+    inner_x0, inner_x1 = 3 + PANEL_RIM, w - 3 - PANEL_RIM
+    r = (h - 8) * 0.27
+    ix = inner_x0 + 4 + r
+    x0 = ix + r + 6
+    x1 = inner_x1 - LABEL_MARGIN
+    max_w = x1 - x0 - 2 * LABEL_OUTLINE
+    max_h = (h - 8) * 0.42
+    size = min(fit_font(ctx, label, max_w, max_h, 30) for (_, _, label, _, _) in PANEL_BUTTONS.values())
+    return ix, r, x0, x1, size
 
 
 @image_maker(*PANEL_BUTTONS)
 def panel_button(ctx, w, h, name):
     fill, outline, label, icon, k = PANEL_BUTTONS[name]
     fill, outline = hexc(fill), hexc(outline)
-    glossy_rrect(ctx, 3, 3, w - 6, h - 8, (h - 8) / 2.4, fill, outline, 5)
-    r = (h - 8) * 0.3
-    ix = 12 + r * 1.1
+    glossy_rrect(ctx, 3, 3, w - 6, h - 8, (h - 8) / 2.4, fill, outline, PANEL_RIM)
+    ix, r, x0, x1, size = panel_label_layout(ctx, w, h)
     cy = (h - 5) / 2
     white = hexc("#FFFFFF")
     icon(ctx, ix, cy, r * k, white, outline)
-    tx0 = ix + r * 1.2
-    size = fit_font(ctx, label, w - tx0 - 12, h * 0.4, 30)
-    cartoon_text(ctx, label, (tx0 + w - 8) / 2, cy, size, white, shade(outline, -0.1), 3, shadow=False)
+    tw, _ = text_path(ctx, label, size, 0, 0)
+    ctx.new_path()
+    if tw + 2 * LABEL_OUTLINE > x1 - x0:
+        raise ValueError(f"{name}: label '{label}' does not fit its button")
+    cartoon_text(ctx, label, (x0 + x1) / 2, cy, size, white, shade(outline, -0.1), LABEL_OUTLINE,
+                 shadow=False)
