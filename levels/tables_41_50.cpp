@@ -1,11 +1,140 @@
-// Levels 41 to 50 (the aurora dusk). Rows are in creation order: a later row draws over
-// an earlier one. Positions are design units; every body takes its size from
-// its image.
+// Levels 41 to 50 (the aurora dusk). Rows are in creation order: a later row
+// draws over an earlier one. Positions are design units; every body takes its
+// size from its image. Every piece is dynamic and free to turn; only level
+// 45's stone has more set on its body.
 #include "levels/level_tables.h"
 
-namespace perch::levels {
+#include <array>
 
-// No level of this range has its table yet.
-const LevelDef* tables_41_50(int) { return nullptr; }
+namespace perch::levels {
+namespace {
+
+// Two glass balls and a stone hold up two planks under a plus shape; the
+// stone can never be tapped away.
+LevelDef level41() {
+    return {
+        .number = 41,
+        .shape_file = "scene41.json",
+        .chick = {384, 880},
+        .pieces = {
+            {"long_wood41.png", 384, 501, box(), {}, Tap::Break1},
+            {"long_wood41.png", 255, 657, box(), {}, Tap::Break1},
+            {"long_wood41.png", 513, 657, box(), {}, Tap::Break1},
+            {"glass41.png", 276, 578, circle(), {}, Tap::Break2},
+            {"glass41.png", 486, 579, circle(), {}, Tap::Break2},
+            {"plus41.png", 384, 764, polygon("plus41"), {}, Tap::Break3},
+            {"wood41.png", 382, 366, box(), {}, Tap::Break1},
+            {"Stone41.png", 384, 579, box()},
+        },
+    };
+}
+
+// A T on a post between two crosses, each with a round piece in its top;
+// the stone on the T stays.
+LevelDef level42() {
+    return {
+        .number = 42,
+        .shape_file = "scene42.json",
+        .chick = {430, 798},
+        .pieces = {
+            {"cross42.png", 286, 327, polygon("cross42"), {}, Tap::Break3},
+            {"cross42.png", 486, 327, polygon("cross42"), {}, Tap::Break3},
+            {"round42.png", 286, 428, circle(), {}, Tap::Break2},
+            {"round42.png", 486, 428, circle(), {}, Tap::Break2},
+            {"box42.png", 411, 701, box(), {}, Tap::Break1},
+            {"long_box42.png", 384, 388, box(), {}, Tap::Break1},
+            {"t_shape42.png", 384, 577, polygon("t_shape42"), {}, Tap::Break1},
+            {"square_ston42.png", 314, 674, box()},
+        },
+        .test_order = {1, 3, 2, 4, 5, 6, 7},
+    };
+}
+
+// Six crosses in three rows with round pieces between them, a plank on top.
+LevelDef level43() {
+    LevelDef def{.number = 43, .shape_file = "scene43.json", .chick = {370, 765}};
+    constexpr std::array<eng::Vec2, 6> kCrosses = {{
+        {280, 327}, {470, 327}, {234, 420}, {516, 420}, {278, 512}, {470, 515},
+    }};
+    constexpr std::array<eng::Vec2, 4> kRounds = {{{376, 424}, {374, 610}, {267, 620}, {480, 623}}};
+    for (eng::Vec2 p : kCrosses)
+        def.pieces.push_back({"cross43.png", p.x, p.y, polygon("cross43"), {}, Tap::Break3});
+    for (eng::Vec2 p : kRounds)
+        def.pieces.push_back({"round43.png", p.x, p.y, circle(), {}, Tap::Break2});
+    def.pieces.push_back({"long_wood43.png", 368, 700, box(), {}, Tap::Break1});
+    return def;
+}
+
+// Boxes and round pieces only: no shape file.
+LevelDef level44() {
+    return {
+        .number = 44,
+        .shape_file = "",
+        .chick = {242, 688},
+        .pieces = {
+            {"box44.png", 250, 320, box(), {}, Tap::Break1},
+            {"round44.png", 384, 312, circle(), {}, Tap::Break2},
+            {"wood44.png", 273, 543, box(), {}, Tap::Break1},
+            {"box44.png", 515, 320, box(), {}, Tap::Break1},
+            {"round44.png", 367, 686, circle(), {}, Tap::Break2},
+            {"wood44.png", 460, 543, box(), {}, Tap::Break1},
+            {"long_wood44.png", 368, 409, box(), {}, Tap::Break1},
+        },
+    };
+}
+
+LevelDef level46() {
+    return {
+        .number = 46,
+        .shape_file = "scene46.json",
+        .chick = {366, 832},
+        .pieces = {
+            {"wood_46.png", 311, 553, box(), {}, Tap::Break1},
+            {"wood_46.png", 460, 553, box(), {}, Tap::Break1},
+            {"triangle46.png", 260, 303, polygon("triangle46"), {}, Tap::Break2},
+            {"plus46.png", 242, 430, polygon("plus46"), {}, Tap::Break3},
+            {"triangle46.png", 507, 303, polygon("triangle46"), {}, Tap::Break2},
+            {"plus46.png", 530, 430, polygon("plus46"), {}, Tap::Break3},
+            {"triangle46.png", 384, 394, polygon("triangle46"), {}, Tap::Break2},
+            {"plus46.png", 384, 680, polygon("plus46"), {}, Tap::Break3},
+            {"t_shape46.png", 321, 747, polygon("t_shape46"), {}, Tap::Break1},
+        },
+    };
+}
+
+// The last level: a tower of Ts and triangles on one box; pieces 2 and 3
+// share their outline.
+LevelDef level50() {
+    return {
+        .number = 50,
+        .shape_file = "scene50.json",
+        .chick = {384, 820},
+        .pieces = {
+            {"box50.png", 384, 306, box(), {}, Tap::Break1},
+            {"t_shape50_1.png", 384, 416, polygon("t_shape50_1"), {}, Tap::Break1},
+            {"t_shape50_1.png", 384, 741, polygon("t_shape50_1"), {}, Tap::Break1},
+            {"triangle50_2.png", 384, 523, polygon("triangle50_2"), {}, Tap::Break2},
+            {"triangle50_1.png", 384, 615, polygon("triangle50_1"), {}, Tap::Break2},
+            {"t_shape50_2.png", 253, 344, polygon("t_shape50_2"), {}, Tap::Break1},
+            {"t_shape50_3.png", 514, 344, polygon("t_shape50_3"), {}, Tap::Break1},
+        },
+        .test_order = {1, 4, 5, 6, 7, 2, 3},
+    };
+}
+
+}  // namespace
+
+const LevelDef* tables_41_50(int n) {
+    static const std::array<LevelDef, 10> kLevels = {
+        level41(), level42(), level43(), level44(), LevelDef{},
+        level46(), LevelDef{}, LevelDef{}, LevelDef{}, level50(),
+    };
+    // A level joins the game once its pile stands and its script wins.
+    static constexpr std::array<bool, 10> kFinished = {
+        true, true, false, false, false, false, false, false, false, true,
+    };
+    if (n < 41 || n > 50 || !kFinished[static_cast<size_t>(n - 41)]) return nullptr;
+    return &kLevels[static_cast<size_t>(n - 41)];
+}
 
 }  // namespace perch::levels

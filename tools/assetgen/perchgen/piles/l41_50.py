@@ -1,7 +1,49 @@
 """The pieces of levels 41 to 50 (drawn against the aurora dusk, "bg4.png") and their shape files."""
 
 PIECES = {
+    # level 41
+    "long_wood41.png": {"look": "plank"},
+    "glass41.png": {"look": "glass", "shape": "circle"},
+    "plus41.png": {"look": "purple", "shape": "plus", "t": 0.3},
+    "wood41.png": {"look": "crate"},
+    "Stone41.png": {"look": "stone"},
+    # level 42
+    "cross42.png": {"look": "wood", "shape": "cross", "t": 0.2},
+    "round42.png": {"look": "ice", "shape": "circle"},
+    "box42.png": {"look": "crate"},
+    "long_box42.png": {"look": "plank"},
+    "t_shape42.png": {"look": "wood", "shape": "tshape", "bar": 0.36, "stem": 0.34},
+    "square_ston42.png": {"look": "stone"},
+    # level 43
+    "cross43.png": {"look": "wood", "shape": "cross", "t": 0.33},
+    "round43.png": {"look": "glass", "shape": "circle"},
+    "long_wood43.png": {"look": "plank"},
+    # level 44
+    "box44.png": {"look": "crate"},
+    "round44.png": {"look": "ice", "shape": "circle"},
+    "wood44.png": {"look": "plank"},
+    "long_wood44.png": {"look": "plank"},
+    # level 46
+    "wood_46.png": {"look": "crate"},
+    "triangle46.png": {"look": "glass", "shape": "triangle"},
+    "plus46.png": {"look": "green", "shape": "plus", "t": 0.3},
+    "t_shape46.png": {"look": "wood", "shape": "tshape", "bar": 0.36, "stem": 0.5},
+    # level 50
+    "box50.png": {"look": "crate"},
+    "t_shape50_1.png": {"look": "wood", "shape": "tshape", "bar": 0.35, "stem": 0.34},
+    "triangle50_2.png": {"look": "ice", "shape": "triangle", "flat": 0.5},
+    "triangle50_1.png": {"look": "ice", "shape": "triangle", "flat": 0.4},
+    "t_shape50_2.png": {"look": "wood", "shape": "tshape", "bar": 0.3, "stem": 0.34},
+    "t_shape50_3.png": {"look": "wood", "shape": "tshape", "bar": 0.3, "stem": 0.34},
 }
 
 BODIES = {
+    "scene41.json": [("plus41", "plus41.png")],
+    "scene42.json": [("cross42", "cross42.png"), ("t_shape42", "t_shape42.png")],
+    "scene43.json": [("cross43", "cross43.png")],
+    "scene46.json": [("triangle46", "triangle46.png"), ("plus46", "plus46.png"),
+                     ("t_shape46", "t_shape46.png")],
+    "scene50.json": [("t_shape50_1", "t_shape50_1.png"), ("triangle50_2", "triangle50_2.png"),
+                     ("triangle50_1", "triangle50_1.png"), ("t_shape50_2", "t_shape50_2.png"),
+                     ("t_shape50_3", "t_shape50_3.png")],
 }
