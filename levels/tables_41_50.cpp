@@ -131,7 +131,7 @@ const LevelDef* tables_41_50(int n) {
     };
     // A level joins the game once its pile stands and its script wins.
     static constexpr std::array<bool, 10> kFinished = {
-        true, true, false, true, false, false, false, false, false, true,
+        true, true, true, true, false, false, false, false, false, true,
     };
     if (n < 41 || n > 50 || !kFinished[static_cast<size_t>(n - 41)]) return nullptr;
     return &kLevels[static_cast<size_t>(n - 41)];

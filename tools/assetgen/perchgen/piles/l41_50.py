@@ -15,7 +15,7 @@ PIECES = {
     "t_shape42.png": {"look": "wood", "shape": "tshape", "bar": 0.36, "stem": 0.34},
     "square_ston42.png": {"look": "stone"},
     # level 43
-    "cross43.png": {"look": "wood", "shape": "cross", "t": 0.33},
+    "cross43.png": {"look": "wood", "shape": "cross", "t": 0.22},
     "round43.png": {"look": "glass", "shape": "circle"},
     "long_wood43.png": {"look": "plank"},
     # level 44
