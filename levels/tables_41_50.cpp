@@ -102,6 +102,34 @@ LevelDef level46() {
     };
 }
 
+// Sixteen pieces, every one touchable: two Ts on the ground carry boxes and a
+// ladder of crosses up to a triangle.
+LevelDef level48() {
+    return {
+        .number = 48,
+        .shape_file = "scene48.json",
+        .chick = {384, 882},
+        .pieces = {
+            {"box48.png", 186, 367, box(), {}, Tap::Break1},
+            {"t_shape48.png", 144, 242, polygon("t_shape48"), {}, Tap::Break1},
+            {"box48.png", 576, 367, box(), {}, Tap::Break1},
+            {"t_shape48.png", 621, 242, polygon("t_shape48"), {}, Tap::Break1},
+            {"round48.png", 308, 310, circle(), {}, Tap::Break2},
+            {"round48.png", 443, 310, circle(), {}, Tap::Break2},
+            {"round48.png", 384, 682, circle(), {}, Tap::Break2},
+            {"cross48.png", 185, 497, polygon("cross48"), {}, Tap::Break3},
+            {"cross48.png", 574, 497, polygon("cross48"), {}, Tap::Break3},
+            {"cross48.png", 231, 590, polygon("cross48"), {}, Tap::Break3},
+            {"cross48.png", 525, 589, polygon("cross48"), {}, Tap::Break3},
+            {"cross48.png", 275, 691, polygon("cross48"), {}, Tap::Break3},
+            {"cross48.png", 486, 691, polygon("cross48"), {}, Tap::Break3},
+            {"triangle48.png", 384, 803, polygon("triangle48"), {}, Tap::Break2},
+            {"longwood48.png", 384, 387, box(), {}, Tap::Break1},
+            {"wood48.png", 384, 520, box(), {}, Tap::Break1},
+        },
+    };
+}
+
 // The last level: a tower of Ts and triangles on one box; pieces 2 and 3
 // share their outline.
 LevelDef level50() {
@@ -127,11 +155,11 @@ LevelDef level50() {
 const LevelDef* tables_41_50(int n) {
     static const std::array<LevelDef, 10> kLevels = {
         level41(), level42(), level43(), level44(), LevelDef{},
-        level46(), LevelDef{}, LevelDef{}, LevelDef{}, level50(),
+        level46(), LevelDef{}, level48(), LevelDef{}, level50(),
     };
     // A level joins the game once its pile stands and its script wins.
     static constexpr std::array<bool, 10> kFinished = {
-        true, true, true, true, false, false, false, false, false, true,
+        true, true, true, true, false, false, false, true, false, true,
     };
     if (n < 41 || n > 50 || !kFinished[static_cast<size_t>(n - 41)]) return nullptr;
     return &kLevels[static_cast<size_t>(n - 41)];

@@ -46,11 +46,14 @@ def plus(w, h, t=0.3, **_):
     return [rect(cx0, 0, cx1, h), rect(0, cy0, cx0, cy1), rect(cx1, cy0, w, cy1)]
 
 
-def tshape(w, h, bar=0.35, stem=0.34, **_):
-    """A T standing on its stem: bar height per image height, stem width per width."""
-    by = h * (1 - bar)
+def tshape(w, h, bar=0.35, stem=0.34, base=0.0, **_):
+    """A T standing on its stem: bar height per image height, stem width per
+    width. `base` > 0 leaves that part of the picture's height empty below the
+    T, for a piece set so low that its picture reaches into the ground."""
+    y0 = base * h
+    by = y0 + (h - y0) * (1 - bar)
     sw = stem * w
-    return [rect(0, by, w, h), rect(w / 2 - sw / 2, 0, w / 2 + sw / 2, by)]
+    return [rect(0, by, w, h), rect(w / 2 - sw / 2, y0, w / 2 + sw / 2, by)]
 
 
 def triangle(w, h, apex=0.5, flat=0.0, **_):

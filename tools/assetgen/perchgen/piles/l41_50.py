@@ -25,9 +25,18 @@ PIECES = {
     "long_wood44.png": {"look": "plank"},
     # level 46
     "wood_46.png": {"look": "crate"},
-    "triangle46.png": {"look": "glass", "shape": "triangle"},
+    "triangle46.png": {"look": "glass", "shape": "triangle", "flat": 0.52},
     "plus46.png": {"look": "green", "shape": "plus", "t": 0.3},
-    "t_shape46.png": {"look": "wood", "shape": "tshape", "bar": 0.36, "stem": 0.5},
+    "t_shape46.png": {"look": "wood", "shape": "tshape", "bar": 0.3, "stem": 0.45},
+    # level 48: the Ts stand so low that their pictures reach into the
+    # ground; the T is drawn in the upper part of the picture
+    "box48.png": {"look": "crate"},
+    "t_shape48.png": {"look": "wood", "shape": "tshape", "bar": 0.35, "stem": 0.4, "base": 0.3},
+    "round48.png": {"look": "ice", "shape": "circle"},
+    "cross48.png": {"look": "stone", "shape": "cross", "t": 0.25},
+    "triangle48.png": {"look": "ice", "shape": "triangle", "flat": 0.3},
+    "longwood48.png": {"look": "plank"},
+    "wood48.png": {"look": "plank"},
     # level 50
     "box50.png": {"look": "crate"},
     "t_shape50_1.png": {"look": "wood", "shape": "tshape", "bar": 0.35, "stem": 0.34},
@@ -43,6 +52,8 @@ BODIES = {
     "scene43.json": [("cross43", "cross43.png")],
     "scene46.json": [("triangle46", "triangle46.png"), ("plus46", "plus46.png"),
                      ("t_shape46", "t_shape46.png")],
+    "scene48.json": [("t_shape48", "t_shape48.png"), ("cross48", "cross48.png"),
+                     ("triangle48", "triangle48.png")],
     "scene50.json": [("t_shape50_1", "t_shape50_1.png"), ("triangle50_2", "triangle50_2.png"),
                      ("triangle50_1", "triangle50_1.png"), ("t_shape50_2", "t_shape50_2.png"),
                      ("t_shape50_3", "t_shape50_3.png")],
