@@ -130,6 +130,29 @@ LevelDef level48() {
     };
 }
 
+// Shaped planks around a plus, every piece touchable.
+LevelDef level49() {
+    return {
+        .number = 49,
+        .shape_file = "scene49.json",
+        .chick = {369, 882},
+        .pieces = {
+            {"t_shape49_1.png", 227, 363, polygon("t_shape49_1"), {}, Tap::Break1},
+            {"t_shape49_2.png", 537, 363, polygon("t_shape49_2"), {}, Tap::Break1},
+            {"t_shape49.png", 377, 789, polygon("t_shape49"), {}, Tap::Break1},
+            {"longwood49.png", 382, 408, box(), {}, Tap::Break1},
+            {"wood49_3.png", 493, 483, polygon("wood49_3"), {}, Tap::Break1},
+            {"wood49_4.png", 269, 483, polygon("wood49_4"), {}, Tap::Break1},
+            {"plus49.png", 379, 599, polygon("plus49"), {}, Tap::Break3},
+            {"wood49_5.png", 161, 578, box(), {}, Tap::Break1},
+            {"wood49_5.png", 604, 578, box(), {}, Tap::Break1},
+            {"wood49_1.png", 492, 670, polygon("wood49_1"), {}, Tap::Break1},
+            {"wood49_2.png", 264, 670, polygon("wood49_2"), {}, Tap::Break1},
+        },
+        .test_order = {4, 7, 3, 1, 2, 10, 11, 5, 6, 8, 9},
+    };
+}
+
 // The last level: a tower of Ts and triangles on one box; pieces 2 and 3
 // share their outline.
 LevelDef level50() {
@@ -155,11 +178,11 @@ LevelDef level50() {
 const LevelDef* tables_41_50(int n) {
     static const std::array<LevelDef, 10> kLevels = {
         level41(), level42(), level43(), level44(), LevelDef{},
-        level46(), LevelDef{}, level48(), LevelDef{}, level50(),
+        level46(), LevelDef{}, level48(), level49(), level50(),
     };
     // A level joins the game once its pile stands and its script wins.
     static constexpr std::array<bool, 10> kFinished = {
-        true, true, true, true, false, false, false, true, false, true,
+        true, true, true, true, false, false, false, true, true, true,
     };
     if (n < 41 || n > 50 || !kFinished[static_cast<size_t>(n - 41)]) return nullptr;
     return &kLevels[static_cast<size_t>(n - 41)];

@@ -46,14 +46,23 @@ def plus(w, h, t=0.3, **_):
     return [rect(cx0, 0, cx1, h), rect(0, cy0, cx0, cy1), rect(cx1, cy0, w, cy1)]
 
 
-def tshape(w, h, bar=0.35, stem=0.34, base=0.0, **_):
+def tshape(w, h, bar=0.35, stem=0.34, base=0.0, top=0.0, **_):
     """A T standing on its stem: bar height per image height, stem width per
     width. `base` > 0 leaves that part of the picture's height empty below the
-    T, for a piece set so low that its picture reaches into the ground."""
+    T, for a piece set so low that its picture reaches into the ground; `top`
+    leaves that part empty above it, for a T that stands on the ground
+    although its picture's centre is set high."""
     y0 = base * h
-    by = y0 + (h - y0) * (1 - bar)
+    y1 = h * (1 - top)
+    by = y0 + (y1 - y0) * (1 - bar)
     sw = stem * w
-    return [rect(0, by, w, h), rect(w / 2 - sw / 2, y0, w / 2 + sw / 2, by)]
+    return [rect(0, by, w, y1), rect(w / 2 - sw / 2, y0, w / 2 + sw / 2, by)]
+
+
+def rects(w, h, rects=(), **_):
+    """Blocks nailed together: each (x0, y0, x1, y1) in parts of the picture's
+    width and height; the picture may hold empty room beside them."""
+    return [rect(x0 * w, y0 * h, x1 * w, y1 * h) for (x0, y0, x1, y1) in rects]
 
 
 def triangle(w, h, apex=0.5, flat=0.0, **_):
@@ -130,7 +139,7 @@ def circle_poly(w, h, n=32, **_):
 
 KINDS = {
     "box": box, "cross": cross, "plus": plus, "tshape": tshape,
-    "triangle": triangle, "plank": plank, "chick": chick,
+    "triangle": triangle, "plank": plank, "chick": chick, "rects": rects,
 }
 
 

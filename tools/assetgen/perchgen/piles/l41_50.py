@@ -37,6 +37,21 @@ PIECES = {
     "triangle48.png": {"look": "ice", "shape": "triangle", "flat": 0.3},
     "longwood48.png": {"look": "plank"},
     "wood48.png": {"look": "plank"},
+    # level 49: the two low Ts stand on the ground with room above them in
+    # their pictures; the shaped planks are blocks nailed together that fit
+    # round the plus, each drawn where its body is inside its picture
+    "t_shape49_1.png": {"look": "wood", "shape": "tshape", "bar": 0.35, "stem": 0.375, "top": 0.394},
+    "t_shape49_2.png": {"look": "wood", "shape": "tshape", "bar": 0.35, "stem": 0.375, "top": 0.394},
+    "t_shape49.png": {"look": "wood", "shape": "tshape", "bar": 0.35, "stem": 0.2667},
+    "longwood49.png": {"look": "plank"},
+    "wood49_3.png": {"look": "wood", "shape": "rects", "rects": [[0, 0, 0.8884, 1]]},
+    "wood49_4.png": {"look": "wood", "shape": "rects", "rects": [[0.1116, 0, 1, 1]]},
+    "plus49.png": {"look": "red", "shape": "plus", "t": 0.3},
+    "wood49_5.png": {"look": "plank"},
+    "wood49_1.png": {"look": "wood", "shape": "rects",
+                     "rects": [[0.2308, 0, 0.9038, 0.441], [0, 0.441, 0.9038, 0.689]]},
+    "wood49_2.png": {"look": "wood", "shape": "rects",
+                     "rects": [[0.1132, 0, 0.7736, 0.441], [0.1132, 0.441, 1, 0.689]]},
     # level 50
     "box50.png": {"look": "crate"},
     "t_shape50_1.png": {"look": "wood", "shape": "tshape", "bar": 0.35, "stem": 0.34},
@@ -54,6 +69,10 @@ BODIES = {
                      ("t_shape46", "t_shape46.png")],
     "scene48.json": [("t_shape48", "t_shape48.png"), ("cross48", "cross48.png"),
                      ("triangle48", "triangle48.png")],
+    "scene49.json": [("t_shape49", "t_shape49.png"), ("t_shape49_1", "t_shape49_1.png"),
+                     ("t_shape49_2", "t_shape49_2.png"), ("wood49_3", "wood49_3.png"),
+                     ("wood49_4", "wood49_4.png"), ("plus49", "plus49.png"),
+                     ("wood49_1", "wood49_1.png"), ("wood49_2", "wood49_2.png")],
     "scene50.json": [("t_shape50_1", "t_shape50_1.png"), ("triangle50_2", "triangle50_2.png"),
                      ("triangle50_1", "triangle50_1.png"), ("t_shape50_2", "t_shape50_2.png"),
                      ("t_shape50_3", "t_shape50_3.png")],
