@@ -102,6 +102,29 @@ LevelDef level46() {
     };
 }
 
+// The round piece in the middle is tested last.
+LevelDef level47() {
+    return {
+        .number = 47,
+        .shape_file = "scene47.json",
+        .chick = {384, 871},
+        .pieces = {
+            {"traingle47.png", 258, 303, polygon("traingle47"), {}, Tap::Break2},
+            {"traingle47.png", 506, 304, polygon("traingle47"), {}, Tap::Break2},
+            {"traingle47.png", 290, 396, polygon("traingle47"), {}, Tap::Break2},
+            {"traingle47.png", 475, 396, polygon("traingle47"), {}, Tap::Break2},
+            {"traingle47.png", 384, 487, polygon("traingle47"), {}, Tap::Break2},
+            {"stand_longwood47.png", 267, 570, box(), {}, Tap::Break1},
+            {"plus47.png", 307, 715, polygon("plus47"), {}, Tap::Break3},
+            {"stand_longwood47.png", 500, 570, box(), {}, Tap::Break1},
+            {"plus47.png", 458, 715, polygon("plus47"), {}, Tap::Break3},
+            {"round47.png", 384, 585, circle(), {}, Tap::Break2},
+            {"t_shape47.png", 383, 782, polygon("t_shape47"), {}, Tap::Break1},
+        },
+        .test_order = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 10},
+    };
+}
+
 // Sixteen pieces, every one touchable: two Ts on the ground carry boxes and a
 // ladder of crosses up to a triangle.
 LevelDef level48() {
@@ -178,11 +201,11 @@ LevelDef level50() {
 const LevelDef* tables_41_50(int n) {
     static const std::array<LevelDef, 10> kLevels = {
         level41(), level42(), level43(), level44(), LevelDef{},
-        level46(), LevelDef{}, level48(), level49(), level50(),
+        level46(), level47(), level48(), level49(), level50(),
     };
     // A level joins the game once its pile stands and its script wins.
     static constexpr std::array<bool, 10> kFinished = {
-        true, true, true, true, false, false, false, true, true, true,
+        true, true, true, true, false, false, true, true, true, true,
     };
     if (n < 41 || n > 50 || !kFinished[static_cast<size_t>(n - 41)]) return nullptr;
     return &kLevels[static_cast<size_t>(n - 41)];

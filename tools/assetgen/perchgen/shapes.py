@@ -65,12 +65,14 @@ def rects(w, h, rects=(), **_):
     return [rect(x0 * w, y0 * h, x1 * w, y1 * h) for (x0, y0, x1, y1) in rects]
 
 
-def triangle(w, h, apex=0.5, flat=0.0, **_):
-    """Apex up; `flat` > 0 cuts the apex off into a flat top of that width per image width."""
+def triangle(w, h, apex=0.5, flat=0.0, top=0.0, **_):
+    """Apex up; `flat` > 0 cuts the apex off into a flat top of that width per
+    image width; `top` leaves that part of the picture's height empty above it."""
+    y1 = h * (1 - top)
     if flat <= 0:
-        return [[(0, 0), (w, 0), (apex * w, h)]]
+        return [[(0, 0), (w, 0), (apex * w, y1)]]
     half = flat * w / 2
-    return [[(0, 0), (w, 0), (apex * w + half, h), (apex * w - half, h)]]
+    return [[(0, 0), (w, 0), (apex * w + half, y1), (apex * w - half, y1)]]
 
 
 def plank(w, h, c=0.25, **_):

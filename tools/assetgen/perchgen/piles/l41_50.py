@@ -28,6 +28,15 @@ PIECES = {
     "triangle46.png": {"look": "glass", "shape": "triangle", "flat": 0.52},
     "plus46.png": {"look": "green", "shape": "plus", "t": 0.3},
     "t_shape46.png": {"look": "wood", "shape": "tshape", "bar": 0.3, "stem": 0.45},
+    # level 47: five glass wedges stacked in three rows, each drawn in the
+    # lower part of its picture; the pluses are drawn in the upper part of
+    # theirs, one arm on a post; the T in the upper part of its picture
+    "traingle47.png": {"look": "glass", "shape": "triangle", "flat": 0.5, "top": 0.436},
+    "stand_longwood47.png": {"look": "plank"},
+    "plus47.png": {"look": "green", "shape": "rects",
+                   "rects": [[0.35, 0.366, 0.65, 1], [0, 0.588, 0.35, 0.778], [0.65, 0.588, 1, 0.778]]},
+    "round47.png": {"look": "ice", "shape": "circle"},
+    "t_shape47.png": {"look": "wood", "shape": "tshape", "bar": 0.409, "stem": 0.4, "base": 0.425},
     # level 48: the Ts stand so low that their pictures reach into the
     # ground; the T is drawn in the upper part of the picture
     "box48.png": {"look": "crate"},
@@ -67,6 +76,8 @@ BODIES = {
     "scene43.json": [("cross43", "cross43.png")],
     "scene46.json": [("triangle46", "triangle46.png"), ("plus46", "plus46.png"),
                      ("t_shape46", "t_shape46.png")],
+    "scene47.json": [("traingle47", "traingle47.png"), ("plus47", "plus47.png"),
+                     ("t_shape47", "t_shape47.png")],
     "scene48.json": [("t_shape48", "t_shape48.png"), ("cross48", "cross48.png"),
                      ("triangle48", "triangle48.png")],
     "scene49.json": [("t_shape49", "t_shape49.png"), ("t_shape49_1", "t_shape49_1.png"),
