@@ -83,6 +83,35 @@ LevelDef level44() {
     };
 }
 
+// The stone shared with level 26 is turned a quarter round right after it is
+// added; its box, made from the image as for any box, gets a quarter-round
+// offset before it is attached, which comes on top of the sprite's turn: the
+// box lies the way the unturned picture does (190 wide, 170 tall) while the
+// picture stands 170 wide and 190 tall. The pile is built around the box.
+constexpr Settings kTurnedStone{.rotation_offset = 90.f, .rotation_offset_first = true,
+                                .sprite_rotation = 90.f};
+
+LevelDef level45() {
+    return {
+        .number = 45,
+        .shape_file = "scene45.json",
+        .chick = {384, 838},
+        .pieces = {
+            {"cross45.png", 234, 688, polygon("cross45"), {}, Tap::Break3},
+            {"plus45.png", 152, 494, polygon("plus45"), {}, Tap::Break3},
+            {"wood45_1.png", 278, 569, box(), {}, Tap::Break1},
+            {"wood45_2.png", 222, 367, box(), {}, Tap::Break1},
+            {"cross45.png", 540, 688, polygon("cross45"), {}, Tap::Break3},
+            {"plus45.png", 621, 494, polygon("plus45"), {}, Tap::Break3},
+            {"wood45_1.png", 496, 565, box(), {}, Tap::Break1},
+            {"wood45_2.png", 543, 366, box(), {}, Tap::Break1},
+            {"long_wood45.png", 384, 782, box(), {}, Tap::Break1},
+            {"stand_long_wood45.png", 384, 388, box(), {}, Tap::Break1},
+            {"square_ston26.png", 384, 640, box(), kTurnedStone},
+        },
+    };
+}
+
 LevelDef level46() {
     return {
         .number = 46,
@@ -200,12 +229,12 @@ LevelDef level50() {
 
 const LevelDef* tables_41_50(int n) {
     static const std::array<LevelDef, 10> kLevels = {
-        level41(), level42(), level43(), level44(), LevelDef{},
+        level41(), level42(), level43(), level44(), level45(),
         level46(), level47(), level48(), level49(), level50(),
     };
     // A level joins the game once its pile stands and its script wins.
     static constexpr std::array<bool, 10> kFinished = {
-        true, true, true, true, false, false, true, true, true, true,
+        true, true, true, true, true, false, true, true, true, true,
     };
     if (n < 41 || n > 50 || !kFinished[static_cast<size_t>(n - 41)]) return nullptr;
     return &kLevels[static_cast<size_t>(n - 41)];

@@ -23,6 +23,15 @@ PIECES = {
     "round44.png": {"look": "ice", "shape": "circle"},
     "wood44.png": {"look": "plank"},
     "long_wood44.png": {"look": "plank"},
+    # level 45 (its stone, square_ston26.png, belongs to levels 21-30);
+    # the pluses are drawn in the upper part of their pictures, on the posts
+    "cross45.png": {"look": "wood", "shape": "cross", "t": 0.25},
+    "plus45.png": {"look": "purple", "shape": "rects",
+                   "rects": [[0.25, 0.565, 0.75, 1], [0, 0.6736, 0.25, 0.8912], [0.75, 0.6736, 1, 0.8912]]},
+    "wood45_1.png": {"look": "plank"},
+    "wood45_2.png": {"look": "crate"},
+    "long_wood45.png": {"look": "plank"},
+    "stand_long_wood45.png": {"look": "plank"},
     # level 46
     "wood_46.png": {"look": "crate"},
     "triangle46.png": {"look": "glass", "shape": "triangle", "flat": 0.52},
@@ -74,6 +83,7 @@ BODIES = {
     "scene41.json": [("plus41", "plus41.png")],
     "scene42.json": [("cross42", "cross42.png"), ("t_shape42", "t_shape42.png")],
     "scene43.json": [("cross43", "cross43.png")],
+    "scene45.json": [("cross45", "cross45.png"), ("plus45", "plus45.png")],
     "scene46.json": [("triangle46", "triangle46.png"), ("plus46", "plus46.png"),
                      ("t_shape46", "t_shape46.png")],
     "scene47.json": [("traingle47", "traingle47.png"), ("plus47", "plus47.png"),
