@@ -232,11 +232,7 @@ const LevelDef* tables_41_50(int n) {
         level41(), level42(), level43(), level44(), level45(),
         level46(), level47(), level48(), level49(), level50(),
     };
-    // A level joins the game once its pile stands and its script wins.
-    static constexpr std::array<bool, 10> kFinished = {
-        true, true, true, true, true, false, true, true, true, true,
-    };
-    if (n < 41 || n > 50 || !kFinished[static_cast<size_t>(n - 41)]) return nullptr;
+    if (n < 41 || n > 50) return nullptr;
     return &kLevels[static_cast<size_t>(n - 41)];
 }
 

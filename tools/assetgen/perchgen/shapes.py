@@ -65,6 +65,12 @@ def rects(w, h, rects=(), **_):
     return [rect(x0 * w, y0 * h, x1 * w, y1 * h) for (x0, y0, x1, y1) in rects]
 
 
+def polys(w, h, polys=(), **_):
+    """Convex parts given point by point (counter-clockwise), in parts of the
+    picture's width and height."""
+    return [[(x * w, y * h) for (x, y) in part] for part in polys]
+
+
 def triangle(w, h, apex=0.5, flat=0.0, top=0.0, **_):
     """Apex up; `flat` > 0 cuts the apex off into a flat top of that width per
     image width; `top` leaves that part of the picture's height empty above it."""
@@ -142,6 +148,7 @@ def circle_poly(w, h, n=32, **_):
 KINDS = {
     "box": box, "cross": cross, "plus": plus, "tshape": tshape,
     "triangle": triangle, "plank": plank, "chick": chick, "rects": rects,
+    "polys": polys,
 }
 
 

@@ -32,11 +32,16 @@ PIECES = {
     "wood45_2.png": {"look": "crate"},
     "long_wood45.png": {"look": "plank"},
     "stand_long_wood45.png": {"look": "plank"},
-    # level 46
+    # level 46: the glass "triangles" are stepped, a block with a wedge on
+    # top, so the middle one sits on the ledges of the two below instead of
+    # prising them apart; the T is drawn in the lower part of its picture and
+    # stands on the left crate and the top plus
     "wood_46.png": {"look": "crate"},
-    "triangle46.png": {"look": "glass", "shape": "triangle", "flat": 0.52},
+    "triangle46.png": {"look": "glass", "shape": "polys",
+                       "polys": [[[0, 0], [1, 0], [1, 0.5617], [0, 0.5617]],
+                                 [[0.2, 0.5617], [0.8, 0.5617], [0.7, 1], [0.3, 1]]]},
     "plus46.png": {"look": "green", "shape": "plus", "t": 0.3},
-    "t_shape46.png": {"look": "wood", "shape": "tshape", "bar": 0.3, "stem": 0.45},
+    "t_shape46.png": {"look": "wood", "shape": "tshape", "bar": 0.4667, "stem": 0.2267, "top": 0.2308},
     # level 47: five glass wedges stacked in three rows, each drawn in the
     # lower part of its picture; the pluses are drawn in the upper part of
     # theirs, one arm on a post; the T in the upper part of its picture
