@@ -162,6 +162,24 @@ TEST(Level48, OneTapInTheBallAndACrossTakesBoth) {
     EXPECT_EQ(play.spritesWithTexture("p3.png").size(), 5u);
 }
 
+// Level 45's stone is drawn turned a quarter round: its tap box is that of
+// the turned picture, as tall as the image is wide.
+TEST(Level45, TheStoneIsTurnedAndSoIsItsBox) {
+    SKIP_WITHOUT_TABLE(45);
+    PlayEnv play;
+    PlayLayer* layer = play.start(45);
+    eng::Sprite* stone = layer->piece_sprite[10];
+    ASSERT_EQ(stone->getTextureName(), "square_ston26.png");
+    const eng::Size image = stone->getContentSize();
+    ASSERT_NE(image.width, image.height);
+    EXPECT_FLOAT_EQ(stone->getRotation(), 90.f);
+    const eng::Rect box = stone->getBoundingBox();
+    EXPECT_NEAR(box.size.width, image.height, 0.01f);
+    EXPECT_NEAR(box.size.height, image.width, 0.01f);
+    ASSERT_NE(layer->piece_body[10], nullptr);
+    EXPECT_FLOAT_EQ(layer->piece_body[10]->getRotationOffset(), 90.f);
+}
+
 // Level 44 loads no shape file: the loader still holds the chick's file,
 // which the frame loaded; a level with a file has replaced it.
 TEST(Level44, LoadsNoShapeFile) {
