@@ -71,14 +71,16 @@ def polys(w, h, polys=(), **_):
     return [[(x * w, y * h) for (x, y) in part] for part in polys]
 
 
-def triangle(w, h, apex=0.5, flat=0.0, top=0.0, **_):
+def triangle(w, h, apex=0.5, flat=0.0, base=0.0, top=0.0, **_):
     """Apex up; `flat` > 0 cuts the apex off into a flat top of that width per
-    image width; `top` leaves that part of the picture's height empty above it."""
+    image width; `base` and `top` leave those parts of the picture's height
+    empty below and above it."""
+    y0 = h * base
     y1 = h * (1 - top)
     if flat <= 0:
-        return [[(0, 0), (w, 0), (apex * w, y1)]]
+        return [[(0, y0), (w, y0), (apex * w, y1)]]
     half = flat * w / 2
-    return [[(0, 0), (w, 0), (apex * w + half, y1), (apex * w - half, y1)]]
+    return [[(0, y0), (w, y0), (apex * w + half, y1), (apex * w - half, y1)]]
 
 
 def plank(w, h, c=0.25, **_):

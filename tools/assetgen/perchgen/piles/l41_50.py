@@ -75,13 +75,14 @@ PIECES = {
                      "rects": [[0.2308, 0, 0.9038, 0.441], [0, 0.441, 0.9038, 0.689]]},
     "wood49_2.png": {"look": "wood", "shape": "rects",
                      "rects": [[0.1132, 0, 0.7736, 0.441], [0.1132, 0.441, 1, 0.689]]},
-    # level 50
+    # level 50: every piece stands on the one below from the start: the Ts
+    # and the upper wedge are drawn in part of their pictures
     "box50.png": {"look": "crate"},
-    "t_shape50_1.png": {"look": "wood", "shape": "tshape", "bar": 0.35, "stem": 0.34},
+    "t_shape50_1.png": {"look": "wood", "shape": "tshape", "bar": 0.35, "stem": 0.34, "base": 0.272},
     "triangle50_2.png": {"look": "ice", "shape": "triangle", "flat": 0.5},
-    "triangle50_1.png": {"look": "ice", "shape": "triangle", "flat": 0.4},
-    "t_shape50_2.png": {"look": "wood", "shape": "tshape", "bar": 0.3, "stem": 0.34},
-    "t_shape50_3.png": {"look": "wood", "shape": "tshape", "bar": 0.3, "stem": 0.34},
+    "triangle50_1.png": {"look": "ice", "shape": "triangle", "flat": 0.4, "base": 0.29},
+    "t_shape50_2.png": {"look": "wood", "shape": "tshape", "bar": 0.15, "stem": 0.34, "top": 0.0902},
+    "t_shape50_3.png": {"look": "wood", "shape": "tshape", "bar": 0.15, "stem": 0.34, "top": 0.0902},
 }
 
 BODIES = {
