@@ -12,7 +12,7 @@ PIECES = {
     "round42.png": {"look": "ice", "shape": "circle"},
     "box42.png": {"look": "crate"},
     "long_box42.png": {"look": "plank"},
-    "t_shape42.png": {"look": "wood", "shape": "tshape", "bar": 0.36, "stem": 0.34},
+    "t_shape42.png": {"look": "wood", "shape": "tshape", "bar": 0.36, "stem": 0.34, "base": 0.265},
     "square_ston42.png": {"look": "stone"},
     # level 43
     "cross43.png": {"look": "wood", "shape": "cross", "t": 0.22},
