@@ -140,6 +140,21 @@ const std::map<std::string, std::vector<std::pair<std::string, std::string>>>& b
         {"scene38.json", {{"wood38_2", "wood38_2.png"}}},
         {"scene39.json", {{"plus39", "plus39.png"}, {"cross39", "cross39.png"}}},
         {"scene40.json", {{"triangle_stone40", "triangle_stone40.png"}, {"triangle_glass40", "triangle_glass40.png"}, {"t_shape40", "t_shape40.png"}, {"cross40", "cross40.png"}, {"wood_tshape40", "wood_tshape40.png"}}},
+        // levels 41-50
+        {"scene41.json", {{"plus41", "plus41.png"}}},
+        {"scene42.json", {{"cross42", "cross42.png"}, {"t_shape42", "t_shape42.png"}}},
+        {"scene43.json", {{"cross43", "cross43.png"}}},
+        {"scene45.json", {{"cross45", "cross45.png"}, {"plus45", "plus45.png"}}},
+        {"scene46.json", {{"triangle46", "triangle46.png"}, {"plus46", "plus46.png"}, {"t_shape46", "t_shape46.png"}}},
+        {"scene47.json", {{"traingle47", "traingle47.png"}, {"plus47", "plus47.png"}, {"t_shape47", "t_shape47.png"}}},
+        {"scene48.json", {{"t_shape48", "t_shape48.png"}, {"cross48", "cross48.png"}, {"triangle48", "triangle48.png"}}},
+        {"scene49.json", {{"t_shape49", "t_shape49.png"}, {"t_shape49_1", "t_shape49_1.png"},
+                          {"t_shape49_2", "t_shape49_2.png"}, {"wood49_3", "wood49_3.png"},
+                          {"wood49_4", "wood49_4.png"}, {"plus49", "plus49.png"},
+                          {"wood49_1", "wood49_1.png"}, {"wood49_2", "wood49_2.png"}}},
+        {"scene50.json", {{"t_shape50_1", "t_shape50_1.png"}, {"triangle50_2", "triangle50_2.png"},
+                          {"triangle50_1", "triangle50_1.png"}, {"t_shape50_2", "t_shape50_2.png"},
+                          {"t_shape50_3", "t_shape50_3.png"}}},
     };
     return m;
 }

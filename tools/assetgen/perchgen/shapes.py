@@ -46,11 +46,17 @@ def plus(w, h, t=0.3, **_):
     return [rect(cx0, 0, cx1, h), rect(0, cy0, cx0, cy1), rect(cx1, cy0, w, cy1)]
 
 
-def tshape(w, h, bar=0.35, stem=0.34, **_):
-    """A T standing on its stem: bar height per image height, stem width per width."""
-    by = h * (1 - bar)
+def tshape(w, h, bar=0.35, stem=0.34, base=0.0, top=0.0, **_):
+    """A T standing on its stem: bar height per image height, stem width per
+    width. `base` > 0 leaves that part of the picture's height empty below the
+    T, for a piece set so low that its picture reaches into the ground; `top`
+    leaves that part empty above it, for a T that stands on the ground
+    although its picture's centre is set high."""
+    y0 = base * h
+    y1 = h * (1 - top)
+    by = y0 + (y1 - y0) * (1 - bar)
     sw = stem * w
-    return [rect(0, by, w, h), rect(w / 2 - sw / 2, 0, w / 2 + sw / 2, by)]
+    return [rect(0, by, w, y1), rect(w / 2 - sw / 2, y0, w / 2 + sw / 2, by)]
 
 
 def lshape(w, h, bar=0.35, stem=0.4, side="left", **_):
@@ -70,12 +76,28 @@ def slant(w, h, lean=0.2, **_):
     return [[(0, 0), (w - s, 0), (w, h), (s, h)]]
 
 
-def triangle(w, h, apex=0.5, flat=0.0, **_):
-    """Apex up; `flat` > 0 cuts the apex off into a flat top of that width per image width."""
+def rects(w, h, rects=(), **_):
+    """Blocks nailed together: each (x0, y0, x1, y1) in parts of the picture's
+    width and height; the picture may hold empty room beside them."""
+    return [rect(x0 * w, y0 * h, x1 * w, y1 * h) for (x0, y0, x1, y1) in rects]
+
+
+def polys(w, h, polys=(), **_):
+    """Convex parts given point by point (counter-clockwise), in parts of the
+    picture's width and height."""
+    return [[(x * w, y * h) for (x, y) in part] for part in polys]
+
+
+def triangle(w, h, apex=0.5, flat=0.0, base=0.0, top=0.0, **_):
+    """Apex up; `flat` > 0 cuts the apex off into a flat top of that width per
+    image width; `base` and `top` leave those parts of the picture's height
+    empty below and above it."""
+    y0 = h * base
+    y1 = h * (1 - top)
     if flat <= 0:
-        return [[(0, 0), (w, 0), (apex * w, h)]]
+        return [[(0, y0), (w, y0), (apex * w, y1)]]
     half = flat * w / 2
-    return [[(0, 0), (w, 0), (apex * w + half, h), (apex * w - half, h)]]
+    return [[(0, y0), (w, y0), (apex * w + half, y1), (apex * w - half, y1)]]
 
 
 def plank(w, h, c=0.25, **_):
@@ -146,7 +168,7 @@ def circle_poly(w, h, n=32, inset=0.0, **_):
 
 KINDS = {
     "box": box, "cross": cross, "plus": plus, "tshape": tshape, "lshape": lshape, "slant": slant,
-    "triangle": triangle, "plank": plank, "chick": chick,
+    "triangle": triangle, "plank": plank, "chick": chick, "rects": rects, "polys": polys,
 }
 
 

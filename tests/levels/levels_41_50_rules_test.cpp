@@ -1,0 +1,196 @@
+// The rules particular to levels 41-50, on their real tables and art: the
+// stones stay, every other piece breaks with its own kind, one tap can take
+// two pieces, and level 44 loads no shape file. A level not in the game yet
+// is skipped.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "physics/my_body_parser.h"
+#include "play/play_test_support.h"
+
+namespace {
+
+using perch::levels::kRemovalPoint;
+using perch::levels::Tap;
+using playtest::PlayEnv;
+
+#define SKIP_WITHOUT_TABLE(level) \
+    if (perch::levels::table_level(level) == nullptr) GTEST_SKIP() << "level " << (level) << " is not in the game yet"
+
+// A point inside the boxes of all of `inside` and of no other touchable
+// piece, or none.
+std::optional<eng::Vec2> pointOnlyIn(PlayLayer& layer, const std::set<int>& inside) {
+    const auto& pieces = layer.levelDef()->pieces;
+    const eng::Rect box = layer.piece_sprite[*inside.begin() - 1]->getBoundingBox();
+    for (int iy = 1; iy < 20; ++iy) {
+        for (int ix = 1; ix < 20; ++ix) {
+            const eng::Vec2 p{box.getMinX() + box.size.width * ix / 20.f,
+                              box.getMinY() + box.size.height * iy / 20.f};
+            bool ok = true;
+            for (size_t i = 0; i < pieces.size() && ok; ++i) {
+                const int n = static_cast<int>(i) + 1;
+                const bool in = layer.piece_sprite[i]->getBoundingBox().containsPoint(p);
+                if (inside.count(n)) ok = in;
+                else if (pieces[i].tap != Tap::None) ok = !in;
+            }
+            if (ok) return p;
+        }
+    }
+    return std::nullopt;
+}
+
+// Taken pieces wait far off screen at the removal point, where those taken
+// one after the other fall and knock against each other.
+bool taken(const eng::Sprite* s) { return (s->getPosition() - kRemovalPoint).length() < 1000.f; }
+
+int debrisCount(PlayEnv& play) {
+    return static_cast<int>(play.spritesWithTexture("p1.png").size() +
+                            play.spritesWithTexture("p2.png").size() +
+                            play.spritesWithTexture("p3.png").size());
+}
+
+std::string name(int level, int piece) {
+    return "level" + std::to_string(level) + "_piece" + std::to_string(piece);
+}
+
+struct Stone {
+    int level;
+    int piece;
+};
+
+class LateStones : public ::testing::TestWithParam<Stone> {};
+
+// A tap on a stone, where no touchable box lies, does nothing at all.
+TEST_P(LateStones, StayWhenTapped) {
+    const Stone s = GetParam();
+    SKIP_WITHOUT_TABLE(s.level);
+    PlayEnv play;
+    PlayLayer* layer = play.start(s.level);
+    ASSERT_EQ(layer->levelDef()->pieces[s.piece - 1].tap, Tap::None);
+    const auto alone = pointOnlyIn(*layer, {s.piece});
+    ASSERT_TRUE(alone.has_value()) << "every point of the stone lies in a touchable box";
+    eng::Sprite* stone = layer->piece_sprite[s.piece - 1];
+    const eng::Vec2 before = stone->getPosition();
+    play.tap(*alone);
+    EXPECT_FALSE(taken(stone));
+    EXPECT_LT((stone->getPosition() - before).length(), 2.f);
+    EXPECT_EQ(debrisCount(play), 0);
+    EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LateStones, ::testing::Values(Stone{41, 8}, Stone{42, 8}, Stone{45, 11}),
+                         [](const auto& info) { return name(info.param.level, info.param.piece); });
+
+struct Break {
+    int level;
+    int piece;
+    int kind;
+};
+
+class LateTapRemoval : public ::testing::TestWithParam<Break> {};
+
+// Glass, ice and triangles break with kind 2, crosses and pluses with 3,
+// wood with 1; in this scene class every kind sounds the same, logging
+// nothing. A second tap on the same spot finds nothing there.
+TEST_P(LateTapRemoval, BreaksWithItsKindOnce) {
+    const Break b = GetParam();
+    SKIP_WITHOUT_TABLE(b.level);
+    PlayEnv play;
+    PlayLayer* layer = play.start(b.level);
+    const auto at = pointOnlyIn(*layer, {b.piece});
+    ASSERT_TRUE(at.has_value());
+    play.tap(*at);
+    EXPECT_TRUE(taken(layer->piece_sprite[b.piece - 1]));
+    EXPECT_EQ(layer->break_kind, b.kind);
+    EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 1);
+    EXPECT_EQ(debrisCount(play), 5);
+    EXPECT_EQ(play.spritesWithTexture("p" + std::to_string(b.kind) + ".png").size(), 5u);
+    EXPECT_FALSE(play.logCount("wood") || play.logCount("ice"));
+
+    play.tap(*at);
+    EXPECT_TRUE(taken(layer->piece_sprite[b.piece - 1]));
+    EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 1);
+    EXPECT_EQ(debrisCount(play), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LateTapRemoval,
+                         ::testing::Values(Break{41, 4, 2}, Break{41, 6, 3}, Break{41, 7, 1},
+                                           Break{42, 1, 3}, Break{42, 3, 2}, Break{43, 11, 1},
+                                           Break{44, 2, 2}, Break{48, 14, 2}, Break{49, 7, 3},
+                                           Break{50, 4, 2}, Break{50, 6, 1}),
+                         [](const auto& info) { return name(info.param.level, info.param.piece); });
+
+class LatePieces : public ::testing::TestWithParam<int> {};
+
+// Nothing in these levels is fixed: one piece after the other, a tap where
+// the piece is now takes it away.
+TEST_P(LatePieces, CanBeTappedAway) {
+    const int level = GetParam();
+    SKIP_WITHOUT_TABLE(level);
+    PlayEnv play;
+    PlayLayer* layer = play.start(level);
+    for (size_t i = 0; i < layer->piece_sprite.size(); ++i) {
+        eng::Sprite* piece = layer->piece_sprite[i];
+        if (taken(piece)) continue;  // went with an earlier tap
+        play.tap(piece->getBoundingBox().origin + eng::Vec2{piece->getBoundingBox().size.width / 2.f,
+                                                              piece->getBoundingBox().size.height / 2.f});
+        EXPECT_TRUE(taken(piece)) << "piece " << i + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LatePieces, ::testing::Values(43, 44, 46, 47, 48, 49, 50),
+                         [](const auto& info) { return "level" + std::to_string(info.param); });
+
+// Boxes that overlap: a tap in both takes both, in test order, each with its
+// own break and debris; the later one's kind is the one kept.
+TEST(Level48, OneTapInTheBallAndACrossTakesBoth) {
+    SKIP_WITHOUT_TABLE(48);
+    PlayEnv play;
+    PlayLayer* layer = play.start(48);
+    const auto at = pointOnlyIn(*layer, {7, 13});
+    ASSERT_TRUE(at.has_value()) << "the top ball's box no longer meets the cross beside it";
+    play.tap(*at);
+    EXPECT_TRUE(taken(layer->piece_sprite[6]));
+    EXPECT_TRUE(taken(layer->piece_sprite[12]));
+    EXPECT_EQ(layer->break_kind, 3);
+    EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 2);
+    EXPECT_EQ(play.spritesWithTexture("p2.png").size(), 5u);
+    EXPECT_EQ(play.spritesWithTexture("p3.png").size(), 5u);
+}
+
+// Level 45's stone is drawn turned a quarter round: its tap box is that of
+// the turned picture, as tall as the image is wide.
+TEST(Level45, TheStoneIsTurnedAndSoIsItsBox) {
+    SKIP_WITHOUT_TABLE(45);
+    PlayEnv play;
+    PlayLayer* layer = play.start(45);
+    eng::Sprite* stone = layer->piece_sprite[10];
+    ASSERT_EQ(stone->getTextureName(), "square_ston26.png");
+    const eng::Size image = stone->getContentSize();
+    ASSERT_NE(image.width, image.height);
+    EXPECT_FLOAT_EQ(stone->getRotation(), 90.f);
+    const eng::Rect box = stone->getBoundingBox();
+    EXPECT_NEAR(box.size.width, image.height, 0.01f);
+    EXPECT_NEAR(box.size.height, image.width, 0.01f);
+    ASSERT_NE(layer->piece_body[10], nullptr);
+    EXPECT_FLOAT_EQ(layer->piece_body[10]->getRotationOffset(), 90.f);
+}
+
+// Level 44 loads no shape file: the loader still holds the chick's file,
+// which the frame loaded; a level with a file has replaced it.
+TEST(Level44, LoadsNoShapeFile) {
+    for (int level : {44, 43}) {
+        SCOPED_TRACE(level);
+        if (!perch::levels::table_level(level)) continue;
+        PlayEnv play;
+        PlayLayer* layer = play.start(level);
+        const bool chickFile = MyBodyParser::getInstance()->bodyFormJson(layer->chick_sprite, "angry") != nullptr;
+        EXPECT_EQ(chickFile, level == 44);
+    }
+}
+
+}  // namespace
