@@ -167,6 +167,13 @@ def ground2(ctx, w, h, name):
     _grass_block(ctx, w, h, 15, Rng(32), rounded_ends=True)
 
 
+@image_maker("ground20.png")
+def ledge20(ctx, w, h, name):
+    # the fixed ledges of the lowered-ground level: body (w - a, h - 20)
+    # lowered by 7, so its top is 17 pixels under the image top
+    _grass_block(ctx, w, h, 17, Rng(34), rounded_ends=True)
+
+
 def speaker(ctx, cx, cy, r, fill, ink, muted):
     ctx.move_to(cx - r * 0.7, cy - r * 0.25)
     ctx.line_to(cx - r * 0.35, cy - r * 0.25)

@@ -132,7 +132,15 @@ KINDS = {
 
 
 def parts_for(kind, w, h, params):
-    return KINDS[kind](w, h, **params)
+    """The outline of `kind`; with "band": (lo, hi) it is drawn in the
+    horizontal band from lo * h to hi * h of the picture (a piece that stands
+    low on the screen keeps its body clear of the ground that way)."""
+    if "band" not in params:
+        return KINDS[kind](w, h, **params)
+    lo, hi = params["band"]
+    rest = {k: v for k, v in params.items() if k != "band"}
+    y0 = lo * h
+    return [[(x, y + y0) for (x, y) in part] for part in KINDS[kind](w, (hi - lo) * h, **rest)]
 
 
 def bounds(parts):

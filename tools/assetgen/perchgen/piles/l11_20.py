@@ -1,6 +1,29 @@
 """The pieces of levels 11 to 20 (drawn against the day sky with hills, "bg1.png") and their shape files."""
 
 PIECES = {
+    # level 13
+    "ice_square13_1.png": {"look": "ice"},
+    "ice_square13_2.png": {"look": "ice"},
+    "long_box13_1.png": {"look": "crate"},
+    "long_box13_2.png": {"look": "plank"},
+    "square_ston13.png": {"look": "stone"},
+    # level 17
+    "square_ston17.png": {"look": "stone"},
+    "box17.png": {"look": "crate"},
+    "ice_cube17.png": {"look": "ice"},
+    "long_box17.png": {"look": "plank"},
+    "plus17.png": {"look": "green", "shape": "plus", "t": 0.3},
+    # level 18
+    "ston18.png": {"look": "stone"},
+    "box18.png": {"look": "crate"},
+    "long_box18.png": {"look": "plank"},
+    "ice_cube18.png": {"look": "ice"},
+    "bomb_box18.png": {"look": "bomb"},
+    # level 20 (its two ledges, "ground20.png", are drawn with the menu's grounds)
+    "box20.png": {"look": "crate"},
+    "long_box20.png": {"look": "plank"},
+    "round_ston20.png": {"look": "stone", "shape": "circle"},
+    "square_ston20.png": {"look": "stone"},
 }
 
 BODIES = {
