@@ -6,7 +6,7 @@ PIECES = {
     "ice_square13_2.png": {"look": "ice"},
     "long_box13_1.png": {"look": "crate"},
     "long_box13_2.png": {"look": "plank"},
-    "square_ston13.png": {"look": "stone"},
+    "square_ston13.png": {"look": "stone"},  # a post: narrow enough to stand beside the chick
     # level 17
     "square_ston17.png": {"look": "stone"},
     "box17.png": {"look": "crate"},
