@@ -7,6 +7,14 @@ PIECES = {
     "long_box13_1.png": {"look": "crate"},
     "long_box13_2.png": {"look": "plank"},
     "square_ston13.png": {"look": "stone"},  # a post: narrow enough to stand beside the chick
+    # level 16: the T's outline and the triangle's are in the parts of their
+    # pictures where they meet what is under and over them
+    "box16.png": {"look": "crate"},
+    "long_box16.png": {"look": "plank"},
+    "ston16.png": {"look": "stone", "shape": "plank", "c": 0.1},
+    "t_shape16.png": {"look": "wood", "shape": "tshape", "bar": 0.35, "stem": 0.2, "band": (0.0, 0.754)},
+    "triangle16.png": {"look": "red", "shape": "triangle", "flat": 0.45, "band": (0.113, 1.0)},
+    "square_ston16.png": {"look": "stone"},
     # level 17
     "square_ston17.png": {"look": "stone"},
     "box17.png": {"look": "crate"},
@@ -27,4 +35,5 @@ PIECES = {
 }
 
 BODIES = {
+    "scene16.json": [("triangle16", "triangle16.png"), ("t_shape16", "t_shape16.png"), ("ston16", "ston16.png")],
 }
