@@ -27,6 +27,10 @@ PIECES = {
     "long_box18.png": {"look": "plank"},
     "ice_cube18.png": {"look": "ice"},
     "bomb_box18.png": {"look": "bomb"},
+    # level 19
+    "plus19.png": {"look": "purple", "shape": "plus", "t": 0.36},  # bars wide enough for the chick to stand on
+    "ice_square19_2.png": {"look": "ice"},
+    "icesquare19_1.png": {"look": "ice"},
     # level 20 (its two ledges, "ground20.png", are drawn with the menu's grounds)
     "box20.png": {"look": "crate"},
     "long_box20.png": {"look": "plank"},
@@ -35,5 +39,6 @@ PIECES = {
 }
 
 BODIES = {
+    "scene19.json": [("plus19", "plus19.png")],
     "scene16.json": [("triangle16", "triangle16.png"), ("t_shape16", "t_shape16.png"), ("ston16", "ston16.png")],
 }
