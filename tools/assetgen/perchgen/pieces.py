@@ -395,8 +395,43 @@ def draw_circle_piece(ctx, w, h, rng, mat):
     parts = shapes.circle_poly(w, h, 48)
     if mat == "stone":
         stony(ctx, parts, w, h, rng, circle=True)
+    elif mat == "wheel":
+        wooden_wheel(ctx, w, h, rng)
     else:
         icy(ctx, parts, w, h, rng, mat)
+
+
+def wooden_wheel(ctx, w, h, rng):
+    """A cart wheel: a wooden rim round six spokes and a dark hub."""
+    m = MATERIALS["wood"]
+    lw = line_w(w, h)
+    cx, cy, r = w / 2, h / 2, w / 2 - lw / 2
+    rim = r * 0.22
+    ctx.arc(cx, cy, r, 0, 2 * math.pi)
+    fill_stroke(ctx, m["fill"], m["outline"], lw)
+    ctx.arc(cx, cy, r - rim, 0, 2 * math.pi)
+    set_c(ctx, (0, 0, 0, 0))
+    ctx.save()
+    ctx.set_operator(cairo.OPERATOR_CLEAR)
+    ctx.fill()
+    ctx.restore()
+    ctx.arc(cx, cy, r - rim, 0, 2 * math.pi)
+    set_c(ctx, m["outline"])
+    ctx.set_line_width(lw * 0.8)
+    ctx.stroke()
+    spoke = max(3.0, r * 0.13)
+    for k in range(6):
+        ctx.save()
+        ctx.translate(cx, cy)
+        ctx.rotate(k * math.pi / 3 + rng.uniform(-0.02, 0.02))
+        ctx.rectangle(0, -spoke / 2, r - rim + lw * 0.4, spoke)
+        fill_stroke(ctx, m["light"], m["outline"], lw * 0.6)
+        ctx.restore()
+    ctx.arc(cx, cy, r * 0.2, 0, 2 * math.pi)
+    fill_stroke(ctx, hexc("#5E3617"), hexc("#2E1A0B"), lw * 0.7)
+    ctx.arc(cx - r * 0.05, cy + r * 0.05, r * 0.08, 0, 2 * math.pi)
+    set_c(ctx, m["light"])
+    ctx.fill()
 
 
 def draw_piece(w, h, desc, seed):

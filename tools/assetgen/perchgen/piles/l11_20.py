@@ -7,6 +7,13 @@ PIECES = {
     "long_box13_1.png": {"look": "crate"},
     "long_box13_2.png": {"look": "plank"},
     "square_ston13.png": {"look": "stone"},  # a post: narrow enough to stand beside the chick
+    # level 14: the planks' outlines are in the parts of their pictures where
+    # they meet the balls and each other
+    "round_ston14.png": {"look": "stone", "shape": "circle"},
+    "ice_ball14.png": {"look": "ice", "shape": "circle"},
+    "whell14.png": {"look": "wheel", "shape": "circle"},
+    "wood14_2.png": {"look": "plank", "shape": "plank", "c": 0.12, "band": (0.0, 0.614)},
+    "wood14_1.png": {"look": "boards", "shape": "plank", "c": 0.1, "band": (0.185, 1.0)},
     # level 16: the T's outline and the triangle's are in the parts of their
     # pictures where they meet what is under and over them
     "box16.png": {"look": "crate"},
@@ -40,5 +47,6 @@ PIECES = {
 
 BODIES = {
     "scene19.json": [("plus19", "plus19.png")],
+    "scene14.json": [("wood14_2", "wood14_2.png"), ("wood14_1", "wood14_1.png")],
     "scene16.json": [("triangle16", "triangle16.png"), ("t_shape16", "t_shape16.png"), ("ston16", "ston16.png")],
 }
