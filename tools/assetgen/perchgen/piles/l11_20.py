@@ -1,6 +1,11 @@
 """The pieces of levels 11 to 20 (drawn against the day sky with hills, "bg1.png") and their shape files."""
 
 PIECES = {
+    # level 12: the triangles' outlines leave the top of their pictures clear,
+    # so the upper pair can stand on the middle block
+    "ice_square12.png": {"look": "ice"},
+    "tringleice12_1.png": {"look": "ice", "shape": "triangle", "flat": 0.15, "band": (0.0, 0.9326)},
+    "ice_cube12.png": {"look": "ice"},
     # level 13
     "ice_square13_1.png": {"look": "ice"},
     "ice_square13_2.png": {"look": "ice"},
@@ -47,6 +52,7 @@ PIECES = {
 
 BODIES = {
     "scene19.json": [("plus19", "plus19.png")],
+    "scene12.json": [("tringleice12_1", "tringleice12_1.png")],
     "scene14.json": [("wood14_2", "wood14_2.png"), ("wood14_1", "wood14_1.png")],
     "scene16.json": [("triangle16", "triangle16.png"), ("t_shape16", "t_shape16.png"), ("ston16", "ston16.png")],
 }
