@@ -53,6 +53,17 @@ def tshape(w, h, bar=0.35, stem=0.34, **_):
     return [rect(0, by, w, h), rect(w / 2 - sw / 2, 0, w / 2 + sw / 2, by)]
 
 
+def stool(w, h, bar=0.3, leg=0.12, gap=0.4, **_):
+    """A T whose stem is split into two legs: bar height per image height,
+    leg width and the gap between the legs per image width. It stands astride
+    a point (an apex) where a plain T would balance on it."""
+    by = h * (1 - bar)
+    lw, half_gap = leg * w, gap * w / 2
+    return [rect(0, by, w, h),
+            rect(w / 2 - half_gap - lw, 0, w / 2 - half_gap, by),
+            rect(w / 2 + half_gap, 0, w / 2 + half_gap + lw, by)]
+
+
 def triangle(w, h, apex=0.5, flat=0.0, **_):
     """Apex up; `flat` > 0 cuts the apex off into a flat top of that width per image width."""
     if flat <= 0:
@@ -126,7 +137,7 @@ def circle_poly(w, h, n=32, **_):
 
 
 KINDS = {
-    "box": box, "cross": cross, "plus": plus, "tshape": tshape,
+    "box": box, "cross": cross, "plus": plus, "tshape": tshape, "stool": stool,
     "triangle": triangle, "plank": plank, "chick": chick,
 }
 

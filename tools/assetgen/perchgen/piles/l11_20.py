@@ -19,6 +19,12 @@ PIECES = {
     "whell14.png": {"look": "wheel", "shape": "circle"},
     "wood14_2.png": {"look": "plank", "shape": "plank", "c": 0.12, "band": (0.0, 0.614)},
     "wood14_1.png": {"look": "boards", "shape": "plank", "c": 0.1, "band": (0.185, 1.0)},
+    # level 15: the T's stem is split into two legs at its ends, so the top
+    # one stands on the apexes of the lower ice triangles, over the third
+    # triangle; its outline leaves the top of the picture clear
+    "t_shape15.png": {"look": "wood", "shape": "stool", "bar": 0.3, "leg": 0.095, "gap": 0.81,
+                      "band": (0.0, 0.6894)},
+    "tringle_ice_15.png": {"look": "ice", "shape": "triangle"},  # the menu's triangle, made smaller
     # level 16: the T's outline and the triangle's are in the parts of their
     # pictures where they meet what is under and over them
     "box16.png": {"look": "crate"},
