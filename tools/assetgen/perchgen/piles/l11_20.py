@@ -22,7 +22,7 @@ PIECES = {
     # level 15: the T's stem is split into two legs at its ends, so the top
     # one stands on the apexes of the lower ice triangles, over the third
     # triangle; its outline leaves the top of the picture clear
-    "t_shape15.png": {"look": "wood", "shape": "stool", "bar": 0.3, "leg": 0.095, "gap": 0.81,
+    "t_shape15.png": {"look": "wood", "shape": "stool", "bar": 0.3, "leg": 0.1, "gap": 0.8,
                       "band": (0.0, 0.6894)},
     "tringle_ice_15.png": {"look": "ice", "shape": "triangle"},  # the menu's triangle, made smaller
     # level 16: the T's outline and the triangle's are in the parts of their
