@@ -230,7 +230,7 @@ const LevelDef* tables_11_20(int n) {
     // A level is played only once its art, shape file and recorded script
     // are done; until then it builds an empty pile.
     static constexpr std::array<bool, 10> kDone = {
-        false, true, true, true, false, true, true, true, true, true,
+        true, true, true, true, false, true, true, true, true, true,
     };
     if (n < 11 || n > 20 || !kDone[static_cast<size_t>(n - 11)]) return nullptr;
     return &kLevels[static_cast<size_t>(n - 11)];

@@ -64,6 +64,12 @@ def stool(w, h, bar=0.3, leg=0.12, gap=0.4, **_):
             rect(w / 2 + half_gap, 0, w / 2 + half_gap + lw, by)]
 
 
+def blocks(w, h, rects=((0.0, 0.0, 1.0, 1.0),), **_):
+    """Boxes nailed together, each (x0, y0, x1, y1) in fractions of the
+    picture: a piece whose body sits in one part of its picture."""
+    return [rect(x0 * w, y0 * h, x1 * w, y1 * h) for (x0, y0, x1, y1) in rects]
+
+
 def triangle(w, h, apex=0.5, flat=0.0, **_):
     """Apex up; `flat` > 0 cuts the apex off into a flat top of that width per image width."""
     if flat <= 0:
@@ -137,7 +143,7 @@ def circle_poly(w, h, n=32, **_):
 
 
 KINDS = {
-    "box": box, "cross": cross, "plus": plus, "tshape": tshape, "stool": stool,
+    "box": box, "cross": cross, "plus": plus, "tshape": tshape, "stool": stool, "blocks": blocks,
     "triangle": triangle, "plank": plank, "chick": chick,
 }
 

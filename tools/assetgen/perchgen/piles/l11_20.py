@@ -1,6 +1,16 @@
 """The pieces of levels 11 to 20 (drawn against the day sky with hills, "bg1.png") and their shape files."""
 
 PIECES = {
+    # level 11: the lowest rows of all the levels; each wooden piece's outline
+    # sits in the part of its picture where it meets its neighbours, so the
+    # steps start on the ground and the beam at the bottom starts above it
+    "wood11_1.png": {"look": "wood", "shape": "blocks", "rects": ((0.365, 0.0, 1.0, 1.0),)},
+    "wood11_2.png": {"look": "wood", "shape": "blocks", "rects": ((0.1667, 0.2966, 1.0, 1.0),)},
+    "wood11_3.png": {"look": "wood", "shape": "blocks",
+                     "rects": ((0.2143, 0.5685, 1.0, 0.7123), (0.2143, 0.7123, 0.3571, 1.0))},
+    "wood11_4.png": {"look": "wood", "shape": "blocks",
+                     "rects": ((0.2028, 0.1466, 0.8349, 0.6702), (0.8349, 0.1466, 1.0, 1.0))},
+    "wood11_5.png": {"look": "wood", "shape": "blocks", "rects": ((0.5397, 0.1111, 1.0, 1.0),)},
     # level 12: the triangles' outlines leave the top of their pictures clear,
     # so the upper pair can stand on the middle block
     "ice_square12.png": {"look": "ice"},
@@ -57,6 +67,8 @@ PIECES = {
 }
 
 BODIES = {
+    "scene11.json": [("wood11_1", "wood11_1.png"), ("wood11_2", "wood11_2.png"), ("wood11_3", "wood11_3.png"),
+                     ("wood11_4", "wood11_4.png"), ("wood11_5", "wood11_5.png")],
     "scene19.json": [("plus19", "plus19.png")],
     "scene12.json": [("tringleice12_1", "tringleice12_1.png")],
     "scene14.json": [("wood14_2", "wood14_2.png"), ("wood14_1", "wood14_1.png")],
