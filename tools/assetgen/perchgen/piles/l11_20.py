@@ -29,11 +29,13 @@ PIECES = {
     "whell14.png": {"look": "wheel", "shape": "circle"},
     "wood14_2.png": {"look": "plank", "shape": "plank", "c": 0.12, "band": (0.0, 0.614)},
     "wood14_1.png": {"look": "boards", "shape": "plank", "c": 0.1, "band": (0.185, 1.0)},
-    # level 15: the T's stem is split into two legs at its ends, so the top
-    # one stands on the apexes of the lower ice triangles, over the third
-    # triangle; its outline leaves the top of the picture clear
-    "t_shape15.png": {"look": "wood", "shape": "stool", "bar": 0.3, "leg": 0.1, "gap": 0.8,
-                      "band": (0.0, 0.6894)},
+    # level 15: a wooden T on two legs with a tall post through the right
+    # end of its bar: the lower two hold the ice triangles, the left one's
+    # post the top triangle, and the top one stands astride that triangle's
+    # apex, its post beside the chick
+    "t_shape15.png": {"look": "wood", "shape": "blocks",
+                      "rects": ((0.0690, 0.4902, 0.8448, 0.6471), (0.2112, 0.1118, 0.3405, 0.4902),
+                                (0.6595, 0.1118, 0.7888, 0.4902), (0.8448, 0.1118, 1.0, 1.0))},
     "tringle_ice_15.png": {"look": "ice", "shape": "triangle"},  # the menu's triangle, made smaller
     # level 16: the T's outline and the triangle's are in the parts of their
     # pictures where they meet what is under and over them
