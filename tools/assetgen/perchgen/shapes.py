@@ -70,6 +70,12 @@ def blocks(w, h, rects=((0.0, 0.0, 1.0, 1.0),), **_):
     return [rect(x0 * w, y0 * h, x1 * w, y1 * h) for (x0, y0, x1, y1) in rects]
 
 
+def pieces_of(w, h, polys=(), **_):
+    """Convex parts given as corner lists in fractions of the picture (any
+    order: each part is the hull of its corners)."""
+    return [convex_hull([(x * w, y * h) for (x, y) in poly]) for poly in polys]
+
+
 def triangle(w, h, apex=0.5, flat=0.0, **_):
     """Apex up; `flat` > 0 cuts the apex off into a flat top of that width per image width."""
     if flat <= 0:
@@ -143,7 +149,7 @@ def circle_poly(w, h, n=32, **_):
 
 
 KINDS = {
-    "box": box, "cross": cross, "plus": plus, "tshape": tshape, "stool": stool, "blocks": blocks,
+    "box": box, "cross": cross, "plus": plus, "tshape": tshape, "stool": stool, "blocks": blocks, "parts": pieces_of,
     "triangle": triangle, "plank": plank, "chick": chick,
 }
 
