@@ -227,12 +227,7 @@ const LevelDef* tables_11_20(int n) {
         level11(), level12(), level13(), level14(), level15(),
         level16(), level17(), level18(), level19(), level20(),
     };
-    // A level is played only once its art, shape file and recorded script
-    // are done; until then it builds an empty pile.
-    static constexpr std::array<bool, 10> kDone = {
-        true, true, true, true, false, true, true, true, true, true,
-    };
-    if (n < 11 || n > 20 || !kDone[static_cast<size_t>(n - 11)]) return nullptr;
+    if (n < 11 || n > 20) return nullptr;
     return &kLevels[static_cast<size_t>(n - 11)];
 }
 

@@ -29,15 +29,16 @@ PIECES = {
     "whell14.png": {"look": "wheel", "shape": "circle"},
     "wood14_2.png": {"look": "plank", "shape": "plank", "c": 0.12, "band": (0.0, 0.614)},
     "wood14_1.png": {"look": "boards", "shape": "plank", "c": 0.1, "band": (0.185, 1.0)},
-    # level 15: a wooden T whose stem ends in a notch that fits the apex of
-    # the ice triangle (the top T sits in it; the lower two stand on the
-    # notch's two feet), with a thin post through the right end of its bar:
-    # the left lower one's post holds the top triangle
+    # level 15: a wooden T between two posts, its stem ending in a notch
+    # that fits the apex of the ice triangle: the lower two stand on their
+    # posts and the notch's feet, their inner posts hold the top triangle,
+    # and the top T sits in the notch on that triangle's apex
     "t_shape15.png": {"look": "wood", "shape": "parts",
-                      "polys": (((0.069, 0.4902), (0.8966, 0.4902), (0.8966, 0.6471), (0.069, 0.6471)),
+                      "polys": (((0.1552, 0.4902), (0.9138, 0.4902), (0.9138, 0.6471), (0.1552, 0.6471)),
+                                ((0.069, 0.1118), (0.1552, 0.1118), (0.1552, 1.0), (0.069, 1.0)),
                                 ((0.306, 0.1118), (0.5, 0.4231), (0.5, 0.4902), (0.306, 0.4902)),
                                 ((0.5, 0.4231), (0.694, 0.1118), (0.694, 0.4902), (0.5, 0.4902)),
-                                ((0.8966, 0.1118), (1.0, 0.1118), (1.0, 1.0), (0.8966, 1.0)))},
+                                ((0.9138, 0.1118), (1.0, 0.1118), (1.0, 1.0), (0.9138, 1.0)))},
     "tringle_ice_15.png": {"look": "ice", "shape": "triangle"},  # the menu's triangle, made smaller
     # level 16: the T's outline and the triangle's are in the parts of their
     # pictures where they meet what is under and over them
