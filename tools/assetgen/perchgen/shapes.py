@@ -53,17 +53,6 @@ def tshape(w, h, bar=0.35, stem=0.34, **_):
     return [rect(0, by, w, h), rect(w / 2 - sw / 2, 0, w / 2 + sw / 2, by)]
 
 
-def stool(w, h, bar=0.3, leg=0.12, gap=0.4, **_):
-    """A T whose stem is split into two legs: bar height per image height,
-    leg width and the gap between the legs per image width. It stands astride
-    a point (an apex) where a plain T would balance on it."""
-    by = h * (1 - bar)
-    lw, half_gap = leg * w, gap * w / 2
-    return [rect(0, by, w, h),
-            rect(w / 2 - half_gap - lw, 0, w / 2 - half_gap, by),
-            rect(w / 2 + half_gap, 0, w / 2 + half_gap + lw, by)]
-
-
 def blocks(w, h, rects=((0.0, 0.0, 1.0, 1.0),), **_):
     """Boxes nailed together, each (x0, y0, x1, y1) in fractions of the
     picture: a piece whose body sits in one part of its picture."""
@@ -149,7 +138,7 @@ def circle_poly(w, h, n=32, **_):
 
 
 KINDS = {
-    "box": box, "cross": cross, "plus": plus, "tshape": tshape, "stool": stool, "blocks": blocks, "parts": pieces_of,
+    "box": box, "cross": cross, "plus": plus, "tshape": tshape, "blocks": blocks, "parts": pieces_of,
     "triangle": triangle, "plank": plank, "chick": chick,
 }
 
