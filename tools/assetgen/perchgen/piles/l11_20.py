@@ -74,8 +74,8 @@ PIECES = {
 BODIES = {
     "scene11.json": [("wood11_1", "wood11_1.png"), ("wood11_2", "wood11_2.png"), ("wood11_3", "wood11_3.png"),
                      ("wood11_4", "wood11_4.png"), ("wood11_5", "wood11_5.png")],
-    "scene19.json": [("plus19", "plus19.png")],
     "scene12.json": [("tringleice12_1", "tringleice12_1.png")],
     "scene14.json": [("wood14_2", "wood14_2.png"), ("wood14_1", "wood14_1.png")],
     "scene16.json": [("triangle16", "triangle16.png"), ("t_shape16", "t_shape16.png"), ("ston16", "ston16.png")],
+    "scene19.json": [("plus19", "plus19.png")],
 }
