@@ -127,7 +127,13 @@ const std::map<std::string, std::vector<std::pair<std::string, std::string>>>& b
         {"scene8.json", {{"swood8", "swood8.png"}}},
         {"scene9.json", {{"cross9", "cross9.png"}, {"ice_triangle9", "ice_triangle9.png"}}},
         {"scene10.json", {{"cross10", "cross10.png"}}},
-        {"scene15.json", {{"tringle_ice_15", "main_tringle_ice_2.png"}}},
+        {"scene11.json",
+         {{"wood11_1", "wood11_1.png"}, {"wood11_2", "wood11_2.png"}, {"wood11_3", "wood11_3.png"},
+          {"wood11_4", "wood11_4.png"}, {"wood11_5", "wood11_5.png"}}},
+        {"scene12.json", {{"tringleice12_1", "tringleice12_1.png"}}},
+        {"scene14.json", {{"wood14_2", "wood14_2.png"}, {"wood14_1", "wood14_1.png"}}},
+        {"scene15.json", {{"tringle_ice_15", "main_tringle_ice_2.png"}, {"t_shape15", "t_shape15.png"}}},
+        {"scene16.json", {{"triangle16", "triangle16.png"}, {"t_shape16", "t_shape16.png"}, {"ston16", "ston16.png"}}},
         {"scene17.json", {{"plus17", "main_plus.png"}}},
         // levels 31-40
         {"scene31.json", {{"cross31", "cross31.png"}, {"triangle31", "triangle31.png"}}},
@@ -155,6 +161,7 @@ const std::map<std::string, std::vector<std::pair<std::string, std::string>>>& b
         {"scene50.json", {{"t_shape50_1", "t_shape50_1.png"}, {"triangle50_2", "triangle50_2.png"},
                           {"triangle50_1", "triangle50_1.png"}, {"t_shape50_2", "t_shape50_2.png"},
                           {"t_shape50_3", "t_shape50_3.png"}}},
+        {"scene19.json", {{"plus19", "plus19.png"}}},
     };
     return m;
 }

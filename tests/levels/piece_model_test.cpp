@@ -196,42 +196,6 @@ LevelDef pushLevel() {
 
 }  // namespace
 
-TEST(SpecialRules, TheBombPushesTheStoneOnlyWhenBoxAndIceAreGone) {
-    struct Case {
-        const char* name;
-        std::vector<eng::Vec2> taps_before;
-        int pushed;  // piece number
-    };
-    const Case cases[] = {
-        {"neither removed", {}, 3},
-        {"only the box", {{250, 500}}, 3},
-        {"only the ice", {{250, 700}}, 3},
-        {"both", {{250, 500}, {250, 700}}, 1},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PlayEnv play;
-        const LevelDef def = pushLevel();
-        PlayLayer* layer = play.start(18, &def);
-        play.run(1.f);  // the chick settles on its shelf
-        for (eng::Vec2 p : c.taps_before) play.tap(p);
-        const eng::Vec2 chick0 = layer->chick_sprite->getPosition();
-        const eng::Vec2 from = layer->piece_sprite[c.pushed - 1]->getPosition();
-        const int other = c.pushed == 1 ? 3 : 1;
-        const eng::Vec2 other0 = layer->piece_sprite[other - 1]->getPosition();
-        play.tap({600, 700});
-        EXPECT_EQ(layer->piece_sprite[4]->getPosition(), kRemovalPoint);
-        play.run(1.05f);
-        eng::Sprite* pushed = layer->piece_sprite[c.pushed - 1];
-        EXPECT_NEAR(pushed->getPositionX(), from.x + 768.f, 0.5f);
-        EXPECT_NEAR(pushed->getPositionY(), from.y + 5.f, 0.5f);
-        EXPECT_NEAR(pushed->getRotation(), -180.f, 0.5f);
-        EXPECT_EQ(layer->piece_sprite[other - 1]->getPosition(), other0);
-        // No jump for the chick here.
-        EXPECT_NEAR(layer->chick_sprite->getPositionY(), chick0.y, 3.f);
-    }
-}
-
 TEST(SpecialRules, ATapOnBoxIceAndBombTogetherCountsThemAsGone) {
     PlayEnv play;
     LevelDef def = pushLevel();

@@ -210,6 +210,7 @@ TEST(Frame, PiecesComeBeforeTheBarInLevel1AndAfterItInLevel2) {
 
 TEST(Frame, LevelWithoutTableDropsTheChickOnTheBareGround) {
     PlayEnv play;
+    perch::levels::set_level_def_override(13, nullptr);  // as if level 13 had no table
     PlayLayer* layer = play.start(13);
     EXPECT_TRUE(layer->piece_sprite.empty());
     EXPECT_EQ(layer->chick_sprite->getPosition(), (eng::Vec2{384, 700}));

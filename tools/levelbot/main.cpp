@@ -138,6 +138,24 @@ int tapCount(const std::string& text) {
     return perch::parseTapScript(text, "", taps, error) ? static_cast<int>(taps.size()) : 0;
 }
 
+// The script with its "# expect:" line saying the win it really gives: art
+// tuned after recording can change the score a kept script reaches.
+std::string withPromise(const std::string& text, int score) {
+    const std::string promise = "# expect: won score=" + std::to_string(score) +
+                                " stars=" + std::to_string(perch::starsForScore(score));
+    std::istringstream in(text);
+    std::string out;
+    bool found = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("# expect:", 0) == 0) {
+            line = promise;
+            found = true;
+        }
+        out += line + "\n";
+    }
+    return found ? out : promise + "\n" + out;
+}
+
 std::string readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     if (!in) return "";
@@ -220,12 +238,16 @@ LevelResult playLevel(int level, const Options& o) {
         res.won = true;
         res.score = recordedScore;
         res.taps = tapCount(recorded);
+        if (const std::string kept = withPromise(recorded, recordedScore); kept != recorded) {
+            std::ofstream(path, std::ios::binary) << kept;
+            res.note = "its expect line brought up to date; ";
+        }
         if (!found.won)
-            res.note = "recorded script kept; the search found no win";
+            res.note += "recorded script kept; the search found no win";
         else if (found.best.score == recordedScore)
-            res.note = "recorded script kept; the search found the same score";
+            res.note += "recorded script kept; the search found the same score";
         else
-            res.note = "recorded script kept; the search found only " + std::to_string(found.best.score);
+            res.note += "recorded script kept; the search found only " + std::to_string(found.best.score);
     }
     return res;
 }

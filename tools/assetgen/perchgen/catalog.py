@@ -17,7 +17,7 @@ _MENU_PIECES = {
 # shape files shared by the main menu and the levels; the rest are in piles/
 _SHARED_BODIES = {
     "chickenscene.json": [("angry", "nrml_chick.png")],
-    "scene15.json": [("tringle_ice_15", "main_tringle_ice_2.png")],
+    "scene15.json": [("tringle_ice_15", "main_tringle_ice_2.png"), ("t_shape15", "t_shape15.png")],
     "scene17.json": [("plus17", "main_plus.png")],
 }
 

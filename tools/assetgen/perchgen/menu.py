@@ -144,16 +144,45 @@ def credit(ctx, w, h, name):
         cartoon_text(ctx, text, cx, (y0 + y1) / 2, size, hexc("#FFF3D6"), hexc("#6A1712"), 1.6, shadow=False)
 
 
-def _grass_block(ctx, w, h, body_top, rng, rounded_ends=False):
-    """Soil with a grass cap whose surface is at body_top (pixels from the top)."""
+def _rocky_soil_path(ctx, w, h, top, inset, rng):
+    """A slab of earth broken off below: straight top and sides, a ragged
+    underside."""
+    ctx.move_to(inset, top)
+    ctx.line_to(w - inset, top)
+    ctx.line_to(w - inset, h * 0.62)
+    n = max(6, int(w / 26))
+    for i in range(n, -1, -1):
+        x = inset + (w - 2 * inset) * i / n
+        depth = rng.uniform(0.0, 0.22) if 0 < i < n else 0.3
+        ctx.line_to(x, h - inset - (h - top) * depth)
+    ctx.line_to(inset, h * 0.62)
+    ctx.close_path()
+
+
+def _grass_block(ctx, w, h, body_top, rng, rounded_ends=False, rocky=False):
+    """Soil with a grass cap whose surface is at body_top (pixels from the top);
+    `rocky`: a ledge of earth with a ragged underside and stones in it."""
     r = 18 if rounded_ends else 0
-    rrect_path(ctx, 0, body_top, w, h - body_top, r)
-    set_c(ctx, hexc("#6B3F1E"))
-    ctx.fill()
-    rrect_path(ctx, 3, body_top + 3, w - 6, h - body_top - 6, max(0, r - 3))
-    fill_vertical(ctx, body_top, h, hexc("#B07240"), hexc("#7A4A24"))
+    if rocky:
+        state = rng.s
+        _rocky_soil_path(ctx, w, h, body_top, 0, rng)
+        set_c(ctx, hexc("#6B3F1E"))
+        ctx.fill()
+        rng.s = state
+        _rocky_soil_path(ctx, w, h, body_top + 3, 3, rng)
+        fill_vertical(ctx, body_top, h, hexc("#B07240"), hexc("#6A3F1E"))
+        for _ in range(int(w / 40)):
+            x, y = rng.uniform(14, w - 14), rng.uniform(body_top + 30, h * 0.62)
+            ellipse_path(ctx, x, y, rng.uniform(5, 9), rng.uniform(4, 6))
+            fill_stroke(ctx, hexc("#A3A8AE"), hexc("#5A5F66"), 1.5)
+    else:
+        rrect_path(ctx, 0, body_top, w, h - body_top, r)
+        set_c(ctx, hexc("#6B3F1E"))
+        ctx.fill()
+        rrect_path(ctx, 3, body_top + 3, w - 6, h - body_top - 6, max(0, r - 3))
+        fill_vertical(ctx, body_top, h, hexc("#B07240"), hexc("#7A4A24"))
     for _ in range(int(w * (h - body_top) / 900)):
-        x, y = rng.uniform(8, w - 8), rng.uniform(body_top + 24, h - 8)
+        x, y = rng.uniform(8, w - 8), rng.uniform(body_top + 24, h * 0.62 if rocky else h - 8)
         ellipse_path(ctx, x, y, rng.uniform(4, 9), rng.uniform(3, 5))
         set_c(ctx, hexc("#6B3F1E", 0.45))
         ctx.fill()
@@ -182,6 +211,13 @@ def ground1(ctx, w, h, name):
 def ground2(ctx, w, h, name):
     # body (w - 30, h - 20) lowered by 5: its top is 15 pixels under the image top
     _grass_block(ctx, w, h, 15, Rng(32), rounded_ends=True)
+
+
+@image_maker("ground20.png")
+def ledge20(ctx, w, h, name):
+    # the fixed ledges of the lowered-ground level: body (w - a, h - 20)
+    # lowered by 7, so its top is 17 pixels under the image top
+    _grass_block(ctx, w, h, 17, Rng(34), rocky=True)
 
 
 def speaker(ctx, cx, cy, r, fill, ink, muted):

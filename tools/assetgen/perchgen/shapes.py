@@ -82,10 +82,12 @@ def rects(w, h, rects=(), **_):
     return [rect(x0 * w, y0 * h, x1 * w, y1 * h) for (x0, y0, x1, y1) in rects]
 
 
-def polys(w, h, polys=(), **_):
+def polys(w, h, polys=(), hull=False, **_):
     """Convex parts given point by point (counter-clockwise), in parts of the
-    picture's width and height."""
-    return [[(x * w, y * h) for (x, y) in part] for part in polys]
+    picture's width and height; with `hull` the corners may come in any order
+    and each part is the hull of its corners."""
+    parts = [[(x * w, y * h) for (x, y) in part] for part in polys]
+    return [convex_hull(part) for part in parts] if hull else parts
 
 
 def triangle(w, h, apex=0.5, flat=0.0, base=0.0, top=0.0, **_):
@@ -173,7 +175,15 @@ KINDS = {
 
 
 def parts_for(kind, w, h, params):
-    return KINDS[kind](w, h, **params)
+    """The outline of `kind`; with "band": (lo, hi) it is drawn in the
+    horizontal band from lo * h to hi * h of the picture (a piece that stands
+    low on the screen keeps its body clear of the ground that way)."""
+    if "band" not in params:
+        return KINDS[kind](w, h, **params)
+    lo, hi = params["band"]
+    rest = {k: v for k, v in params.items() if k != "band"}
+    y0 = lo * h
+    return [[(x, y + y0) for (x, y) in part] for part in KINDS[kind](w, (hi - lo) * h, **rest)]
 
 
 def bounds(parts):

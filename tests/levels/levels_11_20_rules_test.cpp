@@ -1,0 +1,226 @@
+// The rules particular to levels 11-20, on their real tables and art: the
+// pieces a tap never takes stay, the break kinds are the table's, level 18's
+// bomb rolls the long box or the stone by what is already gone, and level 20's
+// ledges stay put over a lower ground.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/progress.h"
+#include "play/play_test_support.h"
+
+namespace {
+
+using perch::levels::kRemovalPoint;
+using perch::levels::Tap;
+using playtest::PlayEnv;
+
+// A point in piece `number`'s box that lies in no other touchable piece's box
+// (so a tap there takes only that piece), or none.
+std::optional<eng::Vec2> pointOnlyIn(PlayLayer& layer, int number) {
+    const auto& pieces = layer.levelDef()->pieces;
+    const eng::Rect box = layer.piece_sprite[number - 1]->getBoundingBox();
+    for (int iy = 1; iy < 10; ++iy) {
+        for (int ix = 1; ix < 10; ++ix) {
+            const eng::Vec2 p{box.getMinX() + box.size.width * ix / 10.f,
+                              box.getMinY() + box.size.height * iy / 10.f};
+            bool alone = true;
+            for (size_t i = 0; i < pieces.size() && alone; ++i) {
+                if (static_cast<int>(i) + 1 == number || pieces[i].tap == Tap::None) continue;
+                alone = !layer.piece_sprite[i]->getBoundingBox().containsPoint(p);
+            }
+            if (alone) return p;
+        }
+    }
+    return std::nullopt;
+}
+
+// Taken pieces wait out at the removal point, where they go on falling and
+// push each other about.
+bool taken(const eng::Sprite* s) { return s->getPositionX() > kRemovalPoint.x - 1000.f; }
+
+int debrisCount(PlayEnv& play) {
+    return static_cast<int>(play.spritesWithTexture("p1.png").size() +
+                            play.spritesWithTexture("p2.png").size() +
+                            play.spritesWithTexture("p3.png").size());
+}
+
+struct Fixed {
+    int level;
+    int piece;
+};
+
+std::string fixedName(const ::testing::TestParamInfo<Fixed>& info) {
+    return "level" + std::to_string(info.param.level) + "_piece" + std::to_string(info.param.piece);
+}
+
+class FixedPiece : public ::testing::TestWithParam<Fixed> {};
+
+// A tap on a stone (or a ledge) takes nothing: no break, no sound, and the
+// piece stays where it lies.
+TEST_P(FixedPiece, StaysWhereItIsWhenTapped) {
+    const Fixed f = GetParam();
+    PlayEnv play;
+    PlayLayer* layer = play.start(f.level);
+    ASSERT_EQ(layer->levelDef()->pieces[f.piece - 1].tap, Tap::None);
+    play.run(1.f);  // the start drop is over
+    eng::Sprite* stone = layer->piece_sprite[f.piece - 1];
+    const auto alone = pointOnlyIn(*layer, f.piece);
+    ASSERT_TRUE(alone.has_value()) << "every point of the piece is in a touchable piece's box";
+    const eng::Vec2 before = stone->getPosition();
+    play.tap(*alone);
+    EXPECT_FALSE(taken(stone));
+    EXPECT_LT((stone->getPosition() - before).length(), 2.f);
+    EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 0);
+    EXPECT_EQ(layer->break_kind, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stones, FixedPiece,
+                         ::testing::Values(Fixed{13, 9}, Fixed{13, 10}, Fixed{13, 11}, Fixed{13, 12},
+                                           Fixed{14, 1}, Fixed{14, 2}, Fixed{16, 3}, Fixed{16, 4},
+                                           Fixed{16, 7}, Fixed{16, 8}, Fixed{17, 1}, Fixed{18, 1},
+                                           Fixed{20, 5}, Fixed{20, 6}, Fixed{20, 9}, Fixed{20, 10}),
+                         fixedName);
+
+struct Break {
+    int level;
+    int piece;
+    int kind;
+    const char* log;  // "ice" for the ice break sound, "wood" for the box one
+};
+
+class BreakKind : public ::testing::TestWithParam<Break> {};
+
+TEST_P(BreakKind, BreaksWithItsKind) {
+    const Break b = GetParam();
+    PlayEnv play;
+    PlayLayer* layer = play.start(b.level);
+    const auto at = pointOnlyIn(*layer, b.piece);
+    ASSERT_TRUE(at.has_value());
+    play.tap(*at);
+    EXPECT_TRUE(taken(layer->piece_sprite[b.piece - 1]));
+    EXPECT_EQ(layer->break_kind, b.kind);
+    EXPECT_EQ(play.logCount(b.log), 1);
+    EXPECT_EQ(play.spritesWithTexture("p" + std::to_string(b.kind) + ".png").size(), 5u);
+    EXPECT_EQ(debrisCount(play), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BreakKind,
+                         ::testing::Values(Break{13, 1, 2, "ice"}, Break{13, 5, 1, "wood"},
+                                           Break{14, 3, 2, "ice"}, Break{14, 4, 3, "wood"},
+                                           Break{16, 6, 3, "wood"}, Break{17, 5, 3, "wood"},
+                                           Break{19, 1, 3, "wood"}, Break{19, 7, 2, "ice"},
+                                           Break{20, 7, 1, "wood"}),
+                         [](const auto& info) {
+                             return "level" + std::to_string(info.param.level) + "_piece" +
+                                    std::to_string(info.param.piece);
+                         });
+
+// Level 18: stone (1), box (2), long box (3), ice cube (4), bomb (5).
+struct BombCase {
+    const char* name;
+    std::vector<int> taken_before;  // pieces tapped away before the bomb
+    int music;
+    int pushed;  // the piece that rolls one screen width to the right
+};
+
+void PrintTo(const BombCase& c, std::ostream* os) { *os << c.name; }
+
+class Level18Bomb : public ::testing::TestWithParam<BombCase> {};
+
+TEST_P(Level18Bomb, RollsTheStoneOnlyWhenBoxAndIceAreGone) {
+    const BombCase& c = GetParam();
+    PlayEnv play;
+    PlayLayer* layer = play.start(18);
+    auto& s = layer->piece_sprite;
+    play.run(1.f);  // the start drop is over
+    for (int n : c.taken_before) {
+        const auto at = pointOnlyIn(*layer, n);
+        ASSERT_TRUE(at.has_value());
+        play.tap(*at);
+        ASSERT_TRUE(taken(s[n - 1]));
+    }
+    play.run(2.f);  // what those taps let fall has landed
+    MUSIC = c.music;
+    const auto bomb = pointOnlyIn(*layer, 5);
+    ASSERT_TRUE(bomb.has_value());
+    const int other = c.pushed == 1 ? 3 : 1;
+    const eng::Vec2 from = s[c.pushed - 1]->getPosition();
+    const eng::Vec2 otherFrom = s[other - 1]->getPosition();
+    const float chickFrom = layer->chick_sprite->getPositionY();
+    const int kindBefore = layer->break_kind;
+    const int debrisBefore = debrisCount(play);
+
+    play.tap(*bomb);
+    EXPECT_TRUE(taken(s[4]));
+    EXPECT_EQ(play.env().audio().effectCount("blast.mp3"), c.music == 0 ? 1 : 0);
+    EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), c.taken_before.size()) << "the bomb breaks nothing";
+    EXPECT_EQ(layer->break_kind, kindBefore);
+    EXPECT_EQ(debrisCount(play), debrisBefore);
+    float chickHighest = chickFrom;
+    for (int i = 0; i < 63; ++i) {
+        play.frames(1);
+        chickHighest = std::max(chickHighest, layer->chick_sprite->getPositionY());
+    }
+    // The roll sets the place each frame; a piece out at the removal point
+    // rolls there too.
+    EXPECT_NEAR(s[c.pushed - 1]->getPositionX(), from.x + 768.f, 5.f);
+    // Turned half over (-180 and 180 are one angle).
+    EXPECT_NEAR(std::remainder(s[c.pushed - 1]->getRotation() + 180.f, 360.f), 0.f, 5.f);
+    EXPECT_LT(std::abs(s[other - 1]->getPositionX() - otherFrom.x), 100.f) << "the other one rolled too";
+    // A bomb's hop lifts the chick 200 points; settling on the stone it
+    // rocks a few.
+    EXPECT_LT(chickHighest, chickFrom + 20.f) << "the chick jumped";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Branches, Level18Bomb,
+    ::testing::Values(BombCase{"neither_gone", {}, 0, 3}, BombCase{"only_the_box", {2}, 0, 3},
+                      BombCase{"only_the_ice", {4}, 0, 3}, BombCase{"box_and_ice", {2, 4}, 0, 1},
+                      BombCase{"long_box_already_gone", {3}, 0, 3},
+                      BombCase{"long_box_and_the_ice_gone", {3, 4}, 0, 3},
+                      BombCase{"box_and_ice_sound_off", {2, 4}, 1, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Level 20: whatever is tapped and whatever falls, the two ledges stay
+// exactly where they were built, static.
+TEST(Level20, LedgesNeverMoveAndNoTapTakesThem) {
+    PlayEnv play;
+    PlayLayer* layer = play.start(20);
+    auto& s = layer->piece_sprite;
+    const eng::Vec2 left = s[4]->getPosition();
+    const eng::Vec2 right = s[5]->getPosition();
+    play.run(1.f);
+    for (int n = 1; n <= 10; ++n) {
+        const auto at = pointOnlyIn(*layer, n);
+        if (at) play.tap(*at);
+    }
+    play.run(5.f);
+    for (int n : {1, 2, 3, 4, 7, 8}) EXPECT_TRUE(taken(s[n - 1])) << "piece " << n;
+    for (int n : {5, 6, 9, 10}) EXPECT_FALSE(taken(s[n - 1])) << "piece " << n;
+    EXPECT_EQ(s[4]->getPosition(), left);
+    EXPECT_EQ(s[5]->getPosition(), right);
+    EXPECT_FALSE(layer->piece_body[4]->isDynamic());
+    EXPECT_FALSE(layer->piece_body[5]->isDynamic());
+}
+
+// The ground lies 100 lower on level 20, and so do the win and fall heights:
+// a chick resting on it, far below the others' win height, wins.
+TEST(Level20, AChickRestingOnTheLowerGroundWins) {
+    PlayEnv play;
+    perch::levels::LevelDef empty;
+    empty.number = 20;
+    empty.chick = {384, 300};
+    PlayLayer* layer = play.start(20, &empty);
+    play.runUntil([layer] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 12.f);
+    EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+    EXPECT_NEAR(layer->chick_sprite->getPositionY(), 145.f, 6.f);
+    EXPECT_GT(prt[20], 0);
+}
+
+}  // namespace
