@@ -13,7 +13,7 @@
 #include "engine/director.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/renderer.h"
-#include "engine/platform/sdl/software_renderer.h"
+#include "engine/platform/software_renderer.h"
 #include "engine/scene/texture.h"
 
 namespace eng {
@@ -278,15 +278,9 @@ std::unique_ptr<RenderView> createSdlRenderView(Size frame, const std::string& t
                                                 std::string& error) {
     int w = static_cast<int>(std::lround(frame.width));
     int h = static_cast<int>(std::lround(frame.height));
-    if (headless) {
-        SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-        if (!target) {
-            error = std::string("cannot create an offscreen surface: ") + SDL_GetError();
-            return nullptr;
-        }
+    if (headless)
         return std::make_unique<SdlRenderView>(frame, title, nullptr, nullptr,
-                                               std::make_unique<SoftwareRenderer>(target));
-    }
+                                               std::make_unique<SoftwareRenderer>(w, h));
     // Fit the window to the usable part of the display, keeping the aspect.
     SDL_Rect usable{0, 0, w, h};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, w, h};
