@@ -14,6 +14,7 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/renderer.h"
 #include "engine/platform/software_renderer.h"
+#include "engine/platform/touch_filter.h"
 #include "engine/scene/texture.h"
 
 namespace eng {
@@ -220,9 +221,6 @@ public:
         out = {lx, frame_.height - ly};
         return lx >= 0.f && ly >= 0.f && lx <= frame_.width && ly <= frame_.height;
     }
-    Vec2 clampToScene(Vec2 p) const {
-        return {std::clamp(p.x, 0.f, frame_.width), std::clamp(p.y, 0.f, frame_.height)};
-    }
 
 private:
     Size frame_;
@@ -234,8 +232,7 @@ private:
 
 bool videoUp = false;
 bool inBackground = false;
-// Touches that began inside the picture, by our id.
-std::map<int, bool> activeTouches;
+platform::TouchFilter touches;
 std::map<SDL_FingerID, int> fingerIds;
 
 }  // namespace
@@ -263,7 +260,7 @@ bool initVideo(bool headless, std::string& error) {
     }
     videoUp = true;
     inBackground = false;
-    activeTouches.clear();
+    touches.clear();
     fingerIds.clear();
     return true;
 }
@@ -307,7 +304,6 @@ std::unique_ptr<RenderView> createSdlRenderView(Size frame, const std::string& t
 }
 
 bool pollEvents(const EventHandlers& handlers) {
-    Director* d = Director::getInstance();
     auto background = [&](bool bg) {
         if (bg == inBackground) return;
         inBackground = bg;
@@ -315,18 +311,8 @@ bool pollEvents(const EventHandlers& handlers) {
         if (!bg && handlers.enterForeground) handlers.enterForeground();
     };
     auto touch = [&](int phase, int id, bool inside, Vec2 p) {
-        bool down = activeTouches.count(id) > 0;
-        if (phase == 0) {
-            // Touches in the letterbox bars are dropped.
-            if (!inside) return;
-            activeTouches[id] = true;
-            d->queueTouchBegan(id, p);
-        } else if (phase == 1) {
-            if (down && inside) d->queueTouchMoved(id, p);
-        } else if (down) {
-            activeTouches.erase(id);
-            d->queueTouchEnded(id, activeView ? activeView->clampToScene(p) : p);
-        }
+        touches.deliver(static_cast<platform::TouchFilter::Phase>(phase), id, inside, p,
+                        activeView->getFrameSize());
     };
     bool open = true;
     SDL_Event e;
