@@ -1,0 +1,279 @@
+#!/usr/bin/python3
+"""Plays the browser build (build-web/) in Debian's headless Chromium.
+
+A static server on 127.0.0.1 serves the folder; the DevTools protocol drives
+the page. Checks, in one fresh browser profile:
+  - the title screen draws (the canvas shows a picture; the scene has the
+    play button);
+  - a click on the play button reaches the level select;
+  - ?level=1&replay=levels/scripts/level1.txt writes "won ..." to the console;
+  - the best score of that win is still there after a page reload.
+
+    tests/web/browser_test.py [--site build-web] [--shots DIR]
+
+--shots DIR keeps screenshots of the title, the level select and the won
+level. Prints the page's download size and its time to the first frame.
+Exit status 0 when every check passed.
+"""
+import argparse
+import base64
+import functools
+import http.server
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+
+import websocket  # Debian's python3-websocket
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".data": "application/octet-stream"}
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(site):
+    handler = functools.partial(QuietHandler, directory=site)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+class Page:
+    """One Chromium tab over the DevTools protocol."""
+
+    def __init__(self, chromium, profile):
+        self.proc = subprocess.Popen(
+            [chromium, "--headless=new", "--no-sandbox", "--disable-gpu",
+             "--no-first-run", "--no-default-browser-check", "--mute-audio",
+             "--remote-debugging-port=0", f"--user-data-dir={profile}",
+             "--window-size=768,1024", "about:blank"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        port_file = os.path.join(profile, "DevToolsActivePort")
+        deadline = time.time() + 30
+        while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
+            if time.time() > deadline or self.proc.poll() is not None:
+                raise RuntimeError("chromium did not start")
+            time.sleep(0.1)
+        port = int(open(port_file).read().split()[0])
+        targets = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list"))
+        url = next(t["webSocketDebuggerUrl"] for t in targets if t["type"] == "page")
+        self.ws = websocket.create_connection(url, timeout=60, suppress_origin=True)
+        self.next_id = 0
+        self.console = []
+        self.send("Runtime.enable")
+        self.send("Page.enable")
+
+    def close(self):
+        try:
+            self.ws.close()
+        finally:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+
+    def _event(self, message):
+        if message.get("method") == "Runtime.consoleAPICalled":
+            args = message["params"]["args"]
+            self.console.append(" ".join(str(a.get("value", a.get("description", ""))) for a in args))
+        elif message.get("method") == "Runtime.exceptionThrown":
+            details = message["params"]["exceptionDetails"]
+            text = details.get("exception", {}).get("description") or details.get("text", "")
+            frames = details.get("stackTrace", {}).get("callFrames", [])
+            where = " < ".join(f["functionName"] for f in frames[:8])
+            self.console.append(f"exception: {text[:300]} at {where}")
+
+    def send(self, method, **params):
+        self.next_id += 1
+        my_id = self.next_id
+        self.ws.send(json.dumps({"id": my_id, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.ws.recv())
+            if message.get("id") == my_id:
+                if "error" in message:
+                    raise RuntimeError(f"{method}: {message['error']}")
+                return message.get("result", {})
+            self._event(message)
+
+    def eval(self, expression):
+        result = self.send("Runtime.evaluate", expression=expression, returnByValue=True,
+                           awaitPromise=True)
+        if "exceptionDetails" in result:
+            raise RuntimeError(f"{expression[:60]}...: {result['exceptionDetails']}")
+        return result["result"].get("value")
+
+    def pump(self, seconds):
+        """Takes in events (console lines) for `seconds`."""
+        end = time.time() + seconds
+        while time.time() < end:
+            self.ws.settimeout(max(0.01, end - time.time()))
+            try:
+                self._event(json.loads(self.ws.recv()))
+            except websocket.WebSocketTimeoutException:
+                pass
+        self.ws.settimeout(60)
+
+    def wait_for(self, what, check, timeout=30):
+        end = time.time() + timeout
+        while time.time() < end:
+            value = check()
+            if value:
+                return value
+            self.pump(0.2)
+        raise AssertionError(f"timed out waiting for {what}")
+
+    def open(self, url):
+        self.send("Page.navigate", url=url)
+
+    def screenshot(self, path):
+        data = self.send("Page.captureScreenshot", format="png")["data"]
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(data))
+
+    def click(self, x, y):
+        for kind in ("mousePressed", "mouseReleased"):
+            self.send("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
+                      buttons=1 if kind == "mousePressed" else 0, clickCount=1)
+
+    # ---- the game --------------------------------------------------------------------
+
+    def scene(self):
+        """The running scene's nodes (--dump-scene's format), or None before the game runs."""
+        return self.eval("""(() => {
+            if (!window.Module || !Module.calledRun || !Module.perchFirstFrame) return null;
+            if (!Module._perch_web_dump_scene()) return null;
+            return JSON.parse(Module.FS.readFile('/tmp/scene.json', {encoding: 'utf8'})).nodes;
+        })()""")
+
+    def images(self):
+        nodes = self.scene() or []
+        return {n["image"] for n in nodes if n.get("image")}
+
+    def click_scene_point(self, x, y):
+        """Clicks the scene point (x, y) (y up) on the letterboxed canvas."""
+        box = self.eval("""(() => { const c = document.getElementById('canvas');
+            const r = c.getBoundingClientRect();
+            return [r.left, r.top, r.width, r.height, c.width, c.height]; })()""")
+        left, top, w, h, cw, ch = box
+        self.click(left + x / cw * w, top + (1 - y / ch) * h)
+
+    def canvas_colours(self):
+        """How many distinct colours a coarse sample of the canvas has."""
+        return self.eval("""(() => { const c = document.getElementById('canvas');
+            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            const seen = new Set();
+            for (let i = 0; i < d.length; i += 4 * 97) seen.add(d[i] << 16 | d[i+1] << 8 | d[i+2]);
+            return seen.size; })()""")
+
+    def stored(self):
+        return self.eval("""(() => { try {
+            return JSON.parse(Module.FS.readFile('/persist/progress.json', {encoding: 'utf8'}));
+          } catch (e) { return null; } })()""")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser.add_argument("--site", default=os.path.join(here, "..", "..", "build-web"))
+    parser.add_argument("--shots", help="folder for the screenshots")
+    parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
+    args = parser.parse_args()
+    site = os.path.abspath(args.site)
+    if not os.path.exists(os.path.join(site, "index.html")):
+        print(f"browser test: no {site}/index.html (run scripts/web)")
+        return 1
+    if args.shots:
+        os.makedirs(args.shots, exist_ok=True)
+
+    server = serve(site)
+    base = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    profile = tempfile.mkdtemp(prefix="perch-chromium-")
+    page = Page(args.chromium, profile)
+    results = []
+
+    def check(name, ok, detail=""):
+        results.append(ok)
+        print(f"{'ok  ' if ok else 'FAIL'} {name}{': ' + detail if detail else ''}", flush=True)
+
+    def shot(name):
+        if args.shots:
+            page.screenshot(os.path.join(args.shots, name))
+
+    try:
+        # The title screen draws.
+        start = time.time()
+        page.open(base)
+        page.wait_for("the first frame", lambda: page.eval("window.Module && Module.perchFirstFrame"), 60)
+        first_frame_ms = page.eval("Module.perchFirstFrame")
+        loaded = time.time() - start
+        page.wait_for("the title scene", lambda: "main_Play.png" in page.images())
+        page.pump(1.5)  # the fade-in and the tableau settle
+        colours = page.canvas_colours()
+        check("the title screen draws", colours > 20, f"{colours} colours on the canvas")
+        shot("title.png")
+
+        # A click on play reaches the level select.
+        play = next(n for n in page.scene() if n.get("image") == "main_Play.png")
+        x, y, w, h = play["bbox"]
+        page.click_scene_point(x + w / 2, y + h / 2)
+        try:
+            page.wait_for("the level select", lambda: "num1.png" in page.images()
+                          and "main_Play.png" not in page.images(), 15)
+            page.pump(1.2)
+            check("a click on play reaches the level select", True)
+        except AssertionError as e:
+            check("a click on play reaches the level select", False, str(e))
+        shot("select.png")
+
+        # A replayed level reports its outcome on the console.
+        page.console.clear()
+        page.open(base + "?level=1&replay=levels/scripts/level1.txt")
+        line = page.wait_for("the outcome line", lambda: next(
+            (l for l in page.console if re.match(r"^(won|lost|left)\b", l)), None), 90)
+        check("the replayed level 1 reports won", line.startswith("won "), line)
+        page.pump(3.5)  # the result panel and its stars
+        shot("won.png")
+        score = int(re.search(r"score=(\d+)", line).group(1)) if line.startswith("won ") else None
+
+        # The best score survives a reload.
+        page.open(base)
+        page.wait_for("the game after the reload", lambda: page.scene())
+        stored = page.stored() or {}
+        check("the best score survives a reload",
+              score is not None and stored.get("prt_1") == score and stored.get("CURRENT", 0) >= 2,
+              f"prt_1={stored.get('prt_1')} CURRENT={stored.get('CURRENT')} after a win of {score}")
+        errors = [l for l in page.console if l.startswith("exception") or "Aborted" in l]
+        check("no script errors", not errors, "; ".join(errors[:3]))
+
+        sizes = {f: os.path.getsize(os.path.join(site, f))
+                 for f in ("index.html", "index.js", "index.wasm", "index.data")}
+        print(f"download: {sum(sizes.values())} bytes ("
+              + ", ".join(f"{f} {s}" for f, s in sizes.items()) + ")")
+        print(f"first frame: {first_frame_ms:.0f} ms after navigation "
+              f"(page opened and drawn in {loaded:.1f} s here)")
+    except Exception:
+        print("console of the page, last lines:\n  " + "\n  ".join(page.console[-20:]))
+        raise
+    finally:
+        page.close()
+        server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+
+    passed = sum(results)
+    print(f"{passed} passed, {len(results) - passed} failed")
+    return 0 if all(results) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
