@@ -5,6 +5,9 @@ A static server on 127.0.0.1 serves the folder; the DevTools protocol drives
 the page. Checks, in one fresh browser profile:
   - the title screen draws (the canvas shows a picture; the scene has the
     play button);
+  - a lost focus is the background: no frames and the music paused, both
+    back with the focus;
+  - sound waits for the first touch, which starts the music;
   - a click on the play button reaches the level select;
   - ?level=1&replay=levels/scripts/level1.txt writes "won ..." to the console;
   - the best score of that win is still there after a page reload.
@@ -55,6 +58,8 @@ class Page:
         self.proc = subprocess.Popen(
             [chromium, "--headless=new", "--no-sandbox", "--disable-gpu",
              "--no-first-run", "--no-default-browser-check", "--mute-audio",
+             # as on a phone: no sound before the first touch
+             "--autoplay-policy=document-user-activation-required",
              "--remote-debugging-port=0", f"--user-data-dir={profile}",
              "--window-size=768,1024", "about:blank"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -223,10 +228,31 @@ def main():
         check("the title screen draws", colours > 20, f"{colours} colours on the canvas")
         shot("title.png")
 
+        # A lost focus is the background.
+        page.eval("window.dispatchEvent(new Event('blur'))")
+        page.pump(0.3)
+        frames = page.eval("Module.perchFrames")
+        page.pump(0.7)
+        still = page.eval("Module.perchFrames") - frames
+        paused = page.eval("Module.perchSound().paused")
+        page.eval("window.dispatchEvent(new Event('focus'))")
+        page.pump(0.7)
+        back = page.eval("Module.perchFrames") - frames - still
+        check("a lost focus stops the frames and pauses the music",
+              still == 0 and paused and back > 5 and not page.eval("Module.perchSound().paused"),
+              f"{still} frames in the background, {back} after; music paused {paused}")
+
+        sound_before = page.eval("Module.perchSound()")
+
         # A click on play reaches the level select.
         play = next(n for n in page.scene() if n.get("image") == "main_Play.png")
         x, y, w, h = play["bbox"]
         page.click_scene_point(x + w / 2, y + h / 2)
+        page.pump(0.3)
+        sound_after = page.eval("Module.perchSound()")
+        check("sound starts with the first touch",
+              sound_before["state"] == "suspended" and sound_after["state"] == "running"
+              and sound_after["music"], f"{sound_before} before, {sound_after} after")
         try:
             page.wait_for("the level select", lambda: "num1.png" in page.images()
                           and "main_Play.png" not in page.images(), 15)

@@ -127,6 +127,12 @@ var PerchWebLibrary = {
     PerchWeb.ctx = c.getContext('2d', { alpha: false });
     PerchWeb.image = PerchWeb.ctx.createImageData(width, height);
     PerchWeb.listen();
+    // What the page can tell about the sound (tests, a page's own script).
+    Module['perchSound'] = function() {
+      var m = PerchAudio.music;
+      return { state: PerchAudio.ctx ? PerchAudio.ctx.state : 'none', music: !!m.source,
+               paused: m.paused };
+    };
     if (Module['perchFit']) Module['perchFit']();
   },
 
@@ -136,6 +142,7 @@ var PerchWebLibrary = {
     if (!img || img.width !== width || img.height !== height) return;
     img.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
     PerchWeb.ctx.putImageData(img, 0, 0);
+    Module['perchFrames'] = (Module['perchFrames'] || 0) + 1;
     if (!Module['perchFirstFrame']) {
       Module['perchFirstFrame'] = performance.now();
       if (Module['onPerchFirstFrame']) Module['onPerchFirstFrame']();
