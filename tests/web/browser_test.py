@@ -10,7 +10,9 @@ the page. Checks, in one fresh browser profile:
   - sound waits for the first touch, which starts the music;
   - a click on the play button reaches the level select;
   - ?level=1&replay=levels/scripts/level1.txt writes "won ..." to the console;
-  - the best score of that win is still there after a page reload.
+  - the best score of that win is still there after a page reload;
+  - a corrupt save is kept aside and the last good copy used;
+  - a second tab waits until the first one is closed.
 
     tests/web/browser_test.py [--site build-web] [--shots DIR]
 
@@ -69,24 +71,37 @@ class Page:
             if time.time() > deadline or self.proc.poll() is not None:
                 raise RuntimeError("chromium did not start")
             time.sleep(0.1)
-        port = int(open(port_file).read().split()[0])
-        targets = json.load(urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list"))
-        url = next(t["webSocketDebuggerUrl"] for t in targets if t["type"] == "page")
+        self.port = int(open(port_file).read().split()[0])
+        targets = json.load(urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/list"))
+        self._connect(next(t["webSocketDebuggerUrl"] for t in targets if t["type"] == "page"))
+
+    def _connect(self, url):
         self.ws = websocket.create_connection(url, timeout=60, suppress_origin=True)
         self.next_id = 0
         self.console = []
         self.send("Runtime.enable")
         self.send("Page.enable")
 
+    def new_tab(self):
+        """Another tab of the same browser (and profile)."""
+        request = urllib.request.Request(f"http://127.0.0.1:{self.port}/json/new?about:blank",
+                                         method="PUT")
+        target = json.load(urllib.request.urlopen(request))
+        tab = Page.__new__(Page)
+        tab.proc, tab.port = None, self.port
+        tab._connect(target["webSocketDebuggerUrl"])
+        return tab
+
     def close(self):
         try:
             self.ws.close()
         finally:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
+            if self.proc:
+                self.proc.terminate()
+                try:
+                    self.proc.wait(10)
+                except subprocess.TimeoutExpired:
+                    self.proc.kill()
 
     def _event(self, message):
         if message.get("method") == "Runtime.consoleAPICalled":
@@ -279,6 +294,38 @@ def main():
         check("the best score survives a reload",
               score is not None and stored.get("prt_1") == score and stored.get("CURRENT", 0) >= 2,
               f"prt_1={stored.get('prt_1')} CURRENT={stored.get('CURRENT')} after a win of {score}")
+        # A corrupt save is kept aside and the last good copy used, this start and the next.
+        page.eval("""new Promise(done => {
+            Module.FS.writeFile('/persist/progress.json', '{"CURRENT": 2, "prt_');
+            Module.FS.syncfs(false, done); })""")
+        restored = []
+        for _ in range(2):
+            page.console.clear()
+            page.open(base)
+            page.wait_for("the game after the reload", lambda: page.scene())
+            restored.append("CURRENT_LEVEL===2" in page.console)
+        files = page.eval("Module.FS.readdir('/persist')")
+        check("a corrupt save is kept aside and the last good copy used",
+              all(restored) and "progress.json.corrupt-1" in files,
+              f"progress restored at both starts: {restored}; files {sorted(files)}")
+
+        # A second tab waits until the first one is gone, so that two pages
+        # never save over each other.
+        tab = page.new_tab()
+        try:
+            tab.open(base)
+            tab.pump(2.5)
+            waited = not tab.eval("!!(window.Module && Module.perchFirstFrame)")
+            said = tab.eval("document.getElementById('status').textContent")
+            page.open("about:blank")
+            tab.wait_for("the second tab to start", lambda: tab.eval(
+                "!!(window.Module && Module.perchFirstFrame)"), 20)
+            started = "CURRENT_LEVEL===2" in tab.console
+            check("a second tab waits for the first and then has its progress",
+                  waited and "another tab" in said and started, f"waited {waited}, said '{said}'")
+        finally:
+            tab.close()
+
         errors = [l for l in page.console if l.startswith("exception") or "Aborted" in l]
         check("no script errors", not errors, "; ".join(errors[:3]))
 

@@ -23,6 +23,10 @@ namespace {
 
 class WebAudio : public AudioEngine {
 public:
+    // The page lives on after the game has stopped (a replay's end): so
+    // would the music.
+    ~WebAudio() override { perch_web_music_pause(); }
+
     void playBackgroundMusic(const std::string& file, bool loop) override {
         std::string path = FileUtils::getInstance()->fullPathForFilename(file);
         if (path.empty()) {
