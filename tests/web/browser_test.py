@@ -12,6 +12,7 @@ the page. Checks, in one fresh browser profile:
   - ?level=1&replay=levels/scripts/level1.txt writes "won ..." to the console;
   - the best score of that win is still there after a page reload;
   - a corrupt save is kept aside and the last good copy used;
+  - finger taps work, and the level select shows the stars of the saved win;
   - a second tab waits until the first one is closed.
 
     tests/web/browser_test.py [--site build-web] [--shots DIR]
@@ -176,17 +177,24 @@ class Page:
             return JSON.parse(Module.FS.readFile('/tmp/scene.json', {encoding: 'utf8'})).nodes;
         })()""")
 
-    def images(self):
-        nodes = self.scene() or []
-        return {n["image"] for n in nodes if n.get("image")}
-
-    def click_scene_point(self, x, y):
-        """Clicks the scene point (x, y) (y up) on the letterboxed canvas."""
-        box = self.eval("""(() => { const c = document.getElementById('canvas');
+    def _client_point(self, x, y):
+        """The page point of scene point (x, y) (y up) on the letterboxed canvas."""
+        left, top, w, h, cw, ch = self.eval("""(() => { const c = document.getElementById('canvas');
             const r = c.getBoundingClientRect();
             return [r.left, r.top, r.width, r.height, c.width, c.height]; })()""")
-        left, top, w, h, cw, ch = box
-        self.click(left + x / cw * w, top + (1 - y / ch) * h)
+        return left + x / cw * w, top + (1 - y / ch) * h
+
+    def click_scene_point(self, x, y):
+        self.click(*self._client_point(x, y))
+
+    def tap_scene_point(self, x, y):
+        """A finger tap (touch emulation must be on)."""
+        px, py = self._client_point(x, y)
+        self.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": px, "y": py}])
+        self.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def node(self, image):
+        return next((n for n in self.scene() or [] if n.get("image") == image), None)
 
     def canvas_colours(self):
         """How many distinct colours a coarse sample of the canvas has."""
@@ -237,7 +245,7 @@ def main():
         page.wait_for("the first frame", lambda: page.eval("window.Module && Module.perchFirstFrame"), 60)
         first_frame_ms = page.eval("Module.perchFirstFrame")
         loaded = time.time() - start
-        page.wait_for("the title scene", lambda: "main_Play.png" in page.images())
+        page.wait_for("the title scene", lambda: page.node("main_Play.png"))
         page.pump(1.5)  # the fade-in and the tableau settle
         colours = page.canvas_colours()
         check("the title screen draws", colours > 20, f"{colours} colours on the canvas")
@@ -260,17 +268,16 @@ def main():
         sound_before = page.eval("Module.perchSound()")
 
         # A click on play reaches the level select.
-        play = next(n for n in page.scene() if n.get("image") == "main_Play.png")
-        x, y, w, h = play["bbox"]
-        page.click_scene_point(x + w / 2, y + h / 2)
+        play = page.node("main_Play.png")  # x, y: its centre in scene points
+        page.click_scene_point(play["x"], play["y"])
         page.pump(0.3)
         sound_after = page.eval("Module.perchSound()")
         check("sound starts with the first touch",
               sound_before["state"] == "suspended" and sound_after["state"] == "running"
               and sound_after["music"], f"{sound_before} before, {sound_after} after")
         try:
-            page.wait_for("the level select", lambda: "num1.png" in page.images()
-                          and "main_Play.png" not in page.images(), 15)
+            page.wait_for("the level select", lambda: page.node("num1.png")
+                          and not page.node("main_Play.png"), 15)
             page.pump(1.2)
             check("a click on play reaches the level select", True)
         except AssertionError as e:
@@ -294,6 +301,27 @@ def main():
         check("the best score survives a reload",
               score is not None and stored.get("prt_1") == score and stored.get("CURRENT", 0) >= 2,
               f"prt_1={stored.get('prt_1')} CURRENT={stored.get('CURRENT')} after a win of {score}")
+        # The level select shows the stars of that score; a finger tap on
+        # its home button leads back to the title.
+        page.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        play = page.node("main_Play.png")
+        page.tap_scene_point(play["x"], play["y"])
+        try:
+            page.wait_for("the level select", lambda: page.node("num1.png")
+                          and not page.node("main_Play.png"), 15)
+            page.pump(1.2)
+            shot("select-after-win.png")
+            stars = sorted(n["image"] for n in page.scene()
+                           if n["image"] in ("1_star.png", "2_star.png", "3_star.png"))
+            home = page.node("homebtn.png")  # x, y: its centre in scene points
+            page.tap_scene_point(home["x"], home["y"])
+            page.wait_for("the title", lambda: page.node("main_Play.png"), 15)
+            check("finger taps work and the level select shows the saved stars",
+                  stars == ["3_star.png"], f"filled stars: {stars}")
+        except AssertionError as e:
+            check("finger taps work and the level select shows the saved stars", False, str(e))
+        page.send("Emulation.setTouchEmulationEnabled", enabled=False)
+
         # A corrupt save is kept aside and the last good copy used, this start and the next.
         page.eval("""new Promise(done => {
             Module.FS.writeFile('/persist/progress.json', '{"CURRENT": 2, "prt_');
