@@ -11,8 +11,8 @@ the page. Checks, in one fresh browser profile:
   - a click on the play button reaches the level select;
   - ?level=1&replay=levels/scripts/level1.txt writes "won ..." to the console;
   - the best score of that win is still there after a page reload;
-  - a corrupt save is kept aside and the last good copy used;
   - finger taps work, and the level select shows the stars of the saved win;
+  - a corrupt save is kept aside and the last good copy used;
   - a second tab waits until the first one is closed.
 
     tests/web/browser_test.py [--site build-web] [--shots DIR]
