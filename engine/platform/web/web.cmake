@@ -50,6 +50,10 @@ file(GLOB_RECURSE web_packed CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/assets/* ${CMAKE_SOURCE_DIR}/levels/scripts/*)
 set_property(TARGET perch APPEND PROPERTY LINK_DEPENDS
   ${web_packed} ${web_dir}/web_library.js ${web_dir}/web_pre.js ${web_dir}/shell.html)
+# Asyncify lets the unchanged main loop give control back to the browser in
+# its two waits (pollEvents, waitEvents). Both are reached from main by direct
+# calls only, so indirect calls are left uninstrumented: a much smaller and
+# faster build. A wait added anywhere else must be reached the same way.
 target_link_options(perch PRIVATE
   -sENVIRONMENT=web
   -sMINIFY_HTML=0
