@@ -378,8 +378,7 @@ std::unique_ptr<Animate> Animate::create(std::vector<std::string> frames, float 
 }
 Animate::Animate(std::vector<std::string> frames, float delayPerFrame)
     : FiniteTimeAction(static_cast<float>(frames.size()) * delayPerFrame),
-      frames_(std::move(frames)),
-      delay_(delayPerFrame) {}
+      frames_(std::move(frames)) {}
 
 void Animate::startWithTarget(Node* target) {
     FiniteTimeAction::startWithTarget(target);

@@ -203,7 +203,6 @@ public:
 
 private:
     std::vector<std::string> frames_;
-    float delay_;
     int shown_ = -1;
 };
 

@@ -1,5 +1,5 @@
 // Image files to straight RGBA pixels (rows from the top) and back; the SDL
-// backend implements them with SDL_image.
+// backend implements them with SDL_image, the web backend with stb_image.
 #pragma once
 
 #include <cstdint>

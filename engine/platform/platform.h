@@ -1,5 +1,6 @@
-// The engine's window-system seam, implemented by the SDL backend. The app
-// loop (engine/app) uses it without seeing SDL.
+// The engine's window-system seam, implemented by the SDL backend on the
+// desktop and by engine/platform/web/ in a browser. The app loop
+// (engine/app) uses it without seeing either.
 #pragma once
 
 #include <functional>

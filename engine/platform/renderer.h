@@ -1,5 +1,6 @@
 // What nodes draw with. The SDL backend draws a window with SDL_Renderer, or,
-// headless, an offscreen surface with the engine's own software rasteriser;
+// headless, an offscreen picture with the engine's own software rasteriser
+// (software_renderer.h), which the web backend puts on the page's canvas;
 // the null backend draws nothing.
 #pragma once
 

@@ -246,11 +246,18 @@ bool loadBackup(const std::string& path, Values& out) {
 }
 
 // Reads `path`. A file that exists but cannot be read or parsed is kept aside
-// and the last good copy is used; false when neither gives values.
+// and the last good copy is used; so is the copy when the file is missing
+// (kept aside by an earlier start that saved nothing since); false when
+// neither gives values.
 bool loadFile(const std::string& path, Values& out) {
     std::string text;
     ReadResult r = readWhole(path, text);
-    if (r == ReadResult::Missing) return false;
+    if (r == ReadResult::Missing) {
+        if (!loadBackup(path, out)) return false;
+        log("store: \"%s\" is missing; restored the last good copy \"%s.bak\"", path.c_str(),
+            path.c_str());
+        return true;
+    }
     if (r == ReadResult::Ok && parseValues(text, path, out)) return true;
     std::string aside = keepAside(path);
     if (!aside.empty())

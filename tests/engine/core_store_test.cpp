@@ -182,6 +182,8 @@ TEST_P(CorruptFile, IsKeptAsideLoggedAndTheLastGoodCopyUsed) {
     EXPECT_TRUE(exists(path + ".corrupt-1"));
     EXPECT_EQ(slurp(path + ".corrupt-1"), GetParam().text);
     EXPECT_TRUE(loggedContaining(path)) << "the log line names the file";
+    // The next start, before anything was saved again, still finds the values.
+    EXPECT_EQ(FileStore(path).getIntegerForKey("CURRENT", 1), 12);
     // It goes on working.
     s.setIntegerForKey("prt_1", 60);
     s.flush();

@@ -15,7 +15,8 @@
 #include "engine/director.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/renderer.h"
-#include "engine/platform/sdl/software_renderer.h"
+#include "engine/platform/software_renderer.h"
+#include "engine/platform/touch_filter.h"
 #include "engine/scene/texture.h"
 
 #ifdef PERCH_HAVE_X11
@@ -275,9 +276,6 @@ public:
         out = {lx, frame_.height - ly};
         return lx >= 0.f && ly >= 0.f && lx <= frame_.width && ly <= frame_.height;
     }
-    Vec2 clampToScene(Vec2 p) const {
-        return {std::clamp(p.x, 0.f, frame_.width), std::clamp(p.y, 0.f, frame_.height)};
-    }
 
 private:
     // Only an X display can be without a window manager; one that follows
@@ -316,8 +314,7 @@ private:
 
 bool videoUp = false;
 bool inBackground = false;
-// Touches that began inside the picture, by our id.
-std::map<int, bool> activeTouches;
+platform::TouchFilter touches;
 std::map<SDL_FingerID, int> fingerIds;
 
 }  // namespace
@@ -345,7 +342,7 @@ bool initVideo(bool headless, std::string& error) {
     }
     videoUp = true;
     inBackground = false;
-    activeTouches.clear();
+    touches.clear();
     fingerIds.clear();
     return true;
 }
@@ -360,15 +357,9 @@ std::unique_ptr<RenderView> createSdlRenderView(Size frame, const std::string& t
                                                 std::string& error) {
     int w = static_cast<int>(std::lround(frame.width));
     int h = static_cast<int>(std::lround(frame.height));
-    if (headless) {
-        SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-        if (!target) {
-            error = std::string("cannot create an offscreen surface: ") + SDL_GetError();
-            return nullptr;
-        }
+    if (headless)
         return std::make_unique<SdlRenderView>(frame, title, nullptr, nullptr,
-                                               std::make_unique<SoftwareRenderer>(target));
-    }
+                                               std::make_unique<SoftwareRenderer>(w, h));
     // Fit the window to the usable part of the display, keeping the aspect.
     SDL_Rect usable{0, 0, w, h};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, w, h};
@@ -395,7 +386,6 @@ std::unique_ptr<RenderView> createSdlRenderView(Size frame, const std::string& t
 }
 
 bool pollEvents(const EventHandlers& handlers) {
-    Director* d = Director::getInstance();
     auto background = [&](bool bg) {
         if (bg == inBackground) return;
         inBackground = bg;
@@ -403,18 +393,8 @@ bool pollEvents(const EventHandlers& handlers) {
         if (!bg && handlers.enterForeground) handlers.enterForeground();
     };
     auto touch = [&](int phase, int id, bool inside, Vec2 p) {
-        bool down = activeTouches.count(id) > 0;
-        if (phase == 0) {
-            // Touches in the letterbox bars are dropped.
-            if (!inside) return;
-            activeTouches[id] = true;
-            d->queueTouchBegan(id, p);
-        } else if (phase == 1) {
-            if (down && inside) d->queueTouchMoved(id, p);
-        } else if (down) {
-            activeTouches.erase(id);
-            d->queueTouchEnded(id, activeView ? activeView->clampToScene(p) : p);
-        }
+        touches.deliver(static_cast<platform::TouchFilter::Phase>(phase), id, inside, p,
+                        activeView->getFrameSize());
     };
     bool open = true;
     SDL_Event e;

@@ -1,12 +1,12 @@
-// Headless renderer: draws into an RGBA surface on the CPU (nearest texel,
-// straight alpha), the same picture as the window renderer without any
-// display. Draws are recorded during the frame and rasterised at endFrame(),
-// in horizontal bands on up to four threads. Only the SDL backend includes
-// this header.
+// CPU renderer: draws into an RGBA picture (nearest texel, straight alpha),
+// the same picture as the window renderer without any display. Draws are
+// recorded during the frame and rasterised at endFrame(), in horizontal bands
+// on up to four threads (one where there are no threads, as in a browser).
+// The SDL backend draws its headless frames with it, the web backend every
+// frame.
 #pragma once
 
-#include <SDL.h>
-
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +17,8 @@ namespace eng {
 
 class SoftwareRenderer : public Renderer {
 public:
-    // Takes ownership of `target` (SDL_PIXELFORMAT_RGBA32).
-    explicit SoftwareRenderer(SDL_Surface* target);
+    // A black picture of width x height pixels.
+    SoftwareRenderer(int width, int height);
     ~SoftwareRenderer() override;
 
     void beginFrame(Size visibleSize) override;
@@ -29,15 +29,19 @@ public:
     void setClip(const Rect* clip) override;
     bool saveScreenshot(const std::string& path) override;
 
+    // The last finished frame: RGBA bytes, rows from the top, width * 4 apart.
+    const uint8_t* pixels() const { return pixels_.data(); }
+    int width() const { return w_; }
+    int height() const { return h_; }
+
 private:
     struct Command;
     void rasterise(int rowBegin, int rowEnd);
     void drawQuadRows(const Command& c, int y0, int y1);
     void fillRows(const Command& c, int y0, int y1);
 
-    SDL_Surface* target_;
     int w_, h_, pitch_;
-    uint8_t* pixels_;
+    std::vector<uint8_t> pixels_;
     // Scene units to pixels (the visible size may differ from the surface size).
     float sx_ = 1.f, sy_ = 1.f;
     // The clip in pixels, inclusive; the whole surface when none is set.

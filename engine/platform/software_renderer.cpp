@@ -1,6 +1,4 @@
-#include "engine/platform/sdl/software_renderer.h"
-
-#include <SDL_image.h>
+#include "engine/platform/software_renderer.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "engine/platform/image_codec.h"
 #include "engine/scene/texture.h"
 
 namespace eng {
@@ -293,20 +292,16 @@ struct SoftwareRenderer::Command {
     uint8_t solid[4] = {0, 0, 0, 0};
 };
 
-SoftwareRenderer::SoftwareRenderer(SDL_Surface* target)
-    : target_(target),
-      w_(target->w),
-      h_(target->h),
-      pitch_(target->pitch),
-      pixels_(static_cast<uint8_t*>(target->pixels)),
+SoftwareRenderer::SoftwareRenderer(int width, int height)
+    : w_(width),
+      h_(height),
+      pitch_(w_ * 4),
       pool_(std::make_unique<BandPool>()) {
+    pixels_.resize(static_cast<size_t>(pitch_) * h_);
     setClip(nullptr);
 }
 
-SoftwareRenderer::~SoftwareRenderer() {
-    pool_.reset();
-    SDL_FreeSurface(target_);
-}
+SoftwareRenderer::~SoftwareRenderer() = default;
 
 void SoftwareRenderer::beginFrame(Size visibleSize) {
     sx_ = visibleSize.width > 0 ? static_cast<float>(w_) / visibleSize.width : 1.f;
@@ -389,7 +384,7 @@ void SoftwareRenderer::rasterise(int rowBegin, int rowEnd) {
     uint32_t word;
     std::memcpy(&word, black, 4);
     for (int y = rowBegin; y < rowEnd; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(pixels_ + static_cast<size_t>(y) * pitch_);
+        auto* row = reinterpret_cast<uint32_t*>(pixels_.data() + static_cast<size_t>(y) * pitch_);
         std::fill(row, row + w_, word);
     }
     for (const Command& c : commands_) {
@@ -405,7 +400,7 @@ void SoftwareRenderer::rasterise(int rowBegin, int rowEnd) {
 void SoftwareRenderer::fillRows(const Command& c, int y0, int y1) {
     Tint white{255, 255, 255, 255, true};
     for (int y = y0; y <= y1; ++y) {
-        uint8_t* d = pixels_ + static_cast<size_t>(y) * pitch_ + static_cast<size_t>(c.x0) * 4;
+        uint8_t* d = pixels_.data() + static_cast<size_t>(y) * pitch_ + static_cast<size_t>(c.x0) * 4;
         for (int x = c.x0; x <= c.x1; ++x, d += 4) blendPixel<false, true>(d, c.solid, white);
     }
 }
@@ -445,7 +440,7 @@ void SoftwareRenderer::drawQuadRows(const Command& c, int y0, int y1) {
         int64_t fx = static_cast<int64_t>(tx * 65536.0), fy = static_cast<int64_t>(ty * 65536.0);
         int64_t dfx = static_cast<int64_t>(src.size.width * ub * 65536.0);
         int64_t dfy = static_cast<int64_t>(-src.size.height * vb * 65536.0);
-        Span span{pixels_ + static_cast<size_t>(y) * pitch_ + static_cast<size_t>(x0) * 4,
+        Span span{pixels_.data() + static_cast<size_t>(y) * pitch_ + static_cast<size_t>(x0) * 4,
                   x1 - x0 + 1, texels, texW, fx, fy, dfx, dfy, sx0, sx1, sy0, sy1};
         // An exact copy of an opaque texture row needs no blending at all.
         if (plain && c.opaque && !c.additive && dfy == 0 && dfx == 65536) {
@@ -466,8 +461,9 @@ void SoftwareRenderer::drawQuadRows(const Command& c, int y0, int y1) {
 }
 
 bool SoftwareRenderer::saveScreenshot(const std::string& path) {
-    if (IMG_SavePNG(target_, path.c_str()) != 0) {
-        log("screenshot: cannot write \"%s\": %s", path.c_str(), IMG_GetError());
+    std::string error;
+    if (!platform::encodePngFile(path, w_, h_, pixels_, error)) {
+        log("screenshot: cannot write \"%s\": %s", path.c_str(), error.c_str());
         return false;
     }
     return true;

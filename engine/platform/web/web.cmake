@@ -1,0 +1,74 @@
+# The browser build (scripts/web runs it under emcmake). The same engine and
+# game sources as the desktop, with engine/platform/web/ in place of the SDL
+# backend and the libraries compiled from Debian's source packages.
+set(PERCH_WEB_OUT "${CMAKE_BINARY_DIR}/site" CACHE PATH "folder of the finished page")
+foreach(dir PERCH_CHIPMUNK_SRC PERCH_PUGIXML_SRC PERCH_RAPIDJSON_SRC PERCH_STB_SRC)
+  if(NOT IS_DIRECTORY "${${dir}}")
+    message(FATAL_ERROR "${dir} is not set to an unpacked source package (scripts/web sets it)")
+  endif()
+endforeach()
+
+set(web_dir "${CMAKE_SOURCE_DIR}/engine/platform/web")
+add_compile_options(-Wall -Wextra -Wno-missing-field-initializers -Wno-ambiguous-reversed-operator)
+
+# Chipmunk as Debian builds it (C99, no fast-math), its checks compiled out
+# as in the desktop's release builds; the threaded space is not used.
+file(GLOB chipmunk_sources "${PERCH_CHIPMUNK_SRC}/src/*.c")
+list(FILTER chipmunk_sources EXCLUDE REGEX "cpHastySpace\\.c$")
+add_library(web_chipmunk STATIC ${chipmunk_sources})
+target_include_directories(web_chipmunk SYSTEM PUBLIC "${PERCH_CHIPMUNK_SRC}/include")
+target_compile_options(web_chipmunk PRIVATE -std=gnu99 -w)
+target_compile_definitions(web_chipmunk PRIVATE NDEBUG)
+
+add_library(web_pugixml STATIC "${PERCH_PUGIXML_SRC}/src/pugixml.cpp")
+target_include_directories(web_pugixml SYSTEM PUBLIC "${PERCH_PUGIXML_SRC}/src")
+
+file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp)
+list(FILTER ENGINE_SOURCES EXCLUDE REGEX "/engine/(testing|platform/sdl)/")
+add_library(engine STATIC ${ENGINE_SOURCES})
+target_include_directories(engine PUBLIC ${CMAKE_SOURCE_DIR})
+target_include_directories(engine SYSTEM PUBLIC "${PERCH_RAPIDJSON_SRC}/include")
+target_include_directories(engine SYSTEM PRIVATE "${PERCH_STB_SRC}")
+target_link_libraries(engine PRIVATE web_chipmunk web_pugixml)
+target_compile_definitions(engine PUBLIC PERCH_VERSION="${PROJECT_VERSION}")
+
+file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/app/*.cpp ${CMAKE_SOURCE_DIR}/scenes/*.cpp
+  ${CMAKE_SOURCE_DIR}/levels/*.cpp ${CMAKE_SOURCE_DIR}/physics/*.cpp)
+list(FILTER GAME_SOURCES EXCLUDE REGEX "/app/main\\.cpp$")
+add_library(perch_game STATIC ${GAME_SOURCES})
+target_link_libraries(perch_game PUBLIC engine)
+target_compile_definitions(perch_game PUBLIC PERCH_ASSETS_DIR="/assets")
+
+# index.html, index.js, index.wasm and index.data (assets/ at /assets, the
+# recorded tap scripts at /levels/scripts) in one static folder.
+add_executable(perch ${CMAKE_SOURCE_DIR}/app/main.cpp)
+target_link_libraries(perch PRIVATE perch_game web_chipmunk web_pugixml)
+set_target_properties(perch PROPERTIES OUTPUT_NAME index SUFFIX ".html"
+  RUNTIME_OUTPUT_DIRECTORY "${PERCH_WEB_OUT}")
+file(GLOB_RECURSE web_packed CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/assets/* ${CMAKE_SOURCE_DIR}/levels/scripts/*)
+set_property(TARGET perch APPEND PROPERTY LINK_DEPENDS
+  ${web_packed} ${web_dir}/web_library.js ${web_dir}/web_pre.js ${web_dir}/shell.html)
+# Asyncify lets the unchanged main loop give control back to the browser in
+# its two waits (pollEvents, waitEvents). Both are reached from main by direct
+# calls only, so indirect calls are left uninstrumented: a much smaller and
+# faster build. A wait added anywhere else must be reached the same way.
+target_link_options(perch PRIVATE
+  -sENVIRONMENT=web
+  -sMINIFY_HTML=0
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=64MB
+  -sFORCE_FILESYSTEM=1
+  -sASYNCIFY=1
+  -sASYNCIFY_IGNORE_INDIRECT=1
+  "-sASYNCIFY_IMPORTS=['perch_web_wait_frame','emscripten_sleep']"
+  "-sEXPORTED_FUNCTIONS=['_main','_perch_web_dump_scene']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS']"
+  -lidbfs.js
+  "--js-library=${web_dir}/web_library.js"
+  "--pre-js=${web_dir}/web_pre.js"
+  "--shell-file=${web_dir}/shell.html"
+  "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets"
+  "--preload-file=${CMAKE_SOURCE_DIR}/levels/scripts@/levels/scripts"
+  "--exclude-file=*.md")

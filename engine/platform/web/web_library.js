@@ -1,0 +1,252 @@
+// The page side of the browser backend (engine/platform/web): the canvas,
+// pointer and page events, the wait for the next animation frame, and Web
+// Audio. Linked into the game with --js-library.
+var PerchWebLibrary = {
+  $PerchWeb__deps: ['$PerchAudio'],
+  $PerchWeb: {
+    canvas: null,
+    ctx: null,
+    image: null,
+    queue: [],
+    touchIds: {},
+    nextTouchId: 1,
+    background: false,
+    focused: true,
+    push: function(kind, id, x, y) { PerchWeb.queue.push([kind, id, x, y]); },
+    // Canvas pixels from the top left (the canvas is the device frame).
+    point: function(e) {
+      var c = PerchWeb.canvas, r = c.getBoundingClientRect();
+      return [(e.clientX - r.left) * c.width / Math.max(1, r.width),
+              (e.clientY - r.top) * c.height / Math.max(1, r.height)];
+    },
+    // The mouse is touch 0; fingers get 1, 2, ... while they are down.
+    touchId: function(e, ending) {
+      if (e.pointerType === 'mouse') return 0;
+      var id = PerchWeb.touchIds[e.pointerId];
+      if (id === undefined) id = PerchWeb.touchIds[e.pointerId] = PerchWeb.nextTouchId++;
+      if (ending) {
+        delete PerchWeb.touchIds[e.pointerId];
+        if (Object.keys(PerchWeb.touchIds).length === 0) PerchWeb.nextTouchId = 1;
+      }
+      return id;
+    },
+    updateBackground: function() {
+      var bg = document.hidden || !PerchWeb.focused;
+      if (bg === PerchWeb.background) return;
+      PerchWeb.background = bg;
+      PerchWeb.push(bg ? 3 : 4, 0, 0, 0);
+    },
+    listen: function() {
+      var c = PerchWeb.canvas;
+      c.style.touchAction = 'none';
+      c.addEventListener('pointerdown', function(e) {
+        PerchAudio.unlock();
+        if (e.pointerType === 'mouse' && e.button !== 0) return;
+        try { c.setPointerCapture(e.pointerId); } catch (err) {}
+        var p = PerchWeb.point(e);
+        PerchWeb.push(0, PerchWeb.touchId(e, false), p[0], p[1]);
+        e.preventDefault();
+      });
+      c.addEventListener('pointermove', function(e) {
+        var p = PerchWeb.point(e);
+        PerchWeb.push(1, PerchWeb.touchId(e, false), p[0], p[1]);
+      });
+      var end = function(e) {
+        PerchAudio.unlock();
+        if (e.pointerType === 'mouse' && e.button !== 0) return;
+        var p = PerchWeb.point(e);
+        PerchWeb.push(2, PerchWeb.touchId(e, true), p[0], p[1]);
+      };
+      c.addEventListener('pointerup', end);
+      c.addEventListener('pointercancel', end);
+      c.addEventListener('contextmenu', function(e) { e.preventDefault(); });
+      window.addEventListener('keydown', function() { PerchAudio.unlock(); });
+      document.addEventListener('visibilitychange', PerchWeb.updateBackground);
+      window.addEventListener('blur', function() { PerchWeb.focused = false; PerchWeb.updateBackground(); });
+      window.addEventListener('focus', function() { PerchWeb.focused = true; PerchWeb.updateBackground(); });
+    },
+  },
+
+  $PerchAudio__deps: ['$FS'],
+  $PerchAudio: {
+    ctx: null,
+    musicGain: null,
+    music: { gen: 0, buffer: null, loop: false, source: null, offset: 0, startedAt: 0, paused: false },
+    effects: {},
+    nextId: 1,
+    init: function() {
+      if (PerchAudio.ctx) return true;
+      var AC = window.AudioContext || window.webkitAudioContext;
+      if (!AC) return false;
+      try { PerchAudio.ctx = new AC(); } catch (e) { return false; }
+      PerchAudio.musicGain = PerchAudio.ctx.createGain();
+      PerchAudio.musicGain.connect(PerchAudio.ctx.destination);
+      return true;
+    },
+    // Browsers start a page's sound only from a touch, a click or a key.
+    unlock: function() {
+      var ctx = PerchAudio.ctx;
+      if (ctx && ctx.state !== 'running') ctx.resume();
+    },
+    decode: function(path) {
+      var bytes = FS.readFile(path);
+      var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
+      return new Promise(function(resolve, reject) {
+        PerchAudio.ctx.decodeAudioData(copy, resolve, reject);
+      });
+    },
+    startMusic: function() {
+      var m = PerchAudio.music, ctx = PerchAudio.ctx;
+      if (!m.buffer || m.source || m.paused) return;
+      var src = ctx.createBufferSource();
+      src.buffer = m.buffer;
+      src.loop = m.loop;
+      src.connect(PerchAudio.musicGain);
+      src.start(0, m.offset);
+      m.startedAt = ctx.currentTime - m.offset;
+      m.source = src;
+    },
+    stopMusic: function() {
+      var m = PerchAudio.music;
+      if (!m.source) return;
+      var played = PerchAudio.ctx.currentTime - m.startedAt;
+      var d = m.buffer.duration;
+      m.offset = m.loop ? played % d : Math.min(played, d);
+      try { m.source.stop(); } catch (e) {}
+      m.source.disconnect();
+      m.source = null;
+    },
+  },
+
+  perch_web_canvas_init__deps: ['$PerchWeb', '$PerchAudio'],
+  perch_web_canvas_init: function(width, height) {
+    var c = Module['canvas'] || document.getElementById('canvas');
+    PerchWeb.canvas = c;
+    c.width = width;
+    c.height = height;
+    PerchWeb.ctx = c.getContext('2d', { alpha: false });
+    PerchWeb.image = PerchWeb.ctx.createImageData(width, height);
+    PerchWeb.listen();
+    // What the page can tell about the sound (tests, a page's own script).
+    Module['perchSound'] = function() {
+      var m = PerchAudio.music;
+      return { state: PerchAudio.ctx ? PerchAudio.ctx.state : 'none', music: !!m.source,
+               paused: m.paused };
+    };
+    if (Module['perchFit']) Module['perchFit']();
+  },
+
+  perch_web_canvas_present__deps: ['$PerchWeb'],
+  perch_web_canvas_present: function(rgba, width, height) {
+    var img = PerchWeb.image;
+    if (!img || img.width !== width || img.height !== height) return;
+    img.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
+    PerchWeb.ctx.putImageData(img, 0, 0);
+    Module['perchFrames'] = (Module['perchFrames'] || 0) + 1;
+    if (!Module['perchFirstFrame']) {
+      Module['perchFirstFrame'] = performance.now();
+      if (Module['onPerchFirstFrame']) Module['onPerchFirstFrame']();
+    }
+  },
+
+  // Gives control back to the browser until it draws the next frame (or for
+  // 0.1 s at most: a hidden page draws none, and its events must still come).
+  perch_web_wait_frame: function() {
+    return Asyncify.handleSleep(function(wakeUp) {
+      var woken = false;
+      var wake = function() { if (!woken) { woken = true; wakeUp(); } };
+      requestAnimationFrame(wake);
+      setTimeout(wake, 100);
+    });
+  },
+
+  perch_web_next_event__deps: ['$PerchWeb'],
+  perch_web_next_event: function(id, x, y) {
+    var e = PerchWeb.queue.shift();
+    if (!e) return -1;
+    HEAP32[id >> 2] = e[1];
+    HEAPF32[x >> 2] = e[2];
+    HEAPF32[y >> 2] = e[3];
+    return e[0];
+  },
+
+  perch_web_audio_available__deps: ['$PerchAudio'],
+  perch_web_audio_available: function() { return PerchAudio.init() ? 1 : 0; },
+
+  perch_web_music_play__deps: ['$PerchAudio'],
+  perch_web_music_play: function(path, loop, volume) {
+    var m = PerchAudio.music, file = UTF8ToString(path), gen = ++m.gen;
+    PerchAudio.stopMusic();
+    m.buffer = null;
+    PerchAudio.musicGain.gain.value = volume;
+    PerchAudio.decode(file).then(function(buffer) {
+      if (gen !== m.gen) return;
+      m.buffer = buffer;
+      m.loop = !!loop;
+      m.offset = 0;
+      PerchAudio.startMusic();
+    }, function() { console.warn('music cannot be decoded: "' + file + '"'); });
+  },
+
+  perch_web_music_pause__deps: ['$PerchAudio'],
+  perch_web_music_pause: function() {
+    PerchAudio.music.paused = true;
+    PerchAudio.stopMusic();
+  },
+
+  perch_web_music_resume__deps: ['$PerchAudio'],
+  perch_web_music_resume: function() {
+    PerchAudio.music.paused = false;
+    PerchAudio.startMusic();
+  },
+
+  perch_web_music_volume__deps: ['$PerchAudio'],
+  perch_web_music_volume: function(volume) { PerchAudio.musicGain.gain.value = volume; },
+
+  perch_web_effect_play__deps: ['$PerchAudio'],
+  perch_web_effect_play: function(path, loop, pan, gain) {
+    var ctx = PerchAudio.ctx;
+    // Before the first touch nothing may sound; a burst of old effects then
+    // would be wrong too.
+    if (ctx.state !== 'running') return 0;
+    var file = UTF8ToString(path);
+    var cached = PerchAudio.effects[file];
+    if (!cached) {
+      cached = PerchAudio.effects[file] = PerchAudio.decode(file);
+      cached.catch(function() { console.warn('sound cannot be decoded: "' + file + '"'); });
+    }
+    var id = PerchAudio.nextId++;
+    cached.then(function(buffer) {
+      var src = ctx.createBufferSource();
+      src.buffer = buffer;
+      src.loop = !!loop;
+      var g = ctx.createGain();
+      g.gain.value = gain;
+      var node = src;
+      if (ctx.createStereoPanner) {
+        var p = ctx.createStereoPanner();
+        p.pan.value = pan;
+        node.connect(p);
+        node = p;
+      }
+      node.connect(g);
+      g.connect(ctx.destination);
+      src.start();
+    }, function() {});
+    return id;
+  },
+};
+
+// fsync without waiting: the file is already in memory, and the renames that
+// follow the store's fsyncs are what web_pre.js copies to IndexedDB.
+// (Emscripten's own fsync under Asyncify would wait for a copy of the whole
+// storage from wherever it is called, and only the main loop's waits can
+// hand control back to the browser in this build.)
+PerchWebLibrary.fd_sync__sig = 'ii';
+PerchWebLibrary.fd_sync = function(fd) {
+  var stream = SYSCALLS.getStreamFromFD(fd);
+  if (stream.stream_ops && stream.stream_ops.fsync) return -stream.stream_ops.fsync(stream);
+  return 0;
+};
+
+mergeInto(LibraryManager.library, PerchWebLibrary);

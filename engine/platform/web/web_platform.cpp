@@ -1,0 +1,126 @@
+// Browser backend: the software renderer draws each frame and the page's
+// canvas shows it; pointer and page events come from the page script
+// (web_library.js) as a queue that pollEvents drains once per animation
+// frame. The loop in engine/app runs unchanged: waiting for the next frame
+// hands control back to the browser (Asyncify), so the page stays live.
+#include <emscripten.h>
+
+#include <cmath>
+
+#include "engine/director.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/renderer.h"
+#include "engine/platform/software_renderer.h"
+#include "engine/platform/touch_filter.h"
+#include "engine/scene/layer.h"
+#include "engine/scene/scene_dump.h"
+
+extern "C" {
+// web_library.js
+void perch_web_canvas_init(int width, int height);
+void perch_web_canvas_present(const uint8_t* rgba, int width, int height);
+void perch_web_wait_frame();
+int perch_web_next_event(int* id, float* x, float* y);
+}
+
+namespace eng {
+namespace {
+
+// Event kinds as web_library.js queues them.
+enum WebEvent { kBegan = 0, kMoved = 1, kEnded = 2, kBackground = 3, kForeground = 4 };
+
+class CanvasRenderer : public SoftwareRenderer {
+public:
+    using SoftwareRenderer::SoftwareRenderer;
+    void endFrame() override {
+        SoftwareRenderer::endFrame();
+        perch_web_canvas_present(pixels(), width(), height());
+    }
+};
+
+class WebRenderView : public RenderView {
+public:
+    WebRenderView(Size frame, std::string title, std::unique_ptr<Renderer> renderer)
+        : frame_(frame), title_(std::move(title)), renderer_(std::move(renderer)) {}
+    Size getFrameSize() const override { return frame_; }
+    Renderer& renderer() override { return *renderer_; }
+    const std::string& title() const override { return title_; }
+
+private:
+    Size frame_;
+    std::string title_;
+    std::unique_ptr<Renderer> renderer_;
+};
+
+platform::TouchFilter touches;
+bool inBackground = false;
+
+}  // namespace
+
+namespace platform {
+
+bool initVideo(bool, std::string&) {
+    touches.clear();
+    inBackground = false;
+    return true;
+}
+
+void shutdownVideo() {}
+
+// The desktop's name for the view of the current backend: here the page's
+// canvas of exactly `frame` pixels, which the page letterboxes into the
+// browser window.
+std::unique_ptr<RenderView> createSdlRenderView(Size frame, const std::string& title, bool headless,
+                                                std::string&) {
+    int w = static_cast<int>(std::lround(frame.width));
+    int h = static_cast<int>(std::lround(frame.height));
+    if (headless)
+        return std::make_unique<WebRenderView>(frame, title, std::make_unique<SoftwareRenderer>(w, h));
+    perch_web_canvas_init(w, h);
+    return std::make_unique<WebRenderView>(frame, title, std::make_unique<CanvasRenderer>(w, h));
+}
+
+void keepFramesForScreenshot(RenderView&) {}
+
+bool pollEvents(const EventHandlers& handlers) {
+    perch_web_wait_frame();
+    Director* d = Director::getInstance();
+    const Size frame = d->getRenderView() ? d->getRenderView()->getFrameSize() : Size(768, 1024);
+    int id = 0;
+    float x = 0, y = 0;
+    for (int kind; (kind = perch_web_next_event(&id, &x, &y)) >= 0;) {
+        if (kind == kBackground || kind == kForeground) {
+            const bool bg = kind == kBackground;
+            if (bg == inBackground) continue;
+            inBackground = bg;
+            if (bg && handlers.enterBackground) handlers.enterBackground();
+            if (!bg && handlers.enterForeground) handlers.enterForeground();
+            continue;
+        }
+        // The page gives canvas pixels from the top left; the scene has y up.
+        const bool inside = x >= 0.f && y >= 0.f && x <= frame.width && y <= frame.height;
+        touches.deliver(static_cast<TouchFilter::Phase>(kind), id, inside, {x, frame.height - y},
+                        frame);
+    }
+    return true;  // a page is never closed from inside
+}
+
+// In the background the page draws no frames; its events still come.
+void waitEvents(double seconds) { emscripten_sleep(static_cast<unsigned>(seconds * 1000)); }
+
+double nowSeconds() { return emscripten_get_now() / 1000.0; }
+
+// The wait for the next animation frame in pollEvents paces the loop.
+void sleepSeconds(double) {}
+
+}  // namespace platform
+}  // namespace eng
+
+// For the browser test and for bug reports: the running scene as
+// --dump-scene writes it, into "/tmp/scene.json" of the page's file system.
+// 1 when written.
+extern "C" EMSCRIPTEN_KEEPALIVE int perch_web_dump_scene() {
+    return eng::writeSceneDump(eng::Director::getInstance()->getRunningScene(), "/tmp/scene.json")
+               ? 1
+               : 0;
+}

@@ -1,0 +1,380 @@
+#!/usr/bin/python3
+"""Plays the browser build (build-web/) in Debian's headless Chromium.
+
+A static server on 127.0.0.1 serves the folder; the DevTools protocol drives
+the page. Checks, in one fresh browser profile:
+  - the title screen draws (the canvas shows a picture; the scene has the
+    play button);
+  - a lost focus is the background: no frames and the music paused, both
+    back with the focus;
+  - sound waits for the first touch, which starts the music;
+  - a click on the play button reaches the level select;
+  - ?level=1&replay=levels/scripts/level1.txt writes "won ..." to the console;
+  - the best score of that win is still there after a page reload;
+  - finger taps work, and the level select shows the stars of the saved win;
+  - a corrupt save is kept aside and the last good copy used;
+  - a second tab waits until the first one is closed.
+
+    tests/web/browser_test.py [--site build-web] [--shots DIR]
+
+--shots DIR keeps screenshots of the title, the level select and the won
+level. Prints the page's download size and its time to the first frame.
+Exit status 0 when every check passed.
+"""
+import argparse
+import base64
+import functools
+import http.server
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import urllib.request
+
+import websocket  # Debian's python3-websocket
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".data": "application/octet-stream"}
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(site):
+    handler = functools.partial(QuietHandler, directory=site)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+class Page:
+    """One Chromium tab over the DevTools protocol."""
+
+    def __init__(self, chromium, profile):
+        self.proc = subprocess.Popen(
+            [chromium, "--headless=new", "--no-sandbox", "--disable-gpu",
+             "--no-first-run", "--no-default-browser-check", "--mute-audio",
+             # as on a phone: no sound before the first touch
+             "--autoplay-policy=document-user-activation-required",
+             "--remote-debugging-port=0", f"--user-data-dir={profile}",
+             "--window-size=768,1024", "about:blank"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        port_file = os.path.join(profile, "DevToolsActivePort")
+        deadline = time.time() + 30
+        while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
+            if time.time() > deadline or self.proc.poll() is not None:
+                raise RuntimeError("chromium did not start")
+            time.sleep(0.1)
+        self.port = int(open(port_file).read().split()[0])
+        targets = json.load(urllib.request.urlopen(f"http://127.0.0.1:{self.port}/json/list"))
+        self._connect(next(t["webSocketDebuggerUrl"] for t in targets if t["type"] == "page"))
+
+    def _connect(self, url):
+        self.ws = websocket.create_connection(url, timeout=60, suppress_origin=True)
+        self.next_id = 0
+        self.console = []
+        self.send("Runtime.enable")
+        self.send("Page.enable")
+
+    def new_tab(self):
+        """Another tab of the same browser (and profile)."""
+        request = urllib.request.Request(f"http://127.0.0.1:{self.port}/json/new?about:blank",
+                                         method="PUT")
+        target = json.load(urllib.request.urlopen(request))
+        tab = Page.__new__(Page)
+        tab.proc, tab.port = None, self.port
+        tab._connect(target["webSocketDebuggerUrl"])
+        return tab
+
+    def close(self):
+        try:
+            self.ws.close()
+        finally:
+            if self.proc:
+                self.proc.terminate()
+                try:
+                    self.proc.wait(10)
+                except subprocess.TimeoutExpired:
+                    self.proc.kill()
+
+    def _event(self, message):
+        if message.get("method") == "Runtime.consoleAPICalled":
+            args = message["params"]["args"]
+            self.console.append(" ".join(str(a.get("value", a.get("description", ""))) for a in args))
+        elif message.get("method") == "Runtime.exceptionThrown":
+            details = message["params"]["exceptionDetails"]
+            text = details.get("exception", {}).get("description") or details.get("text", "")
+            frames = details.get("stackTrace", {}).get("callFrames", [])
+            where = " < ".join(f["functionName"] for f in frames[:8])
+            self.console.append(f"exception: {text[:300]} at {where}")
+
+    def send(self, method, **params):
+        self.next_id += 1
+        my_id = self.next_id
+        self.ws.send(json.dumps({"id": my_id, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.ws.recv())
+            if message.get("id") == my_id:
+                if "error" in message:
+                    raise RuntimeError(f"{method}: {message['error']}")
+                return message.get("result", {})
+            self._event(message)
+
+    def eval(self, expression):
+        result = self.send("Runtime.evaluate", expression=expression, returnByValue=True,
+                           awaitPromise=True)
+        if "exceptionDetails" in result:
+            raise RuntimeError(f"{expression[:60]}...: {result['exceptionDetails']}")
+        return result["result"].get("value")
+
+    def pump(self, seconds):
+        """Takes in events (console lines) for `seconds`."""
+        end = time.time() + seconds
+        while time.time() < end:
+            self.ws.settimeout(max(0.01, end - time.time()))
+            try:
+                self._event(json.loads(self.ws.recv()))
+            except websocket.WebSocketTimeoutException:
+                pass
+        self.ws.settimeout(60)
+
+    def wait_for(self, what, check, timeout=30):
+        end = time.time() + timeout
+        while time.time() < end:
+            value = check()
+            if value:
+                return value
+            self.pump(0.2)
+        raise AssertionError(f"timed out waiting for {what}")
+
+    def open(self, url):
+        self.send("Page.navigate", url=url)
+
+    def screenshot(self, path):
+        data = self.send("Page.captureScreenshot", format="png")["data"]
+        with open(path, "wb") as f:
+            f.write(base64.b64decode(data))
+
+    def click(self, x, y):
+        for kind in ("mousePressed", "mouseReleased"):
+            self.send("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
+                      buttons=1 if kind == "mousePressed" else 0, clickCount=1)
+
+    # ---- the game --------------------------------------------------------------------
+
+    def scene(self):
+        """The running scene's nodes (--dump-scene's format), or None before the game runs."""
+        return self.eval("""(() => {
+            if (!window.Module || !Module.calledRun || !Module.perchFirstFrame) return null;
+            if (!Module._perch_web_dump_scene()) return null;
+            return JSON.parse(Module.FS.readFile('/tmp/scene.json', {encoding: 'utf8'})).nodes;
+        })()""")
+
+    def _client_point(self, x, y):
+        """The page point of scene point (x, y) (y up) on the letterboxed canvas."""
+        left, top, w, h, cw, ch = self.eval("""(() => { const c = document.getElementById('canvas');
+            const r = c.getBoundingClientRect();
+            return [r.left, r.top, r.width, r.height, c.width, c.height]; })()""")
+        return left + x / cw * w, top + (1 - y / ch) * h
+
+    def click_scene_point(self, x, y):
+        self.click(*self._client_point(x, y))
+
+    def tap_scene_point(self, x, y):
+        """A finger tap (touch emulation must be on)."""
+        px, py = self._client_point(x, y)
+        self.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": px, "y": py}])
+        self.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
+
+    def node(self, image):
+        return next((n for n in self.scene() or [] if n.get("image") == image), None)
+
+    def canvas_colours(self):
+        """How many distinct colours a coarse sample of the canvas has."""
+        return self.eval("""(() => { const c = document.getElementById('canvas');
+            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            const seen = new Set();
+            for (let i = 0; i < d.length; i += 4 * 97) seen.add(d[i] << 16 | d[i+1] << 8 | d[i+2]);
+            return seen.size; })()""")
+
+    def stored(self):
+        return self.eval("""(() => { try {
+            return JSON.parse(Module.FS.readFile('/persist/progress.json', {encoding: 'utf8'}));
+          } catch (e) { return null; } })()""")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser.add_argument("--site", default=os.path.join(here, "..", "..", "build-web"))
+    parser.add_argument("--shots", help="folder for the screenshots")
+    parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
+    args = parser.parse_args()
+    site = os.path.abspath(args.site)
+    if not os.path.exists(os.path.join(site, "index.html")):
+        print(f"browser test: no {site}/index.html (run scripts/web)")
+        return 1
+    if args.shots:
+        os.makedirs(args.shots, exist_ok=True)
+
+    server = serve(site)
+    base = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    profile = tempfile.mkdtemp(prefix="perch-chromium-")
+    page = Page(args.chromium, profile)
+    results = []
+
+    def check(name, ok, detail=""):
+        results.append(ok)
+        print(f"{'ok  ' if ok else 'FAIL'} {name}{': ' + detail if detail else ''}", flush=True)
+
+    def shot(name):
+        if args.shots:
+            page.screenshot(os.path.join(args.shots, name))
+
+    try:
+        # The title screen draws.
+        start = time.time()
+        page.open(base)
+        page.wait_for("the first frame", lambda: page.eval("window.Module && Module.perchFirstFrame"), 60)
+        first_frame_ms = page.eval("Module.perchFirstFrame")
+        loaded = time.time() - start
+        page.wait_for("the title scene", lambda: page.node("main_Play.png"))
+        page.pump(1.5)  # the fade-in and the tableau settle
+        colours = page.canvas_colours()
+        check("the title screen draws", colours > 20, f"{colours} colours on the canvas")
+        shot("title.png")
+
+        # A lost focus is the background.
+        page.eval("window.dispatchEvent(new Event('blur'))")
+        page.pump(0.3)
+        frames = page.eval("Module.perchFrames")
+        page.pump(0.7)
+        still = page.eval("Module.perchFrames") - frames
+        paused = page.eval("Module.perchSound().paused")
+        page.eval("window.dispatchEvent(new Event('focus'))")
+        page.pump(0.7)
+        back = page.eval("Module.perchFrames") - frames - still
+        check("a lost focus stops the frames and pauses the music",
+              still == 0 and paused and back > 5 and not page.eval("Module.perchSound().paused"),
+              f"{still} frames in the background, {back} after; music paused {paused}")
+
+        sound_before = page.eval("Module.perchSound()")
+
+        # A click on play reaches the level select.
+        play = page.node("main_Play.png")  # x, y: its centre in scene points
+        page.click_scene_point(play["x"], play["y"])
+        page.pump(0.3)
+        sound_after = page.eval("Module.perchSound()")
+        check("sound starts with the first touch",
+              sound_before["state"] == "suspended" and sound_after["state"] == "running"
+              and sound_after["music"], f"{sound_before} before, {sound_after} after")
+        try:
+            page.wait_for("the level select", lambda: page.node("num1.png")
+                          and not page.node("main_Play.png"), 15)
+            page.pump(1.2)
+            check("a click on play reaches the level select", True)
+        except AssertionError as e:
+            check("a click on play reaches the level select", False, str(e))
+        shot("select.png")
+
+        # A replayed level reports its outcome on the console.
+        page.console.clear()
+        page.open(base + "?level=1&replay=levels/scripts/level1.txt")
+        line = page.wait_for("the outcome line", lambda: next(
+            (l for l in page.console if re.match(r"^(won|lost|left)\b", l)), None), 90)
+        check("the replayed level 1 reports won", line.startswith("won "), line)
+        page.pump(3.5)  # the result panel and its stars
+        shot("won.png")
+        score = int(re.search(r"score=(\d+)", line).group(1)) if line.startswith("won ") else None
+
+        # The best score survives a reload.
+        page.open(base)
+        page.wait_for("the game after the reload", lambda: page.scene())
+        stored = page.stored() or {}
+        check("the best score survives a reload",
+              score is not None and stored.get("prt_1") == score and stored.get("CURRENT", 0) >= 2,
+              f"prt_1={stored.get('prt_1')} CURRENT={stored.get('CURRENT')} after a win of {score}")
+        # The level select shows the stars of that score; a finger tap on
+        # its home button leads back to the title.
+        page.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        play = page.node("main_Play.png")
+        page.tap_scene_point(play["x"], play["y"])
+        try:
+            page.wait_for("the level select", lambda: page.node("num1.png")
+                          and not page.node("main_Play.png"), 15)
+            page.pump(1.2)
+            shot("select-after-win.png")
+            stars = sorted(n["image"] for n in page.scene()
+                           if n["image"] in ("1_star.png", "2_star.png", "3_star.png"))
+            home = page.node("homebtn.png")  # x, y: its centre in scene points
+            page.tap_scene_point(home["x"], home["y"])
+            page.wait_for("the title", lambda: page.node("main_Play.png"), 15)
+            check("finger taps work and the level select shows the saved stars",
+                  stars == ["3_star.png"], f"filled stars: {stars}")
+        except AssertionError as e:
+            check("finger taps work and the level select shows the saved stars", False, str(e))
+        page.send("Emulation.setTouchEmulationEnabled", enabled=False)
+
+        # A corrupt save is kept aside and the last good copy used, this start and the next.
+        page.eval("""new Promise(done => {
+            Module.FS.writeFile('/persist/progress.json', '{"CURRENT": 2, "prt_');
+            Module.FS.syncfs(false, done); })""")
+        restored = []
+        for _ in range(2):
+            page.console.clear()
+            page.open(base)
+            page.wait_for("the game after the reload", lambda: page.scene())
+            restored.append("CURRENT_LEVEL===2" in page.console)
+        files = page.eval("Module.FS.readdir('/persist')")
+        check("a corrupt save is kept aside and the last good copy used",
+              all(restored) and "progress.json.corrupt-1" in files,
+              f"progress restored at both starts: {restored}; files {sorted(files)}")
+
+        # A second tab waits until the first one is gone, so that two pages
+        # never save over each other.
+        tab = page.new_tab()
+        try:
+            tab.open(base)
+            tab.pump(2.5)
+            waited = not tab.eval("!!(window.Module && Module.perchFirstFrame)")
+            said = tab.eval("document.getElementById('status').textContent")
+            page.open("about:blank")
+            tab.wait_for("the second tab to start", lambda: tab.eval(
+                "!!(window.Module && Module.perchFirstFrame)"), 20)
+            started = "CURRENT_LEVEL===2" in tab.console
+            check("a second tab waits for the first and then has its progress",
+                  waited and "another tab" in said and started, f"waited {waited}, said '{said}'")
+        finally:
+            tab.close()
+
+        errors = [l for l in page.console if l.startswith("exception") or "Aborted" in l]
+        check("no script errors", not errors, "; ".join(errors[:3]))
+
+        sizes = {f: os.path.getsize(os.path.join(site, f))
+                 for f in ("index.html", "index.js", "index.wasm", "index.data")}
+        print(f"download: {sum(sizes.values())} bytes ("
+              + ", ".join(f"{f} {s}" for f, s in sizes.items()) + ")")
+        print(f"first frame: {first_frame_ms:.0f} ms after navigation "
+              f"(page opened and drawn in {loaded:.1f} s here)")
+    except Exception:
+        print("console of the page, last lines:\n  " + "\n  ".join(page.console[-20:]))
+        raise
+    finally:
+        page.close()
+        server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+
+    passed = sum(results)
+    print(f"{passed} passed, {len(results) - passed} failed")
+    return 0 if all(results) else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
