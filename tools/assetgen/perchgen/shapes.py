@@ -131,8 +131,39 @@ KINDS = {
 }
 
 
+def placed(w, h, params):
+    """Where in a w x h image an outline is drawn, from its optional keys:
+    "inset": (a, b) pixels, the outline a smaller by a and b, centred (the
+    box of a "box less a x b" body); "within": (x0, y0, x1, y1) fractions of
+    the image, the outline fills that part of it. Returns (x0, y0, x1, y1)."""
+    if "inset" in params:
+        a, b = params["inset"]
+        return a / 2, b / 2, w - a / 2, h - b / 2
+    if "within" in params:
+        fx0, fy0, fx1, fy1 = params["within"]
+        return fx0 * w, fy0 * h, fx1 * w, fy1 * h
+    return 0, 0, w, h
+
+
+def turned(parts, cx, cy, degrees):
+    """The parts turned clockwise (as the screen shows a positive rotation)
+    about (cx, cy), each still counter-clockwise."""
+    a = -math.radians(degrees)
+    c, s = math.cos(a), math.sin(a)
+    return [[(cx + (x - cx) * c - (y - cy) * s, cy + (x - cx) * s + (y - cy) * c) for (x, y) in part]
+            for part in parts]
+
+
 def parts_for(kind, w, h, params):
-    return KINDS[kind](w, h, **params)
+    """The convex parts of an outline; "inset"/"within" place it in part of
+    the image, "turn" turns it clockwise by that many degrees about the
+    middle of where it is placed."""
+    shape_params = {k: v for k, v in params.items() if k not in ("inset", "within", "turn")}
+    x0, y0, x1, y1 = placed(w, h, params)
+    parts = KINDS[kind](x1 - x0, y1 - y0, **shape_params)
+    if params.get("turn"):
+        parts = turned(parts, (x1 - x0) / 2, (y1 - y0) / 2, params["turn"])
+    return [[(x + x0, y + y0) for (x, y) in part] for part in parts]
 
 
 def bounds(parts):
