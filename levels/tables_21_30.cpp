@@ -211,7 +211,7 @@ LevelDef level29() {
 
 // Levels whose art, shape file and recorded win are in place; the others
 // build no pile until they are.
-constexpr std::array kFinished = {21, 23, 27, 28};
+constexpr std::array kFinished = {21, 23, 26, 27, 28};
 
 }  // namespace
 
