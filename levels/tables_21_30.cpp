@@ -182,7 +182,8 @@ LevelDef level28() {
 }
 
 // The outer stone triangles show the second image but take the first one's
-// polygon turned by 180 degrees; their picture is drawn turned to match.
+// polygon turned by 180 degrees; the polygon is fitted to the second, smaller
+// picture, which is drawn turned to match.
 LevelDef level29() {
     constexpr Settings kTurned{.rotation_offset = 180.f};
     return {
@@ -211,7 +212,7 @@ LevelDef level29() {
 
 // Levels whose art, shape file and recorded win are in place; the others
 // build no pile until they are.
-constexpr std::array kFinished = {21, 23, 26, 27, 28};
+constexpr std::array kFinished = {21, 23, 26, 27, 28, 29};
 
 }  // namespace
 

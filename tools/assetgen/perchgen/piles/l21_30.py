@@ -51,8 +51,9 @@ PIECES = {
     "wood28_4.png": {"look": "wood", "shape": "plank", "c": 0.05},
     "cross28.png": {"look": "wood", "shape": "cross", "t": 0.3},
     "wheel28.png": {"look": "wood", "shape": "circle"},
-    # level 29: an upside-down T on a T; the outer stone triangles stand on their
-    # points, drawn as the upright triangle's body turned by 180 degrees
+    # level 29: an upside-down T on a T standing on the ground; the outer stone
+    # triangles stand on their flat points, drawn as the upright triangle's body
+    # turned by 180 degrees (the polygon is fitted to this smaller picture)
     "box29.png": {"look": "crate"},
     "t_shape29_1.png": {"look": "wood", "shape": "tshape", "bar": 0.37, "stem": 0.25, "turn": 180},
     "t_shape29_2.png": {"look": "wood", "shape": "tshape", "bar": 46 / 165, "stem": 0.3,
