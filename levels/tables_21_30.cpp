@@ -214,15 +214,21 @@ LevelDef level29() {
 // build no pile until they are.
 constexpr std::array kFinished = {21, 23, 26, 27, 28, 29};
 
-}  // namespace
-
-const LevelDef* tables_21_30(int n) {
+const LevelDef* written(int n) {
     static const std::array<LevelDef, 9> kLevels = {
         level21(), level22(), level23(), level24(), level25(),
         level26(), level27(), level28(), level29(),
     };
-    if (std::find(kFinished.begin(), kFinished.end(), n) == kFinished.end()) return nullptr;
+    if (n < 21 || n >= 21 + static_cast<int>(kLevels.size())) return nullptr;
     return &kLevels[static_cast<size_t>(n - 21)];
 }
+
+bool finished(int n) { return std::find(kFinished.begin(), kFinished.end(), n) != kFinished.end(); }
+
+}  // namespace
+
+const LevelDef* tables_21_30(int n) { return finished(n) ? written(n) : nullptr; }
+
+const LevelDef* tables_21_30_in_progress(int n) { return finished(n) ? nullptr : written(n); }
 
 }  // namespace perch::levels
