@@ -98,6 +98,16 @@ const std::map<std::string, std::vector<std::pair<std::string, std::string>>>& b
         {"scene10.json", {{"cross10", "cross10.png"}}},
         {"scene15.json", {{"tringle_ice_15", "main_tringle_ice_2.png"}}},
         {"scene17.json", {{"plus17", "main_plus.png"}}},
+        {"scene21.json", {{"cross_21", "cross_21.png"}, {"plus_21", "plus_21.png"}, {"triangle_21", "triangle_21.png"}}},
+        {"scene22.json", {{"t_shape22", "t_shape22.png"}, {"ice_triangle22", "ice_triangle22.png"}}},
+        {"scene23.json", {{"plus23", "plus23.png"}, {"ston23", "ston23.png"}}},
+        {"scene24.json", {{"plus24", "plus24.png"}}},
+        {"scene26.json", {{"triangle_ston26", "triangle_ston26.png"}}},
+        {"scene27.json", {{"tringle_ice27", "tringle_ice27.png"}}},
+        {"scene28.json", {{"wood28_1", "wood28_1.png"}, {"wood28_2", "wood28_2.png"}, {"wood28_3", "wood28_3.png"},
+                          {"wood28_4", "wood28_4.png"}, {"cross28", "cross28.png"}}},
+        {"scene29.json", {{"t_shape29_1", "t_shape29_1.png"}, {"t_shape29_2", "t_shape29_2.png"},
+                          {"triangle_ston29_1", "triangle_ston29_1.png"}}},
     };
     return m;
 }
