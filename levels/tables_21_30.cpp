@@ -33,7 +33,8 @@ LevelDef level21() {
 
 // The boxes keep their images' heights in points on any screen; the fixed
 // ledge on the left is 20 narrower and 25 lower than its picture and tipped
-// 2 degrees.
+// 2 degrees. The round stone on the crate up there comes to rest as the
+// crate settles on the slope, and sleeps until something touches it.
 LevelDef level22() {
     return {
         .number = 22,
@@ -212,7 +213,7 @@ LevelDef level29() {
 
 // Levels whose art, shape file and recorded win are in place; the others
 // build no pile until they are.
-constexpr std::array kFinished = {21, 23, 26, 27, 28, 29};
+constexpr std::array kFinished = {21, 22, 23, 26, 27, 28, 29};
 
 const LevelDef* written(int n) {
     static const std::array<LevelDef, 9> kLevels = {
