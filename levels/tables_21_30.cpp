@@ -213,7 +213,7 @@ LevelDef level29() {
 
 // Levels whose art, shape file and recorded win are in place; the others
 // build no pile until they are.
-constexpr std::array kFinished = {21, 22, 23, 26, 27, 28, 29};
+constexpr std::array kFinished = {21, 22, 23, 24, 26, 27, 28, 29};
 
 const LevelDef* written(int n) {
     static const std::array<LevelDef, 9> kLevels = {

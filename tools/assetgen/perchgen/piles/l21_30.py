@@ -23,7 +23,7 @@ PIECES = {
     "ston23.png": {"look": "stone", "shape": "plank", "c": 0.08, "within": (0, 0, 1, 199 / 290)},
     "box23.png": {"look": "crate"},
     # level 24: three pluses hooked by their arms carry a post, a box and a long board
-    "plus24.png": {"look": "green", "shape": "plus", "t": 0.155},
+    "plus24.png": {"look": "green", "shape": "plus", "t": 0.15},
     "box24.png": {"look": "crate"},
     "long_box24.png": {"look": "plank"},
     "standing_long_box24.png": {"look": "plank"},
