@@ -49,7 +49,7 @@ PIECES = {
     "wood28_2.png": {"look": "wood", "shape": "plank", "c": 0.2},
     "wood28_3.png": {"look": "wood", "shape": "plank", "c": 0.15, "within": (0, 230 / 274, 1, 1)},
     "wood28_4.png": {"look": "wood", "shape": "plank", "c": 0.05},
-    "cross28.png": {"look": "wood", "shape": "cross", "t": 0.3},
+    "cross28.png": {"look": "wood", "shape": "cross", "t": 0.5},
     "wheel28.png": {"look": "wood", "shape": "circle"},
     # level 29: an upside-down T on a T standing on the ground; the outer stone
     # triangles stand on their flat points, drawn as the upright triangle's body
