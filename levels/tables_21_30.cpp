@@ -211,14 +211,39 @@ LevelDef level29() {
     };
 }
 
+// Boxes and four kinds of T in three rows; the chick starts on the left.
+// Its art and shape file are not made yet.
+LevelDef level30() {
+    LevelDef def{.number = 30, .shape_file = "scene30.json", .chick = {220, 660}};
+    constexpr std::array<eng::Vec2, 8> kBoxes = {{
+        {190, 342}, {383, 342}, {579, 342}, {403, 467},
+        {535, 467}, {230, 600}, {400, 600}, {533, 600},
+    }};
+    for (eng::Vec2 p : kBoxes) def.pieces.push_back({"box30.png", p.x, p.y, box(), {}, Tap::Break1});
+    struct Shaped {
+        const char* name;
+        eng::Vec2 at;
+    };
+    constexpr std::array<Shaped, 8> kShapes = {{
+        {"t_shape30_1", {210, 492}}, {"t_shape30_1", {379, 536}}, {"t_shape30_1", {509, 536}},
+        {"t_shape30_2", {298, 368}}, {"t_shape30_2", {516, 366}},
+        {"t_shape30_4", {252, 320}}, {"t_shape30_4", {469, 320}},
+        {"t_shape30_3", {253, 537}},
+    }};
+    for (const Shaped& t : kShapes)
+        def.pieces.push_back({std::string(t.name) + ".png", t.at.x, t.at.y, polygon(t.name), {}, Tap::Break1});
+    def.test_order = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 13, 15, 16};
+    return def;
+}
+
 // Levels whose art, shape file and recorded win are in place; the others
 // build no pile until they are.
 constexpr std::array kFinished = {21, 22, 23, 24, 26, 27, 28, 29};
 
 const LevelDef* written(int n) {
-    static const std::array<LevelDef, 9> kLevels = {
+    static const std::array<LevelDef, 10> kLevels = {
         level21(), level22(), level23(), level24(), level25(),
-        level26(), level27(), level28(), level29(),
+        level26(), level27(), level28(), level29(), level30(),
     };
     if (n < 21 || n >= 21 + static_cast<int>(kLevels.size())) return nullptr;
     return &kLevels[static_cast<size_t>(n - 21)];
