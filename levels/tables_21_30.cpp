@@ -212,7 +212,7 @@ LevelDef level29() {
 }
 
 // Boxes and four kinds of T in three rows; the chick starts on the left.
-// Its art and shape file are not made yet.
+// The lower rows stand; the chick's column on the left does not yet.
 LevelDef level30() {
     LevelDef def{.number = 30, .shape_file = "scene30.json", .chick = {220, 660}};
     constexpr std::array<eng::Vec2, 8> kBoxes = {{

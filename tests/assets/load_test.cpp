@@ -108,6 +108,8 @@ const std::map<std::string, std::vector<std::pair<std::string, std::string>>>& b
                           {"wood28_4", "wood28_4.png"}, {"cross28", "cross28.png"}}},
         {"scene29.json", {{"t_shape29_1", "t_shape29_1.png"}, {"t_shape29_2", "t_shape29_2.png"},
                           {"triangle_ston29_1", "triangle_ston29_1.png"}}},
+        {"scene30.json", {{"t_shape30_1", "t_shape30_1.png"}, {"t_shape30_2", "t_shape30_2.png"},
+                          {"t_shape30_3", "t_shape30_3.png"}, {"t_shape30_4", "t_shape30_4.png"}}},
     };
     return m;
 }

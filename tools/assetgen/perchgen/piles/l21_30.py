@@ -61,6 +61,14 @@ PIECES = {
     "standing_longbox29.png": {"look": "plank"},
     "triangle_ston29_1.png": {"look": "stone", "shape": "triangle", "flat": 50 / 120},
     "triangle_ston29_2.png": {"look": "stone", "shape": "triangle", "flat": 50 / 120, "turn": 180},
+    # level 30: crates on T shapes in three rows; the lowest Ts stand upside
+    # down on the ground, their stems a little right of their pictures' middle
+    "box30.png": {"look": "crate"},
+    "t_shape30_1.png": {"look": "wood", "shape": "tshape", "bar": 0.36, "stem": 0.167},
+    "t_shape30_2.png": {"look": "wood", "shape": "tshape", "bar": 0.167, "stem": 0.167},
+    "t_shape30_3.png": {"look": "wood", "shape": "tshape", "bar": 0.4, "stem": 0.2},
+    "t_shape30_4.png": {"look": "wood", "shape": "tshape", "bar": 0.42, "stem": 0.1, "turn": 180,
+                        "within": (32 / 232, 0, 1, 1)},
 }
 
 BODIES = {
@@ -76,4 +84,6 @@ BODIES = {
                      ("cross28", "cross28.png")],
     "scene29.json": [("t_shape29_1", "t_shape29_1.png"), ("t_shape29_2", "t_shape29_2.png"),
                      ("triangle_ston29_1", "triangle_ston29_1.png")],
+    "scene30.json": [("t_shape30_1", "t_shape30_1.png"), ("t_shape30_2", "t_shape30_2.png"),
+                     ("t_shape30_3", "t_shape30_3.png"), ("t_shape30_4", "t_shape30_4.png")],
 }
