@@ -211,8 +211,7 @@ LevelDef level29() {
     };
 }
 
-// Boxes and four kinds of T in three rows; the chick starts on the left.
-// The lower rows stand; the chick's column on the left does not yet.
+// Crates on four kinds of T in three rows; the chick starts on the left.
 LevelDef level30() {
     LevelDef def{.number = 30, .shape_file = "scene30.json", .chick = {220, 660}};
     constexpr std::array<eng::Vec2, 8> kBoxes = {{
@@ -238,7 +237,7 @@ LevelDef level30() {
 
 // Levels whose art, shape file and recorded win are in place; the others
 // build no pile until they are.
-constexpr std::array kFinished = {21, 22, 23, 24, 26, 27, 28, 29};
+constexpr std::array kFinished = {21, 22, 23, 24, 26, 27, 28, 29, 30};
 
 const LevelDef* written(int n) {
     static const std::array<LevelDef, 10> kLevels = {

@@ -62,13 +62,14 @@ PIECES = {
     "triangle_ston29_1.png": {"look": "stone", "shape": "triangle", "flat": 50 / 120},
     "triangle_ston29_2.png": {"look": "stone", "shape": "triangle", "flat": 50 / 120, "turn": 180},
     # level 30: crates on T shapes in three rows; the lowest Ts stand upside
-    # down on the ground, their stems a little right of their pictures' middle
+    # down on the ground, drawn and shaped in the lower right part of their
+    # pictures; the chick's crate stands on an upside-down T with a wide stem
     "box30.png": {"look": "crate"},
-    "t_shape30_1.png": {"look": "wood", "shape": "tshape", "bar": 0.36, "stem": 0.167},
-    "t_shape30_2.png": {"look": "wood", "shape": "tshape", "bar": 0.167, "stem": 0.167},
-    "t_shape30_3.png": {"look": "wood", "shape": "tshape", "bar": 0.4, "stem": 0.2},
-    "t_shape30_4.png": {"look": "wood", "shape": "tshape", "bar": 0.42, "stem": 0.1, "turn": 180,
-                        "within": (32 / 232, 0, 1, 1)},
+    "t_shape30_1.png": {"look": "wood", "shape": "tshape", "bar": 0.36, "stem": 0.5},
+    "t_shape30_2.png": {"look": "wood", "shape": "tshape", "bar": 50 / 124, "stem": 36 / 216},
+    "t_shape30_3.png": {"look": "wood", "shape": "tshape", "bar": 0.4, "stem": 0.8, "turn": 180},
+    "t_shape30_4.png": {"look": "wood", "shape": "tshape", "bar": 72 / 146, "stem": 0.1, "turn": 180,
+                        "within": (32 / 232, 0, 1, 146 / 176)},
 }
 
 BODIES = {
