@@ -1,5 +1,6 @@
 #include "levels/break_effects.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -93,18 +94,48 @@ void bomb_blast(const LevelDef& def, LevelHost& host, eng::Sprite* bomb) {
 void box_chick_body(LevelHost& host) {
     eng::Sprite* chick = host.chickSprite();
     if (!chick) return;
-    if (eng::PhysicsBody* old = host.chickBody()) old->removeAllShapes();
-    const eng::Size size = chick->getContentSize();
-    if (size.width <= 0.f || size.height <= 0.f) {
-        eng::log("chick: no image size, no box body");
-        return;
+    // The box covers the bird as it is drawn: the bounds of the frame's
+    // polygon body, which ends at its toes 22 points below the centre. A box
+    // of the whole picture would reach 100 points below the centre and start
+    // inside whatever the chick stands on.
+    float x0 = 0.f, y0 = 0.f, x1 = 0.f, y1 = 0.f;
+    bool outlined = false;
+    if (eng::PhysicsBody* old = host.chickBody()) {
+        const eng::Vec2 at = old->getPosition();
+        for (const auto& shape : old->getShapes()) {
+            for (eng::Vec2 p : shape->getWorldPoints()) {
+                const eng::Vec2 d = p - at;
+                if (!outlined) {
+                    x0 = x1 = d.x;
+                    y0 = y1 = d.y;
+                    outlined = true;
+                }
+                x0 = std::min(x0, d.x);
+                x1 = std::max(x1, d.x);
+                y0 = std::min(y0, d.y);
+                y1 = std::max(y1, d.y);
+            }
+        }
+        old->removeAllShapes();
     }
-    auto body = eng::PhysicsBody::createBox({size.width * host.scaleX(), size.height * host.scaleY()});
+    if (!outlined || x1 - x0 <= 0.f || y1 - y0 <= 0.f) {
+        // No outline to go by: the box of the scaled picture.
+        const eng::Size size = chick->getContentSize();
+        if (size.width <= 0.f || size.height <= 0.f) {
+            eng::log("chick: no image size, no box body");
+            return;
+        }
+        const float w = size.width * host.scaleX(), h = size.height * host.scaleY();
+        x0 = -w / 2.f, x1 = w / 2.f, y0 = -h / 2.f, y1 = h / 2.f;
+    }
+    auto body = eng::PhysicsBody::createBox({x1 - x0, y1 - y0});
     body->setName("chick");
     body->setCollisionBitmask(2);
     body->setContactTestBitmask(1);
     chick->setPhysicsBody(std::move(body));
-    host.setChickBody(chick->getPhysicsBody());
+    eng::PhysicsBody* made = chick->getPhysicsBody();
+    made->setPositionOffset({(x0 + x1) / 2.f, (y0 + y1) / 2.f});
+    host.setChickBody(made);
 }
 
 void level18_bomb_push(LevelHost& host) {

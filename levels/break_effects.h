@@ -25,7 +25,8 @@ void debris_burst(eng::Node& layer, eng::Vec2 at, int kind, float scaleX, float 
 void bomb_blast(const LevelDef& def, LevelHost& host, eng::Sprite* bomb);
 
 // Named rules for the levels that need them.
-// The chick on a box body the size of its scaled image instead of its polygon.
+// The chick on a box body instead of its polygon: the box around the
+// polygon, so that it ends at the toes as the polygon does.
 void box_chick_body(LevelHost& host);
 // The bomb of the stone-and-long-box level: it rolls piece 1 away one screen
 // width when pieces 2 and 4 are both gone, otherwise piece 3.

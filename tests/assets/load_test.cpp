@@ -162,6 +162,18 @@ const std::map<std::string, std::vector<std::pair<std::string, std::string>>>& b
                           {"triangle50_1", "triangle50_1.png"}, {"t_shape50_2", "t_shape50_2.png"},
                           {"t_shape50_3", "t_shape50_3.png"}}},
         {"scene19.json", {{"plus19", "plus19.png"}}},
+        {"scene21.json", {{"cross_21", "cross_21.png"}, {"plus_21", "plus_21.png"}, {"triangle_21", "triangle_21.png"}}},
+        {"scene22.json", {{"t_shape22", "t_shape22.png"}, {"ice_triangle22", "ice_triangle22.png"}}},
+        {"scene23.json", {{"plus23", "plus23.png"}, {"ston23", "ston23.png"}}},
+        {"scene24.json", {{"plus24", "plus24.png"}}},
+        {"scene26.json", {{"triangle_ston26", "triangle_ston26.png"}}},
+        {"scene27.json", {{"tringle_ice27", "tringle_ice27.png"}}},
+        {"scene28.json", {{"wood28_1", "wood28_1.png"}, {"wood28_2", "wood28_2.png"}, {"wood28_3", "wood28_3.png"},
+                          {"wood28_4", "wood28_4.png"}, {"cross28", "cross28.png"}}},
+        {"scene29.json", {{"t_shape29_1", "t_shape29_1.png"}, {"t_shape29_2", "t_shape29_2.png"},
+                          {"triangle_ston29_1", "triangle_ston29_1.png"}}},
+        {"scene30.json", {{"t_shape30_1", "t_shape30_1.png"}, {"t_shape30_2", "t_shape30_2.png"},
+                          {"t_shape30_3", "t_shape30_3.png"}, {"t_shape30_4", "t_shape30_4.png"}}},
     };
     return m;
 }

@@ -1,6 +1,7 @@
 // The piece model: how the one builder turns a table into sprites and
 // bodies, the test order, and the named rules (the chick's box body, the
 // conditional push of the stone-and-long-box bomb, the returning stone).
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -209,28 +210,54 @@ TEST(SpecialRules, ATapOnBoxIceAndBombTogetherCountsThemAsGone) {
     EXPECT_NEAR(layer->piece_sprite[0]->getPositionX(), stone.x + 768.f, 0.5f);
 }
 
+// The box is the bounds of the chick's polygon, not of its picture: it ends
+// at the toes, 22 design units below the centre, as the polygon does.
 TEST(SpecialRules, TheBoxChickReplacesThePolygonBody) {
     for (eng::Size frame : {eng::Size{768, 1024}, eng::Size{1536, 2048}}) {
         PlayEnv play(frame);
         LevelDef def;
         def.number = 25;
-        const float half = imageSize("nrml_chick.png").height / 2.f;
-        def.chick = {384, (groundTop(136) + half + 3)};
+        def.chick = {384, (groundTop(136) + 22.f + 3.f)};
         def.before_chick = perch::levels::box_chick_body;
         PlayLayer* layer = play.start(25, &def);
         ASSERT_NE(layer->chick_body, nullptr);
         EXPECT_EQ(layer->chick_body, layer->chick_sprite->getPhysicsBody());
         ASSERT_EQ(layer->chick_body->getShapes().size(), 1u);
+        const float sy = layer->designScaleY;
+
+        MyBodyParser* parser = MyBodyParser::getInstance();
+        ASSERT_TRUE(parser->parseJsonFile("chickenscene.json"));
+        std::vector<std::vector<eng::Vec2>> outline;
+        ASSERT_TRUE(parser->polygonsFor(layer->chick_sprite, "angry", outline));
+        float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
+        for (const auto& poly : outline)
+            for (eng::Vec2 p : poly) {
+                x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+                y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+            }
+        EXPECT_NEAR(y0, -22.f * sy, 0.5f * sy) << "the outline ends at the toes";
         const eng::Size img = imageSize("nrml_chick.png");
-        const float s = layer->designScaleX;
-        EXPECT_NEAR(shapeArea(layer->chick_body), img.width * s * img.height * s, 1.f);
+        EXPECT_LT(y1 - y0, img.height * sy * 0.6f) << "far smaller than the picture";
+
+        const eng::Vec2 at = layer->chick_sprite->getPosition();
+        float bx0 = 1e9f, bx1 = -1e9f, by0 = 1e9f, by1 = -1e9f;
+        for (eng::Vec2 p : layer->chick_body->getShapes()[0]->getWorldPoints()) {
+            bx0 = std::min(bx0, p.x - at.x), bx1 = std::max(bx1, p.x - at.x);
+            by0 = std::min(by0, p.y - at.y), by1 = std::max(by1, p.y - at.y);
+        }
+        EXPECT_NEAR(bx0, x0, 0.5f);
+        EXPECT_NEAR(bx1, x1, 0.5f);
+        EXPECT_NEAR(by0, y0, 0.5f);
+        EXPECT_NEAR(by1, y1, 0.5f);
         EXPECT_EQ(layer->chick_body->getCollisionBitmask(), 2u);
         EXPECT_EQ(layer->chick_body->getContactTestBitmask(), 1u);
         // No mass is set: the box weighs what its material gives it.
-        EXPECT_NEAR(layer->chick_body->getMass(), 0.1f * img.width * s * img.height * s, 1.f);
-        // It still lands and is noticed.
+        EXPECT_NEAR(layer->chick_body->getMass(), 0.1f * (x1 - x0) * (y1 - y0), 1.f);
+        // It lands on its toes and is noticed.
         play.runUntil([&] { return layer->contact_done == 1; }, 2.f);
         EXPECT_EQ(layer->contact_done, 1);
+        play.run(1.f);
+        EXPECT_NEAR(layer->chick_sprite->getPositionY(), groundTop(136, sy) + 22.f * sy, 1.5f * sy);
     }
 }
 

@@ -483,8 +483,8 @@ def wheel(ctx, parts, w, h, rng):
     _top_highlight(ctx, inner, w, h, 0.25)
 
 
-def draw_circle_piece(ctx, w, h, rng, mat, inset=0.0):
-    parts = shapes.circle_poly(w, h, 48, inset)
+def draw_circle_piece(ctx, w, h, rng, mat):
+    parts = shapes.circle_poly(w, h, 48)
     if mat == "stone":
         stony(ctx, parts, w, h, rng, circle=True)
     elif mat == "wheel":
@@ -497,16 +497,28 @@ def draw_piece(w, h, desc, seed):
     """desc: {"look": ..., "shape": ..., shape params}. Returns the surface."""
     s, ctx = surface(w, h)
     yup(ctx, h)
-    rng = Rng(seed)
+    _draw(ctx, w, h, desc, Rng(seed))
+    return s
+
+
+def _draw(ctx, w, h, desc, rng):
     look = desc["look"]
     shape = desc.get("shape", "box")
     params = {k: v for k, v in desc.items() if k not in ("look", "shape")}
+    if ("inset" in params or "within" in params) and not params.get("turn"):
+        # drawn in part of the image, the rest left clear (see shapes.placed)
+        x0, y0, x1, y1 = shapes.placed(w, h, params)
+        ctx.save()
+        ctx.translate(x0, y0)
+        _draw(ctx, x1 - x0, y1 - y0, {k: v for k, v in desc.items() if k not in ("inset", "within")}, rng)
+        ctx.restore()
+        return
     if shape == "circle":
-        draw_circle_piece(ctx, w, h, rng, look, params.get("inset", 0.0))
-        return s
+        draw_circle_piece(ctx, w, h, rng, look)
+        return
     if shape == "cross":
         crossed_beams(ctx, w, h, rng, look, params.get("t", 0.2))
-        return s
+        return
     parts = shapes.parts_for(shape, w, h, params)
     if look == "crate":
         wood_crate(ctx, w, h, rng)
@@ -524,4 +536,3 @@ def draw_piece(w, h, desc, seed):
         bomb_box(ctx, w, h, rng)
     else:
         painted(ctx, parts, w, h, rng, look)
-    return s

@@ -160,10 +160,9 @@ def convex_hull(points):
     return lower[:-1] + upper[:-1]
 
 
-def circle_poly(w, h, n=32, inset=0.0, **_):
-    """A round outline as wide as the image, or `inset` pixels smaller all
-    round (for a round piece whose body is smaller than its picture)."""
-    r = w / 2 - inset
+def circle_poly(w, h, n=32, **_):
+    """A round outline as wide as the image."""
+    r = w / 2
     return [[(w / 2 + r * math.cos(2 * math.pi * i / n), h / 2 + r * math.sin(2 * math.pi * i / n))
              for i in range(n)]]
 
@@ -174,16 +173,45 @@ KINDS = {
 }
 
 
+def placed(w, h, params):
+    """Where in a w x h image an outline is drawn, from its optional keys:
+    "inset": (a, b) pixels, the outline a smaller by a and b, centred (the
+    box of a "box less a x b" body); "within": (x0, y0, x1, y1) fractions of
+    the image, the outline fills that part of it; "band": (lo, hi) the same for
+    the horizontal band from lo * h to hi * h (the picture is still drawn on the
+    whole image: a piece that stands low keeps its body clear of the ground).
+    Returns (x0, y0, x1, y1)."""
+    if "band" in params:
+        lo, hi = params["band"]
+        return 0, lo * h, w, hi * h
+    if "inset" in params:
+        a, b = params["inset"]
+        return a / 2, b / 2, w - a / 2, h - b / 2
+    if "within" in params:
+        fx0, fy0, fx1, fy1 = params["within"]
+        return fx0 * w, fy0 * h, fx1 * w, fy1 * h
+    return 0, 0, w, h
+
+
+def turned(parts, cx, cy, degrees):
+    """The parts turned clockwise (as the screen shows a positive rotation)
+    about (cx, cy), each still counter-clockwise."""
+    a = -math.radians(degrees)
+    c, s = math.cos(a), math.sin(a)
+    return [[(cx + (x - cx) * c - (y - cy) * s, cy + (x - cx) * s + (y - cy) * c) for (x, y) in part]
+            for part in parts]
+
+
 def parts_for(kind, w, h, params):
-    """The outline of `kind`; with "band": (lo, hi) it is drawn in the
-    horizontal band from lo * h to hi * h of the picture (a piece that stands
-    low on the screen keeps its body clear of the ground that way)."""
-    if "band" not in params:
-        return KINDS[kind](w, h, **params)
-    lo, hi = params["band"]
-    rest = {k: v for k, v in params.items() if k != "band"}
-    y0 = lo * h
-    return [[(x, y + y0) for (x, y) in part] for part in KINDS[kind](w, (hi - lo) * h, **rest)]
+    """The convex parts of an outline; "inset"/"within"/"band" place it in
+    part of the image, "turn" turns it clockwise by that many degrees about the
+    middle of where it is placed."""
+    shape_params = {k: v for k, v in params.items() if k not in ("inset", "within", "band", "turn")}
+    x0, y0, x1, y1 = placed(w, h, params)
+    parts = KINDS[kind](x1 - x0, y1 - y0, **shape_params)
+    if params.get("turn"):
+        parts = turned(parts, (x1 - x0) / 2, (y1 - y0) / 2, params["turn"])
+    return [[(x + x0, y + y0) for (x, y) in part] for part in parts]
 
 
 def bounds(parts):

@@ -18,14 +18,14 @@ PIECES = {
     "box32.png": {"look": "crate"},
     # level 33
     "wood_triangle33.png": {"look": "wood", "shape": "triangle"},
-    "stone33.png": {"look": "stone", "shape": "circle", "inset": 4},
+    "stone33.png": {"look": "stone", "shape": "circle", "inset": (8, 8)},
     "longglass33.png": {"look": "glass"},
     "longwood33.png": {"look": "plank"},
     "glass_triangle33.png": {"look": "glass", "shape": "triangle", "flat": 0.4},
     "plus33.png": {"look": "green", "shape": "plus", "t": 0.3},
     # level 34
     "wood34_5.png": {"look": "plank"},
-    "glass_circle34.png": {"look": "glass", "shape": "circle", "inset": 4},
+    "glass_circle34.png": {"look": "glass", "shape": "circle", "inset": (8, 8)},
     "wood34_1.png": {"look": "wood", "shape": "lshape", "bar": 0.41, "stem": 0.68, "side": "right"},
     "wheel34.png": {"look": "wheel", "shape": "circle"},
     "wood34_3.png": {"look": "wood", "shape": "lshape", "bar": 0.3, "stem": 0.56, "side": "left"},
