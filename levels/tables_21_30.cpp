@@ -237,7 +237,7 @@ LevelDef level30() {
 
 // Levels whose art, shape file and recorded win are in place; the others
 // build no pile until they are.
-constexpr std::array kFinished = {21, 22, 23, 24, 26, 27, 28, 29, 30};
+constexpr std::array kFinished = {21, 22, 23, 24, 25, 26, 27, 28, 29, 30};
 
 const LevelDef* written(int n) {
     static const std::array<LevelDef, 10> kLevels = {
