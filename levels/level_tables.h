@@ -10,9 +10,6 @@ namespace perch::levels {
 const LevelDef* tables_01_10(int n);  // the day sky
 const LevelDef* tables_11_20(int n);  // the day sky with hills
 const LevelDef* tables_21_30(int n);  // the night sky
-// The tables of levels 21-30 written but not in the lookup yet (their pile
-// does not stand or cannot be won so far), for the tests of their rules.
-const LevelDef* tables_21_30_in_progress(int n);
 const LevelDef* tables_31_40(int n);  // the sunset sky
 const LevelDef* tables_41_50(int n);  // the aurora dusk
 

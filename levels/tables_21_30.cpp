@@ -3,7 +3,6 @@
 // its image.
 #include "levels/level_tables.h"
 
-#include <algorithm>
 #include <array>
 
 #include "levels/break_effects.h"
@@ -235,25 +234,15 @@ LevelDef level30() {
     return def;
 }
 
-// Levels whose art, shape file and recorded win are in place; the others
-// build no pile until they are.
-constexpr std::array kFinished = {21, 22, 23, 24, 26, 27, 28, 29, 30};
+}  // namespace
 
-const LevelDef* written(int n) {
+const LevelDef* tables_21_30(int n) {
     static const std::array<LevelDef, 10> kLevels = {
         level21(), level22(), level23(), level24(), level25(),
         level26(), level27(), level28(), level29(), level30(),
     };
-    if (n < 21 || n >= 21 + static_cast<int>(kLevels.size())) return nullptr;
+    if (n < 21 || n > 30) return nullptr;
     return &kLevels[static_cast<size_t>(n - 21)];
 }
-
-bool finished(int n) { return std::find(kFinished.begin(), kFinished.end(), n) != kFinished.end(); }
-
-}  // namespace
-
-const LevelDef* tables_21_30(int n) { return finished(n) ? written(n) : nullptr; }
-
-const LevelDef* tables_21_30_in_progress(int n) { return finished(n) ? nullptr : written(n); }
 
 }  // namespace perch::levels

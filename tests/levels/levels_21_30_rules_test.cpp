@@ -1,6 +1,7 @@
 // The rules particular to levels 21-30, on their real tables and art: level
 // 26's bomb is the only piece a tap can take, and once it has gone off no tap
-// takes anything.
+// takes anything; level 25's chick stands on a box and its stone comes back
+// once on the right; level 22's boxes keep their heights on a larger screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,18 +80,6 @@ TEST(Level26, AfterTheBlastNoTapRemovesAnything) {
     EXPECT_EQ(debrisCount(play), 0);
 }
 
-}  // namespace
-
-namespace {
-
-using perch::levels::tables_21_30_in_progress;
-
-// The table of level n, in the lookup or still being made to stand and win.
-const perch::levels::LevelDef* tableOf(int n) {
-    if (const auto* def = perch::levels::table_level(n)) return def;
-    return tables_21_30_in_progress(n);
-}
-
 struct Bounds {
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
 };
@@ -109,9 +98,7 @@ Bounds bodyBounds(const eng::PhysicsBody* body) {
 // ends at its toes: after the start it rests with its feet on its ledge.
 TEST(Level25, TheChickRestsOnItsBoxBodyWithItsFeetOnTheLedge) {
     PlayEnv play;
-    const auto* def = tableOf(25);
-    ASSERT_NE(def, nullptr);
-    PlayLayer* layer = play.start(25, def);
+    PlayLayer* layer = play.start(25);
     ASSERT_NE(layer->chick_body, nullptr);
     ASSERT_EQ(layer->chick_body->getShapes().size(), 1u);
     EXPECT_EQ(layer->chick_body->getShapes()[0]->getWorldPoints().size(), 4u) << "a box";
@@ -143,7 +130,7 @@ TEST(Level25, TheChickRestsOnItsBoxBodyWithItsFeetOnTheLedge) {
 // left edge; it comes back once at the right edge, above the chick's ledge.
 TEST(Level25, TheStoneThatRollsOffTheLeftComesBackOnceOnTheRight) {
     PlayEnv play;
-    PlayLayer* layer = play.start(25, tableOf(25));
+    PlayLayer* layer = play.start(25);
     eng::Sprite* stone = layer->piece_sprite[7];
     const float half = stone->getContentSize().width / 2.f;
     play.tap(layer->piece_sprite[3]->getPosition());
@@ -174,7 +161,7 @@ TEST(Level25, TheStoneThatRollsOffTheLeftComesBackOnceOnTheRight) {
 // images' heights in points; only their widths are scaled.
 TEST(Level22, BoxesKeepTheirUnscaledHeightsOnALargerScreen) {
     PlayEnv play({1536, 2048});
-    PlayLayer* layer = play.start(22, tableOf(22));
+    PlayLayer* layer = play.start(22);
     ASSERT_FLOAT_EQ(layer->designScaleY, 2.f);
     for (int n : {1, 2, 3, 7, 8}) {
         eng::Sprite* s = layer->piece_sprite[n - 1];
