@@ -1,5 +1,6 @@
 #include "app/game_app.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "app/options.h"
@@ -32,6 +33,32 @@ void loadProgress(eng::KeyValueStore& store) {
     for (int i = 1; i <= kLevelCount; ++i) prt[i] = store.getIntegerForKey(perch::scoreKey(i), prt[i]);
 }
 
+// The game saves "CURRENT" and "DEFAULT" together, but an older game that
+// died between its two unlock flushes, or a hand-edited file, can leave them
+// apart or outside 1..51. Levels open up to "CURRENT" and only a win of
+// level "DEFAULT" opens the next one, so a "CURRENT" behind "DEFAULT" would
+// never catch up: it is raised to it. A raised value is written back; one
+// above the range stays in the store (nothing is lowered there) and only the
+// globals are brought into range.
+void mendUnlockedLevels(eng::KeyValueStore& store) {
+    const int current = CURRENT_LEVEL, deflt = DEFAULT_LEVEL;
+    DEFAULT_LEVEL = std::clamp(deflt, 1, kLevelCount + 1);
+    CURRENT_LEVEL = std::max(std::clamp(current, 1, kLevelCount + 1), DEFAULT_LEVEL);
+    if (CURRENT_LEVEL == current && DEFAULT_LEVEL == deflt) return;
+    eng::log("progress: \"CURRENT\" %d and \"DEFAULT\" %d in \"%s\" mended to %d and %d", current,
+             deflt, store.location().c_str(), CURRENT_LEVEL, DEFAULT_LEVEL);
+    bool raised = false;
+    if (CURRENT_LEVEL > current) {
+        store.setIntegerForKey("CURRENT", CURRENT_LEVEL);
+        raised = true;
+    }
+    if (DEFAULT_LEVEL > deflt) {
+        store.setIntegerForKey("DEFAULT", DEFAULT_LEVEL);
+        raised = true;
+    }
+    if (raised) store.flush();
+}
+
 }  // namespace
 
 GameApp::GameApp() { eng::logTagged("main", "starting the game app"); }
@@ -54,8 +81,11 @@ bool GameApp::applicationDidFinishLaunching() {
     if (launch_level == 0) scene = HelloWorld::createScene();
 
     eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
+    // Another copy of the game may be running on the same store.
+    store->setRisingKeys(perch::isRisingKey);
     if (!store->getBoolForKey("isRunMoreThanOnce", false)) initialiseStore(*store);
     loadProgress(*store);
+    mendUnlockedLevels(*store);
 
     eng::AudioEngine::getInstance()->playBackgroundMusic("bg.mp3", true);
 

@@ -1,7 +1,11 @@
 #include "app/progress.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
+
+#include "engine/store/store.h"
 
 int lvl = 1;
 int CURRENT_LEVEL = 1;
@@ -19,6 +23,26 @@ const char* scoreKey(int level) {
     }();
     if (level < 1 || level > kLevelCount) return "";
     return keys[level].c_str();
+}
+
+bool isRisingKey(const std::string& key) {
+    if (key == "CURRENT" || key == "DEFAULT") return true;
+    if (key.rfind("prt_", 0) != 0 || key.size() > 6) return false;
+    const std::string digits = key.substr(4);
+    if (digits.empty() || digits[0] == '0' ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const int level = std::atoi(digits.c_str());
+    return level >= 1 && level <= kLevelCount;
+}
+
+void catchUpWithStore(eng::KeyValueStore& store) {
+    auto raise = [&store](const char* key, int& global) {
+        global = std::max(global, store.getIntegerForKey(key, global));
+    };
+    raise("CURRENT", CURRENT_LEVEL);
+    raise("DEFAULT", DEFAULT_LEVEL);
+    for (int i = 1; i <= kLevelCount; ++i) raise(scoreKey(i), prt[i]);
 }
 
 void resetProgressGlobals() {

@@ -7,6 +7,8 @@
 // code can name a level's score directly or loop over levels with prt[i].
 #pragma once
 
+#include <string>
+
 // Number of levels in the game.
 inline constexpr int kLevelCount = 50;
 
@@ -71,9 +73,19 @@ inline int& prt_48 = prt[48];
 inline int& prt_49 = prt[49];
 inline int& prt_50 = prt[50];
 
+namespace eng {
+class KeyValueStore;
+}
+
 namespace perch {
 // Store key of a level's best score ("prt_7").
 const char* scoreKey(int level);
+// The keys whose stored values only ever rise: "CURRENT", "DEFAULT" and the
+// fifty best scores.
+bool isRisingKey(const std::string& key);
+// Raises every saved global to the store's value where the store holds more:
+// another running copy of the game saved it, and a flush brought it in.
+void catchUpWithStore(eng::KeyValueStore& store);
 // Puts every global back to its launch value (lvl 1, CURRENT_LEVEL 1,
 // DEFAULT_LEVEL 1, MUSIC 0, all scores 0); tests start each launch from here.
 void resetProgressGlobals();

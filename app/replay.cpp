@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "app/progress.h"
@@ -22,13 +24,28 @@ std::string trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
+// The whole word is the number (a NUL byte inside it does not end it early),
+// and it fits a float.
 bool parseNumber(const std::string& word, float& out) {
     errno = 0;
     char* end = nullptr;
     const double v = std::strtod(word.c_str(), &end);
-    if (word.empty() || *end != '\0' || errno != 0 || !std::isfinite(v)) return false;
+    if (word.empty() || end != word.c_str() + word.size() || errno != 0 || !std::isfinite(v) ||
+        std::fabs(v) > std::numeric_limits<float>::max())
+        return false;
     out = static_cast<float>(v);
     return true;
+}
+
+// Script text quoted in an error line: control bytes shown as '?', and a
+// long text cut, so the error stays one readable line.
+std::string shownWord(const std::string& text) {
+    constexpr size_t kShown = 60;
+    std::string s = text.substr(0, kShown);
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    if (text.size() > kShown) s += "... (" + std::to_string(text.size()) + " bytes)";
+    return "'" + s + "'";
 }
 
 ReplayOutcome fromLayer(PlayLayer::Outcome o) {
@@ -65,7 +82,7 @@ bool parseTapScript(const std::string& text, const std::string& source,
         for (std::string word; words >> word;) w.push_back(word);
         const std::string where = source + ":" + std::to_string(line) + ": ";
         if (w.size() != 3) {
-            error = where + "expected 'seconds x y', got '" + content + "'";
+            error = where + "expected 'seconds x y', got " + shownWord(content);
             return false;
         }
         ScriptTap tap;
@@ -74,16 +91,16 @@ bool parseTapScript(const std::string& text, const std::string& source,
         float* slots[3] = {&tap.time, &tap.point.x, &tap.point.y};
         for (int i = 0; i < 3; ++i) {
             if (!parseNumber(w[i], *slots[i])) {
-                error = where + "bad " + names[i] + " '" + w[i] + "'";
+                error = where + "bad " + names[i] + " " + shownWord(w[i]);
                 return false;
             }
         }
         if (tap.time < 0.f) {
-            error = where + "bad time '" + w[0] + "' (before the start)";
+            error = where + "bad time " + shownWord(w[0]) + " (before the start)";
             return false;
         }
         if (!taps.empty() && tap.time < last) {
-            error = where + "time '" + w[0] + "' is earlier than the tap before it";
+            error = where + "time " + shownWord(w[0]) + " is earlier than the tap before it";
             return false;
         }
         last = tap.time;
@@ -93,9 +110,12 @@ bool parseTapScript(const std::string& text, const std::string& source,
 }
 
 bool loadTapScript(const std::string& path, std::vector<ScriptTap>& taps, std::string& error) {
+    // A folder opens like a file but reads as nothing: no empty script.
+    std::error_code ec;
+    const bool folder = std::filesystem::is_directory(path, ec);
     std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read tap script '" + path + "'";
+    if (!file || folder) {
+        error = "cannot read tap script '" + path + "'" + (folder ? " (a folder)" : "");
         return false;
     }
     std::ostringstream all;

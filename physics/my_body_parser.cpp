@@ -13,6 +13,12 @@
 
 namespace {
 
+// Far more than any piece needs (the game's own files have at most 3
+// polygons of at most 19 points). Every shape of a body is tested against
+// every other one each step, so a file with thousands would stall the game.
+constexpr rapidjson::SizeType kMaxPolygonsPerBody = 64;
+constexpr rapidjson::SizeType kMaxPointsPerPolygon = 64;
+
 // A coordinate that is not a number becomes NaN, which the physics body
 // refuses (with a log line naming the body) instead of building a bad shape.
 double coordinate(const rapidjson::Value& point, const char* axis) {
@@ -60,7 +66,8 @@ bool MyBodyParser::parse(const unsigned char* buffer, long length) {
     std::string text;
     if (buffer && length > 0) text.assign(reinterpret_cast<const char*>(buffer), length);
     clearCache();
-    doc_.Parse(text.c_str());
+    // Iterative, so a file of nested brackets cannot exhaust the stack.
+    doc_.Parse<rapidjson::kParseIterativeFlag>(text.c_str());
     if (doc_.HasParseError()) {
         parse_error_ = doc_.GetParseError();
         parse_offset_ = doc_.GetErrorOffset();
@@ -119,8 +126,15 @@ bool MyBodyParser::polygonsFor(const eng::Node* node, const std::string& name,
 
         auto polysIt = entry.FindMember("polygons");
         if (polysIt != entry.MemberEnd() && polysIt->value.IsArray()) {
-            for (const rapidjson::Value& poly : polysIt->value.GetArray()) {
+            const auto polys = polysIt->value.GetArray();
+            rapidjson::SizeType tooLarge = 0;
+            for (rapidjson::SizeType j = 0; j < polys.Size() && j < kMaxPolygonsPerBody; ++j) {
+                const rapidjson::Value& poly = polys[j];
                 std::vector<eng::Vec2> vertices;
+                if (poly.IsArray() && poly.Size() > kMaxPointsPerPolygon) {
+                    ++tooLarge;
+                    continue;
+                }
                 if (poly.IsArray()) {
                     const rapidjson::SizeType n = poly.Size();
                     vertices.resize(n);
@@ -132,6 +146,13 @@ bool MyBodyParser::polygonsFor(const eng::Node* node, const std::string& name,
                 }
                 out.push_back(std::move(vertices));
             }
+            const rapidjson::SizeType extra =
+                polys.Size() > kMaxPolygonsPerBody ? polys.Size() - kMaxPolygonsPerBody : 0;
+            if (tooLarge || extra)
+                eng::log("body shapes: \"%s\" in \"%s\": dropped %u polygons of more than %u "
+                         "points and %u beyond the first %u",
+                         name.c_str(), file_.empty() ? "the loaded shapes" : file_.c_str(),
+                         tooLarge, kMaxPointsPerPolygon, extra, kMaxPolygonsPerBody);
         }
         return true;  // only the first entry of a name counts
     }

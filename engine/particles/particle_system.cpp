@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 
 #include "engine/base/file_utils.h"
@@ -25,6 +26,13 @@ struct PlistValue {
     std::string text;
     bool isString = false;
 };
+
+// A number that names a constant (a GL blend factor, the emitter type), as
+// the integer it is; anything outside int range is no such constant.
+long long wholeNumber(float v) {
+    if (!(std::fabs(v) < 1e18f)) return -1;
+    return static_cast<long long>(v);
+}
 
 float clamp01(float v) { return v < 0.f ? 0.f : (v > 1.f ? 1.f : v); }
 
@@ -93,7 +101,9 @@ bool parseParticleConfig(const std::string& data, const std::string& file, Parti
         const std::string& t = it->second.text;
         char* end = nullptr;
         double v = std::strtod(t.c_str(), &end);
-        if (t.empty() || end == t.c_str() || !std::isfinite(v)) {
+        // A value beyond float range has no float to become.
+        if (t.empty() || end == t.c_str() || !std::isfinite(v) ||
+            std::fabs(v) > std::numeric_limits<float>::max()) {
             if (!badValue) log("particles: \"%s\": bad value \"%s\" for %s", file.c_str(), t.c_str(), key);
             badValue = true;
             return;
@@ -140,9 +150,9 @@ bool parseParticleConfig(const std::string& data, const std::string& file, Parti
     num("rotationEndVariance", c.rotationEndVariance);
     num("blendFuncSource", src);
     num("blendFuncDestination", dst);
-    c.blend = static_cast<int>(dst) == kGlOne ? BlendMode::Additive : BlendMode::Normal;
+    c.blend = wholeNumber(dst) == kGlOne ? BlendMode::Additive : BlendMode::Normal;
     num("emitterType", emitter);
-    c.emitterType = static_cast<int>(emitter) == 1 ? 1 : 0;
+    c.emitterType = wholeNumber(emitter) == 1 ? 1 : 0;
     num("gravityx", c.gravity.x);
     num("gravityy", c.gravity.y);
     num("speed", c.speed);

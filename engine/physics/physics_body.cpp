@@ -15,7 +15,14 @@ using namespace physics_detail;
 
 namespace {
 
-bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+// Chipmunk is built with its assertions on: a value it rejects aborts the
+// game. Anything from a file is held to this range first (points, sizes,
+// offsets, speeds); far beyond any screen, well inside what it can take.
+constexpr double kMaxCoordinate = 1e6;
+constexpr double kMaxMass = 1e12;
+
+bool inRange(double v, double limit = kMaxCoordinate) { return std::isfinite(v) && std::fabs(v) <= limit; }
+bool finite(Vec2 v) { return inRange(v.x) && inRange(v.y); }
 
 // A vector turned by `cwDegrees` clockwise (the node convention), in doubles.
 cpVect turnClockwise(Vec2 v, double cwDegrees) {
@@ -78,7 +85,7 @@ std::unique_ptr<PhysicsBody> PhysicsBody::createBox(Size size, PhysicsMaterial m
 
 std::unique_ptr<PhysicsBody> PhysicsBody::createCircle(float radius, PhysicsMaterial m, Vec2 offset) {
     auto body = create();
-    if (!(radius > 0.f) || !std::isfinite(radius) || !finite(offset)) {
+    if (!(radius > 0.f) || !inRange(radius) || !finite(offset)) {
         log("physics: circle of radius %g skipped for body \"%s\"", static_cast<double>(radius),
             body->logName().c_str());
         return body;
@@ -110,21 +117,25 @@ PhysicsShape* PhysicsBody::addPolygon(const Vec2* points, int count, PhysicsMate
     if (!points || count < 3) {
         why = "fewer than 3 points";
     } else if (!finite(offset)) {
-        why = "non-finite offset";
+        why = "offset not finite or out of range";
     } else {
         for (int i = 0; i < count && !why; ++i)
-            if (!finite(points[i])) why = "non-finite coordinate";
+            if (!finite(points[i]) || !finite(points[i] + offset))
+                why = "coordinate not finite or out of range";
     }
     std::vector<cpVect> hull;
     double area = 0.0;
     if (!why) {
         std::vector<cpVect> in(count);
         for (int i = 0; i < count; ++i) in[i] = cpv(points[i].x + offset.x, points[i].y + offset.y);
-        hull.resize(count);
+        // Chipmunk's hull routine reads one element past the points it is
+        // given in the result buffer, so that buffer has room for one more.
+        hull.resize(static_cast<size_t>(count) + 1);
         int n = cpConvexHull(count, in.data(), hull.data(), nullptr, 0.0);
         hull.resize(n);
         if (n >= 3) area = cpAreaForPoly(n, hull.data(), 0.0);
         if (!(area > 1e-6)) why = "zero area";
+        else if (!inRange(m.density * area, kMaxMass)) why = "mass not finite or out of range";
     }
     if (why) {
         log("physics: polygon with %d points skipped for body \"%s\": %s", count, logName().c_str(),
@@ -258,7 +269,7 @@ void PhysicsBody::setRotationEnable(bool e) {
 }
 
 void PhysicsBody::setMass(float mass) {
-    if (!(mass > 0.f) || !std::isfinite(mass)) {
+    if (!(mass > 0.f) || !inRange(mass, kMaxMass)) {
         log("physics: mass %g ignored for body \"%s\"", static_cast<double>(mass), logName().c_str());
         return;
     }
@@ -285,7 +296,8 @@ void PhysicsBody::setRotationOffset(float degrees) {
 
 void PhysicsBody::setPositionOffset(Vec2 offset) {
     if (!finite(offset)) {
-        log("physics: non-finite position offset ignored for body \"%s\"", logName().c_str());
+        log("physics: position offset not finite or out of range ignored for body \"%s\"",
+            logName().c_str());
         return;
     }
     positionOffset_ = offset;
@@ -330,8 +342,8 @@ void PhysicsBody::pushNodeTransform() {
         world = cpv(w.x, w.y);
     }
     double angle = -(rot + rotationOffset_) * kRadPerDeg;
-    if (!std::isfinite(world.x) || !std::isfinite(world.y) || !std::isfinite(angle)) {
-        log("physics: body \"%s\" not moved to a non-finite place", logName().c_str());
+    if (!inRange(world.x) || !inRange(world.y) || !std::isfinite(angle)) {
+        log("physics: body \"%s\" not moved to a non-finite or far-off place", logName().c_str());
         return;
     }
     cpBody* b = bod(cpBody_);

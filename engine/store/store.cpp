@@ -119,7 +119,8 @@ ReadResult readWhole(const std::string& path, std::string& out) {
 bool parseValues(const std::string& text, const std::string& path, Values& out,
                  bool warn = true) {
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
+    // Iterative, so a file of nested brackets cannot exhaust the stack.
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
     if (doc.HasParseError() || !doc.IsObject()) return false;
     out.clear();
     for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
@@ -238,38 +239,46 @@ std::string keepAside(const std::string& path) {
     return {};
 }
 
+// The last good copy "<path>.bak"; false when there is none or it is unreadable.
 bool loadBackup(const std::string& path, Values& out) {
     std::string text;
     std::string bak = path + ".bak";
-    if (readWhole(bak, text) != ReadResult::Ok) return false;
-    return parseValues(text, bak, out);
+    ReadResult r = readWhole(bak, text);
+    if (r == ReadResult::Missing) return false;
+    if (r == ReadResult::Ok && parseValues(text, bak, out)) return true;
+    log("store: the last good copy \"%s\" is unreadable too", bak.c_str());
+    return false;
 }
 
-// Reads `path`. A file that exists but cannot be read or parsed is kept aside
-// and the last good copy is used; so is the copy when the file is missing
-// (kept aside by an earlier start that saved nothing since); false when
-// neither gives values.
-bool loadFile(const std::string& path, Values& out) {
+enum class Loaded { File, LastGoodCopy, Nothing };
+
+// Reads `path`. A file that exists but cannot be read or parsed is kept
+// aside; then, as for a missing file, the last good copy is used. Skipped
+// members are warned about when `warn` (a flush re-reads the file it loaded
+// and stays quiet).
+Loaded loadFile(const std::string& path, Values& out, bool warn = true) {
     std::string text;
     ReadResult r = readWhole(path, text);
-    if (r == ReadResult::Missing) {
-        if (!loadBackup(path, out)) return false;
-        log("store: \"%s\" is missing; restored the last good copy \"%s.bak\"", path.c_str(),
-            path.c_str());
-        return true;
+    if (r == ReadResult::Ok && parseValues(text, path, out, warn)) return Loaded::File;
+    if (r != ReadResult::Missing) {
+        std::string aside = keepAside(path);
+        if (!aside.empty())
+            log("store: \"%s\" is unreadable; kept aside as \"%s\"", path.c_str(), aside.c_str());
+        else
+            log("store: \"%s\" is unreadable and could not be kept aside", path.c_str());
     }
-    if (r == ReadResult::Ok && parseValues(text, path, out)) return true;
-    std::string aside = keepAside(path);
-    if (!aside.empty())
-        log("store: \"%s\" is unreadable; kept aside as \"%s\"", path.c_str(), aside.c_str());
-    else
-        log("store: \"%s\" is unreadable and could not be kept aside", path.c_str());
     if (loadBackup(path, out)) {
-        log("store: restored the last good copy \"%s.bak\"", path.c_str());
-        return true;
+        log("store: \"%s\" is %s; restored the last good copy \"%s.bak\"", path.c_str(),
+            r == ReadResult::Missing ? "missing" : "unreadable", path.c_str());
+        return Loaded::LastGoodCopy;
     }
-    log("store: no good copy of \"%s\"; starting empty", path.c_str());
-    return false;
+    if (r != ReadResult::Missing) log("store: no good copy of \"%s\"; starting empty", path.c_str());
+    return Loaded::Nothing;
+}
+
+int asNumber(const StoreValue& v) {
+    if (auto* i = std::get_if<int>(&v)) return *i;
+    return std::get<bool>(v) ? 1 : 0;
 }
 
 class FlushLock {
@@ -320,9 +329,26 @@ void removeStaleTemps(const std::string& path) {
 void FileStore::stopFlushAfterForTesting(std::optional<FlushStep> step) { stopAfter() = step; }
 
 FileStore::FileStore(std::string path) : path_(std::move(path)) {
+    std::string text;
     Values v;
-    if (loadFile(path_, v)) values_ = std::move(v);
+    if (readWhole(path_, text) == ReadResult::Ok && parseValues(text, path_, v)) {
+        values_ = std::move(v);
+    } else {
+        // Under the lock: a copy that is flushing now finishes first.
+        FlushLock lock(path_);
+        Loaded got = loadFile(path_, v);
+        values_ = std::move(v);
+        // Written back at once: a launch that saves nothing must not leave
+        // the next one without the file, taking it for a first run.
+        if (got == Loaded::LastGoodCopy &&
+            writeAtomically(path_, serialise(values_), false) != WriteResult::Ok)
+            log("store: cannot write back \"%s\": %s", path_.c_str(), std::strerror(errno));
+    }
     removeStaleTemps(path_);
+}
+
+void FileStore::setRisingKeys(std::function<bool(const std::string&)> isRising) {
+    isRising_ = std::move(isRising);
 }
 
 void FileStore::flush() {
@@ -330,16 +356,17 @@ void FileStore::flush() {
     if (dirty_.empty()) return;
     makeDirs(dirOf(path_));
     FlushLock lock(path_);
-    // Start from what is on disk now, so keys another copy wrote survive.
+    // Start from what is on disk now, so keys another copy wrote survive;
+    // this copy's own changes go over them, except that a rising key another
+    // copy raised higher keeps that value. Keys the file lost come back.
     Values merged;
-    std::string text;
-    ReadResult r = readWhole(path_, text);
-    if (r == ReadResult::Missing) {
-        merged = values_;
-    } else if (!(r == ReadResult::Ok && parseValues(text, path_, merged, false))) {
-        if (!loadFile(path_, merged)) merged = values_;
+    loadFile(path_, merged, false);
+    for (const auto& [k, v] : values_) {
+        auto [it, added] = merged.emplace(k, v);
+        if (added) continue;
+        const bool rising = isRising_ && isRising_(k);
+        if (rising ? asNumber(v) > asNumber(it->second) : dirty_.count(k) != 0) it->second = v;
     }
-    for (const auto& [k, v] : dirty_) merged[k] = v;
 
     std::string out = serialise(merged);
     WriteResult w = writeAtomically(path_, out, true);

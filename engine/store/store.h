@@ -1,6 +1,7 @@
 // Persistent key-value store of typed values (bool, int).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,6 +24,13 @@ public:
     virtual void setIntegerForKey(const std::string& key, int value) = 0;
     // Makes every set so far durable (nothing to do when nothing was set).
     virtual void flush() = 0;
+    // Names the keys whose values only ever rise (best scores, unlocked
+    // levels). Where another running copy of the game raised one meanwhile,
+    // a flush keeps the higher value instead of this copy's stale one. A
+    // store that no other copy shares has nothing to do.
+    virtual void setRisingKeys(std::function<bool(const std::string&)> isRising) { (void)isRising; }
+    // Where the values are kept, for log lines.
+    virtual std::string location() const { return "the key-value store"; }
 };
 
 using StoreValue = std::variant<bool, int>;
@@ -45,9 +53,11 @@ private:
 
 // A small JSON file. A flush writes a temporary file, syncs it and renames it
 // over the old one; it re-reads the file first and merges only the keys
-// changed since the last flush, so another running copy keeps its keys. A
-// file that cannot be read is kept aside (renamed), logged, and the store
-// starts from the last good copy or empty.
+// changed since the last flush, so another running copy keeps its keys (and
+// a rising key keeps the higher value). A file that cannot be read is kept
+// aside (renamed) and logged; a file that is unreadable or missing beside a
+// good last copy is restored from that copy and written back at once, so the
+// next launch finds it; otherwise the store starts empty.
 //
 // Files beside `path` ("progress.json"): "progress.json.bak", the copy written
 // by the last successful flush; "progress.json.corrupt-N", unreadable files
@@ -75,6 +85,8 @@ public:
     int getIntegerForKey(const std::string& key, int defaultValue) override;
     void setIntegerForKey(const std::string& key, int value) override;
     void flush() override;
+    void setRisingKeys(std::function<bool(const std::string&)> isRising) override;
+    std::string location() const override { return path_; }
     const std::string& path() const { return path_; }
     // True when the last flush reached the disk.
     bool lastFlushSucceeded() const { return lastFlushOk_; }
@@ -84,6 +96,7 @@ private:
     bool lastFlushOk_ = true;
     std::map<std::string, StoreValue> values_;
     std::map<std::string, StoreValue> dirty_;
+    std::function<bool(const std::string&)> isRising_;
 };
 
 // "$XDG_DATA_HOME/perch" or "~/.local/share/perch".

@@ -366,25 +366,26 @@ void PlayLayer::level_complete(float) {
     pause();
     star_save();
 
+    eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
     if (DEFAULT_LEVEL == lvl) {
-        eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
         ++DEFAULT_LEVEL;
         store->setIntegerForKey("DEFAULT", DEFAULT_LEVEL);
-        store->flush();
         ++CURRENT_LEVEL;
         store->setIntegerForKey("CURRENT", CURRENT_LEVEL);
-        store->flush();
     }
+    // One flush for the score and both unlock keys, in both classes: the win
+    // is on disk the moment it is won, and no kill can keep "CURRENT" behind
+    // "DEFAULT" or the unlock apart from its score.
+    store->flush();
+    // Another running copy may have saved more meanwhile; the flush kept it.
+    perch::catchUpWithStore(*store);
 }
 
 void PlayLayer::star_save() {
     if (lvl < 1 || lvl > kLevelCount) return;
-    eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
     // An equal score is written again; a lower one never replaces a higher.
     if (prt[lvl] <= time_left) {
         prt[lvl] = time_left;
-        store->setIntegerForKey(perch::scoreKey(lvl), time_left);
+        eng::KeyValueStore::getInstance()->setIntegerForKey(perch::scoreKey(lvl), time_left);
     }
-    // Flushed in both classes, so a new best is on disk the moment it is won.
-    store->flush();
 }

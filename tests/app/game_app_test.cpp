@@ -152,6 +152,47 @@ TEST_F(Launch, FirstRunInitialisationNeverLowersProgressAlreadyStored) {
     EXPECT_EQ(store->getIntegerForKey("prt_5", -1), 90);
 }
 
+// "CURRENT" behind "DEFAULT" (an older game killed between its two unlock
+// flushes) would keep the next level locked for good, and values outside
+// 1..51 lock every level or none: the load mends them with one log line,
+// writes back what it raised and lowers nothing in the store.
+struct UnlockKeys {
+    const char* what;
+    int current, deflt;             // stored
+    int current_now, deflt_now;     // the globals after the launch
+    int current_kept, deflt_kept;   // the store after the launch
+};
+
+void PrintTo(const UnlockKeys& c, std::ostream* os) { *os << c.what; }
+
+class MendUnlockKeys : public Launch, public ::testing::WithParamInterface<UnlockKeys> {};
+
+TEST_P(MendUnlockKeys, OnLoadWithOneLogLine) {
+    const UnlockKeys& c = GetParam();
+    store->setBoolForKey("isRunMoreThanOnce", true);
+    store->setIntegerForKey("CURRENT", c.current);
+    store->setIntegerForKey("DEFAULT", c.deflt);
+    const int flushes = store->flushCount();
+    launch();
+    EXPECT_EQ(CURRENT_LEVEL, c.current_now);
+    EXPECT_EQ(DEFAULT_LEVEL, c.deflt_now);
+    EXPECT_EQ(store->getIntegerForKey("CURRENT", -99), c.current_kept);
+    EXPECT_EQ(store->getIntegerForKey("DEFAULT", -99), c.deflt_kept);
+    const bool raised = c.current_kept > c.current || c.deflt_kept > c.deflt;
+    EXPECT_EQ(store->flushCount() - flushes, raised ? 1 : 0);
+    int lines = 0;
+    for (const auto& l : eng::logsink::lines()) lines += l.find("mended") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, MendUnlockKeys,
+    ::testing::Values(UnlockKeys{"current_behind_default", 3, 4, 4, 4, 4, 4},
+                      UnlockKeys{"both_below_one", 0, -7, 1, 1, 1, 1},
+                      UnlockKeys{"both_above_the_last", 900, 60, 51, 51, 900, 60},
+                      UnlockKeys{"default_above_current_below", -2, 80, 51, 51, 51, 80}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 TEST_F(Launch, StartsTheLoopingMusicAndRunsTheMenu) {
     launch();
     const auto& music = env.audio().music();

@@ -306,3 +306,128 @@ TEST(FileStore, TemporaryFilesOfDeadCopiesAreRemovedAndLiveOnesKept) {
     EXPECT_TRUE(exists(mine));
     EXPECT_EQ(s.getIntegerForKey("CURRENT", 1), 1);
 }
+
+// A progress file that is unreadable or gone, beside a good last copy: the
+// store restores the copy and writes it back at once, so a launch that saves
+// nothing does not leave the next one to take the folder for a first run.
+struct LostCase {
+    const char* what;
+    bool removed;  // else overwritten with garbage
+};
+
+void PrintTo(const LostCase& c, std::ostream* os) { *os << c.what; }
+
+class LostProgress : public ::testing::TestWithParam<LostCase> {};
+
+TEST_P(LostProgress, IsRestoredFromTheLastGoodCopyAndWrittenBackAtOnce) {
+    QuietLog q;
+    TempDir dir;
+    std::string path = dir.file("progress.json");
+    {
+        FileStore s(path);
+        s.setBoolForKey("isRunMoreThanOnce", true);
+        s.setIntegerForKey("CURRENT", 4);
+        s.setIntegerForKey("DEFAULT", 4);
+        for (int i = 1; i <= 3; ++i) s.setIntegerForKey("prt_" + std::to_string(i), 50 + i);
+        s.flush();
+    }
+    const std::string good = slurp(path + ".bak");
+    if (GetParam().removed)
+        ::unlink(path.c_str());
+    else
+        spit(path, "garbage\n");
+    {
+        FileStore launch(path);  // a launch that wins nothing and quits
+        EXPECT_EQ(launch.getIntegerForKey("CURRENT", 1), 4);
+        EXPECT_TRUE(loggedContaining("restored the last good copy"));
+    }
+    EXPECT_EQ(slurp(path), good) << "written back before anything was saved";
+    logsink::clear();
+    FileStore next(path);
+    EXPECT_TRUE(next.getBoolForKey("isRunMoreThanOnce", false));
+    EXPECT_EQ(next.getIntegerForKey("CURRENT", 1), 4);
+    EXPECT_EQ(next.getIntegerForKey("DEFAULT", 1), 4);
+    EXPECT_EQ(next.getIntegerForKey("prt_3", 0), 53);
+    EXPECT_TRUE(logsink::lines().empty()) << logsink::lines().front();
+    EXPECT_EQ(slurp(path + ".bak"), good);
+    EXPECT_EQ(exists(path + ".corrupt-1"), !GetParam().removed);
+    EXPECT_FALSE(exists(path + ".corrupt-2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LostProgress,
+                         ::testing::Values(LostCase{"garbage", false}, LostCase{"removed", true}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// Copy A starts and stays open; copy B wins more; then A saves its stale,
+// lower values. A rising key keeps the higher value on disk and in A; other
+// keys are still last writer wins.
+TEST(FileStore, ACopyLeftRunningNeverLowersARisingKeyAnotherCopyRaised) {
+    QuietLog q;
+    TempDir dir;
+    std::string path = dir.file("progress.json");
+    auto rising = [](const std::string& key) { return key == "CURRENT" || key.rfind("prt_", 0) == 0; };
+    {
+        FileStore first(path);
+        first.setIntegerForKey("CURRENT", 1);
+        first.setIntegerForKey("prt_1", 0);
+        first.setIntegerForKey("volume", 5);
+        first.flush();
+    }
+    FileStore a(path);
+    a.setRisingKeys(rising);
+    FileStore b(path);
+    b.setRisingKeys(rising);
+    b.setIntegerForKey("prt_1", 86);
+    b.setIntegerForKey("CURRENT", 3);
+    b.setIntegerForKey("volume", 9);
+    b.flush();
+
+    a.setIntegerForKey("prt_1", 56);
+    a.setIntegerForKey("CURRENT", 2);
+    a.setIntegerForKey("prt_2", 40);
+    a.setIntegerForKey("volume", 7);
+    a.flush();
+    ASSERT_TRUE(a.lastFlushSucceeded());
+    FileStore check(path);
+    EXPECT_EQ(check.getIntegerForKey("prt_1", -1), 86);
+    EXPECT_EQ(check.getIntegerForKey("CURRENT", -1), 3);
+    EXPECT_EQ(check.getIntegerForKey("prt_2", -1), 40);
+    EXPECT_EQ(check.getIntegerForKey("volume", -1), 7);
+    EXPECT_EQ(a.getIntegerForKey("prt_1", -1), 86) << "the flush brings the higher value in";
+    // A genuinely higher value of A's still goes over B's.
+    a.setIntegerForKey("prt_1", 95);
+    a.flush();
+    EXPECT_EQ(FileStore(path).getIntegerForKey("prt_1", -1), 95);
+}
+
+// A store whose file turns unreadable while the game runs keeps what it knew:
+// the flush starts from the last good copy and puts back the keys it lacks.
+TEST(FileStore, AFlushOverAFileThatTurnedUnreadableKeepsEveryKnownKey) {
+    QuietLog q;
+    TempDir dir;
+    std::string path = dir.file("progress.json");
+    FileStore s(path);
+    s.setIntegerForKey("CURRENT", 5);
+    s.flush();
+    spit(path + ".bak", "{}");  // an older last copy without the key
+    spit(path, "{\"CURRENT\": 5,");
+    s.setIntegerForKey("prt_4", 70);
+    s.flush();
+    FileStore check(path);
+    EXPECT_EQ(check.getIntegerForKey("CURRENT", -1), 5);
+    EXPECT_EQ(check.getIntegerForKey("prt_4", -1), 70);
+    EXPECT_TRUE(exists(path + ".corrupt-1"));
+}
+
+// Thousands of nested brackets are a corrupt file like any other, not a
+// stack overflow at every launch.
+TEST(FileStore, DeeplyNestedFileIsKeptAsideNotACrash) {
+    QuietLog q;
+    TempDir dir;
+    std::string path = dir.file("progress.json");
+    spit(path, std::string(200000, '['));
+    FileStore s(path);
+    EXPECT_EQ(s.getIntegerForKey("CURRENT", 1), 1);
+    EXPECT_TRUE(exists(path + ".corrupt-1"));
+    EXPECT_TRUE(loggedContaining("unreadable"));
+}

@@ -160,6 +160,23 @@ TEST_F(Particles, ABadNumberIsLoggedAndTheRestLoads) {
     EXPECT_TRUE(named);
 }
 
+// Numbers no int or float can hold: a constant outside int range names no
+// blend factor or emitter type, and a value beyond float range is a bad value.
+TEST_F(Particles, NumbersBeyondIntAndFloatRangeAreNoConstantsAndBadValues) {
+    auto keys = sparks();
+    keys["blendFuncDestination"] = "1e30";
+    keys["emitterType"] = "-1e30";
+    keys["speed"] = "1e39";
+    dir.write("huge.plist", plist(keys));
+    eng::logsink::clear();
+    eng::ParticleConfig c;
+    ASSERT_TRUE(eng::loadParticleConfig("huge.plist", c));
+    EXPECT_EQ(c.blend, eng::BlendMode::Normal);
+    EXPECT_EQ(c.emitterType, 0);
+    EXPECT_FLOAT_EQ(c.speed, 0.f);
+    EXPECT_EQ(eng::logsink::count("particles: \"huge.plist\": bad value \"1e39\" for speed"), 1);
+}
+
 TEST_F(Particles, EmitsMaxOverLifespanPerSecondUpToTheCapAndPausesWithItsNode) {
     dir.write("sparks.plist", plist(sparks()));
     startScene();

@@ -72,6 +72,8 @@ TEST(PhysicsPolygon, BadPolygonsAreSkippedWithALogLineNamingTheBody) {
         {"all the same point", {{5, 5}, {5, 5}, {5, 5}}},
         {"NaN", {{0, 0}, {10, 0}, {nan, 10}}},
         {"infinite", {{0, 0}, {inf, 0}, {0, 10}}},
+        {"far off", {{0, 0}, {1e13f, 0}, {0, 1e13f}}},
+        {"just beyond the range", {{-2e6f, 0}, {0, 0}, {0, 10}}},
     };
     for (const auto& c : cases) {
         eng::logsink::clear();
@@ -156,6 +158,38 @@ TEST_F(PhysicsScene, NonFiniteMovesAndOffsetsLeaveTheBodyWhereItWas) {
     run(0.5f);
     n->setPosition(200.f, 400.f);
     EXPECT_EQ(n->getPhysicsBody()->getPosition(), Vec2(200.f, 400.f));
+}
+
+// The physics library aborts the game on a value it rejects (its assertions
+// are on): far-off sizes, masses, offsets and moves are refused before they
+// reach it, each with a log line naming the body, and the world steps on.
+TEST_F(PhysicsScene, FarOffValuesAreRefusedBeforeThePhysicsAndTheWorldStepsOn) {
+    start();
+    ground();
+    eng::logsink::clear();
+    auto circle = PhysicsBody::createCircle(1e13f);
+    EXPECT_TRUE(circle->getShapes().empty());
+    EXPECT_EQ(eng::logsink::lines().size(), 1u);
+    attach({384.f, 600.f}, std::move(circle));
+
+    auto* n = box({300.f, 500.f}, {20.f, 20.f});
+    PhysicsBody* body = n->getPhysicsBody();
+    body->setName("crate");
+    const float mass = body->getMass();
+    body->setMass(1e30f);
+    EXPECT_FLOAT_EQ(body->getMass(), mass);
+    body->setPositionOffset({0.f, 5e12f});
+    EXPECT_EQ(body->getPositionOffset(), Vec2{});
+    n->setPosition(3e13f, 500.f);
+    EXPECT_EQ(body->getPosition(), Vec2(300.f, 500.f));
+    body->setVelocity({0.f, 1e20f});
+    EXPECT_EQ(body->getVelocity(), Vec2{});
+    int named = 0;
+    for (const auto& l : eng::logsink::lines()) named += l.find("\"crate\"") != std::string::npos;
+    EXPECT_EQ(named, 3) << "mass, offset and move";
+    n->setPosition(300.f, 500.f);
+    run(1.f);
+    EXPECT_LT(body->getPosition().y, 500.f);
 }
 
 TEST_F(PhysicsScene, AnActionMovesAStaticBodyAndWhatRestsOnIt) {

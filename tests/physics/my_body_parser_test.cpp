@@ -286,3 +286,84 @@ TEST(ParserFailure, BadPolygonsAreRefusedWithoutBreakingTheBody) {
 }
 
 }  // namespace
+
+// A shape file of nested brackets is malformed JSON like any other, not a
+// stack overflow that takes its level down.
+TEST(ParserFailure, DeeplyNestedFileIsMalformedNotACrash) {
+    eng::testing::HeadlessEnv env;
+    ShapeFiles files;
+    files.write("deep.json", R"({"rigidBodies":)" + std::string(200000, '['));
+    eng::logsink::clear();
+    EXPECT_FALSE(MyBodyParser::getInstance()->parseJsonFile("deep.json"));
+    bool named = false;
+    for (const std::string& line : eng::logsink::lines())
+        named = named || line.find("\"deep.json\" is not valid JSON") != std::string::npos;
+    EXPECT_TRUE(named);
+}
+
+// Every shape of a body meets every other one each step: a file may give a
+// body only so many polygons, and polygons only so many points. What goes
+// beyond is dropped with one log line naming the body and the file.
+TEST(ParserFailure, ABodyKeepsAtMostSixtyFourPolygonsOfAtMostSixtyFourPoints) {
+    eng::testing::HeadlessEnv env;
+    ShapeFiles files;
+    std::string many;
+    for (int i = 0; i < 1000; ++i) many += (i ? "," : "") + kTriangle;
+    std::string ring = "[";
+    for (int k = 0; k < 65; ++k) {
+        const double a = 6.283185307179586 * k / 65;
+        ring += (k ? "," : "") + std::string(R"({"x":)") + std::to_string(0.5 + 0.4 * std::cos(a)) +
+                R"(,"y":)" + std::to_string(0.25 + 0.2 * std::sin(a)) + "}";
+    }
+    ring += "]";
+    files.write("big.json", R"({"rigidBodies":[{"name":"many","polygons":[)" + many +
+                                R"(]},{"name":"round","polygons":[)" + ring + "," + kTriangle +
+                                "]}]}");
+    MyBodyParser* parser = MyBodyParser::getInstance();
+    ASSERT_TRUE(parser->parseJsonFile("big.json"));
+    auto node = piece();
+    struct Case {
+        const char* name;
+        size_t shapes;
+    };
+    for (Case c : {Case{"many", 64}, Case{"round", 1}}) {
+        SCOPED_TRACE(c.name);
+        eng::logsink::clear();
+        auto body = parser->bodyFormJson(node.get(), c.name);
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->getShapes().size(), c.shapes);
+        int lines = 0;
+        for (const std::string& line : eng::logsink::lines())
+            lines += line.find(std::string("\"") + c.name + "\" in \"big.json\": dropped") !=
+                     std::string::npos;
+        EXPECT_EQ(lines, 1);
+    }
+}
+
+// Points far beyond any screen never reach the physics library, whose
+// assertions would end the game: the polygon is refused, naming the body.
+TEST(ParserFailure, FarOffPointsAreRefusedAndTheWorldStepsOn) {
+    eng::testing::HeadlessEnv env;
+    ShapeFiles files;
+    const std::string far = R"([{"x":0,"y":0},{"x":1e13,"y":0},{"x":1e13,"y":1e13}])";
+    files.write("far.json", fileJson({bodyJson("far", {far, kTriangle})}));
+    MyBodyParser* parser = MyBodyParser::getInstance();
+    ASSERT_TRUE(parser->parseJsonFile("far.json"));
+    auto scene = eng::Scene::createWithPhysics();
+    auto sprite = eng::Sprite::create();
+    sprite->setContentSize({100, 50});
+    sprite->setPosition(384, 512);
+    eng::logsink::clear();
+    auto body = parser->bodyFormJson(sprite.get(), "far");
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->getShapes().size(), 1u);
+    bool named = false;
+    for (const std::string& line : eng::logsink::lines())
+        named = named || line.find("far.json:far") != std::string::npos;
+    EXPECT_TRUE(named);
+    eng::Sprite* s = scene->addChild(std::move(sprite));
+    s->setPhysicsBody(std::move(body));
+    eng::Director::getInstance()->runWithScene(std::move(scene));
+    env.run(0.5f);
+    EXPECT_LT(s->getPositionY(), 512.f);
+}

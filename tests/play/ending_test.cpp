@@ -1,6 +1,9 @@
 // How an attempt ends: the countdown, the fall watch, the completion check,
 // the stars and the saved progress, and what still answers afterwards.
 
+#include <map>
+
+#include "app/game_app.h"
 #include "play_test_support.h"
 #include "scenes/select/level_screen.h"
 
@@ -312,7 +315,7 @@ TEST(Completion, UnlockOnlyWhenTheFrontierIsWon) {
         } else {
             EXPECT_EQ(play.env().store().getIntegerForKey("DEFAULT", -1), c.after);
             EXPECT_EQ(play.env().store().getIntegerForKey("CURRENT", -1), c.after);
-            EXPECT_EQ(play.env().store().flushCount(), 3);
+            EXPECT_EQ(play.env().store().flushCount(), 1);  // score and unlock together
         }
     }
 }
@@ -331,6 +334,75 @@ TEST(Completion, Level2BestScoreIsOnDiskRightAfterTheWin) {
     eng::FileStore disk(file);
     EXPECT_EQ(disk.getIntegerForKey("prt_31", -1), layer->time_left);
     EXPECT_EQ(disk.getIntegerForKey("DEFAULT", -1), -1);
+}
+
+// Every flush of a win holds the score and both unlock keys together, so a
+// kill at any moment cannot leave "CURRENT" behind "DEFAULT" or an unlock
+// without its score.
+TEST(Completion, EveryFlushOfAFrontierWinHoldsTheScoreAndBothUnlockKeys) {
+    class SnapshotStore : public eng::MemoryStore {
+    public:
+        void flush() override {
+            MemoryStore::flush();
+            flushed.push_back(values());
+        }
+        std::vector<std::map<std::string, eng::StoreValue>> flushed;
+    };
+    for (int level : {12, 27}) {
+        SCOPED_TRACE(level);
+        PlayEnv play;
+        auto owned = std::make_unique<SnapshotStore>();
+        SnapshotStore* store = owned.get();
+        eng::KeyValueStore::setInstance(std::move(owned));
+        CURRENT_LEVEL = DEFAULT_LEVEL = level;
+        const LevelDef def = groundLevel(level);
+        PlayLayer* layer = winQuickly(play, level, def);
+        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+        ASSERT_FALSE(store->flushed.empty());
+        for (const auto& disk : store->flushed) {
+            EXPECT_EQ(store->getIntegerForKey("CURRENT", -1), level + 1);
+            ASSERT_EQ(disk.count("CURRENT"), 1u);
+            ASSERT_EQ(disk.count("DEFAULT"), 1u);
+            EXPECT_EQ(disk.at("CURRENT"), eng::StoreValue{level + 1});
+            EXPECT_EQ(disk.at("DEFAULT"), eng::StoreValue{level + 1});
+            EXPECT_EQ(disk.count(perch::scoreKey(level)), 1u);
+        }
+    }
+}
+
+// Copy A of the game starts and stays open; copy B wins level 1 with more and
+// level 2; then A wins level 1 with less. What B saved stays, on disk and in
+// A's globals (so A's level select shows it too).
+TEST(Completion, ACopyLeftRunningNeverLowersWhatAnotherCopySaved) {
+    eng::testing::TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string file = dir.file("progress.json");
+    PlayEnv play;
+    eng::KeyValueStore::setInstance(std::make_unique<eng::FileStore>(file));
+    GameApp app;
+    ASSERT_TRUE(app.applicationDidFinishLaunching());  // copy A: the first launch
+    ASSERT_EQ(DEFAULT_LEVEL, 1);
+    {
+        eng::FileStore b(file);
+        b.setIntegerForKey("prt_1", 100);
+        b.setIntegerForKey("prt_2", 70);
+        b.setIntegerForKey("DEFAULT", 3);
+        b.setIntegerForKey("CURRENT", 3);
+        b.flush();
+    }
+    const LevelDef def = groundLevel(1);
+    PlayLayer* layer = winQuickly(play, 1, def);
+    ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+    ASSERT_LT(layer->time_left, 100);
+    eng::FileStore disk(file);
+    EXPECT_EQ(disk.getIntegerForKey("prt_1", -1), 100);
+    EXPECT_EQ(disk.getIntegerForKey("prt_2", -1), 70);
+    EXPECT_EQ(disk.getIntegerForKey("DEFAULT", -1), 3);
+    EXPECT_EQ(disk.getIntegerForKey("CURRENT", -1), 3);
+    EXPECT_EQ(prt_1, 100);
+    EXPECT_EQ(prt_2, 70);
+    EXPECT_EQ(DEFAULT_LEVEL, 3);
+    EXPECT_EQ(CURRENT_LEVEL, 3);
 }
 
 TEST(Completion, TooLowAtTheCheckChangesNothingAndNeverChecksAgain) {

@@ -47,6 +47,8 @@ TEST(TapScript, BadLinesAreNamedWithTheirValue) {
         {"1 2 nan\n", "s.txt:1: bad y 'nan'"},
         {"-0.5 2 3\n", "s.txt:1: bad time '-0.5' (before the start)"},
         {"2 1 1\n# later\n1 1 1\n", "s.txt:3: time '1' is earlier than the tap before it"},
+        {"1 1e39 3\n", "s.txt:1: bad x '1e39'"},
+        {"1 2 -1e39\n", "s.txt:1: bad y '-1e39'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -60,6 +62,25 @@ TEST(TapScript, BadLinesAreNamedWithTheirValue) {
     std::string error;
     EXPECT_FALSE(perch::loadTapScript("/nonexistent/dir/taps.txt", taps, error));
     EXPECT_EQ(error, "cannot read tap script '/nonexistent/dir/taps.txt'");
+    // A folder opens like a file and reads as nothing: not an empty script.
+    eng::testing::TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    EXPECT_FALSE(perch::loadTapScript(dir.path(), taps, error));
+    EXPECT_EQ(error, "cannot read tap script '" + dir.path() + "' (a folder)");
+}
+
+// A NUL byte inside a word is part of the word (it is no number), and a long
+// bad line is cut in its error, which stays one readable line.
+TEST(TapScript, BadBytesAndLongLinesGiveAShortErrorLine) {
+    std::vector<perch::ScriptTap> taps;
+    std::string error;
+    EXPECT_FALSE(perch::parseTapScript(std::string("1 2\0" "5 3\n", 9), "s.txt", taps, error));
+    EXPECT_EQ(error, "s.txt:1: bad x '2?5'");
+    const std::string longLine = "1 2 3 " + std::string(10'000'000, 'x') + "\n";
+    EXPECT_FALSE(perch::parseTapScript(longLine, "s.txt", taps, error));
+    EXPECT_LT(error.size(), 200u);
+    EXPECT_EQ(error.rfind("s.txt:1: expected 'seconds x y', got '1 2 3 xxx", 0), 0u) << error;
+    EXPECT_NE(error.find("(10000006 bytes)"), std::string::npos) << error;
 }
 
 TEST(TapScript, OutcomeLines) {

@@ -1,0 +1,65 @@
+// The store's file load: the input is the progress file, or its last good
+// copy, or both (split at the first NUL byte); the store is opened, read,
+// written and flushed, then opened again.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "engine/base/log.h"
+#include "engine/store/store.h"
+#include "engine/testing/headless.h"
+
+namespace {
+
+eng::testing::TempDir& folder() {
+    static eng::testing::TempDir dir;
+    return dir;
+}
+
+void write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+void removeAll(const std::string& dir) {
+    const std::string files[] = {"progress.json", "progress.json.bak", "progress.json.lock"};
+    for (const auto& f : files) ::unlink((dir + "/" + f).c_str());
+    for (int n = 1; n < 8; ++n) ::unlink((dir + "/progress.json.corrupt-" + std::to_string(n)).c_str());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    eng::logsink::setQuiet(true);
+    const std::string dir = folder().path();
+    if (dir.empty()) std::abort();
+    removeAll(dir);
+    const std::string path = dir + "/progress.json";
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const size_t nul = text.find('\0');
+    if (nul == std::string::npos) {
+        write(path, text);
+    } else {
+        if (nul > 0) write(path, text.substr(0, nul));
+        write(path + ".bak", text.substr(nul + 1));
+    }
+    {
+        eng::FileStore store(path);
+        store.setRisingKeys([](const std::string& key) { return key.rfind("prt_", 0) == 0; });
+        const int current = store.getIntegerForKey("CURRENT", 1);
+        store.getBoolForKey("isRunMoreThanOnce", false);
+        store.setIntegerForKey("prt_1", 50);
+        store.setIntegerForKey("CURRENT", current);
+        store.flush();
+        if (!store.lastFlushSucceeded()) std::abort();
+        // What was flushed is what the next launch reads; a rising key never went down.
+        eng::FileStore again(path);
+        if (again.getIntegerForKey("CURRENT", -1) != current) std::abort();
+        if (again.getIntegerForKey("prt_1", -1) < 50) std::abort();
+    }
+    eng::logsink::clear();
+    return 0;
+}
