@@ -15,37 +15,13 @@ namespace {
 using perch::levels::kRemovalPoint;
 using perch::levels::Tap;
 using playtest::PlayEnv;
-
-// A point in piece `number`'s box that lies in no other touchable piece's box
-// (so a tap there takes only that piece), or none.
-std::optional<eng::Vec2> pointOnlyIn(PlayLayer& layer, int number) {
-    const auto& pieces = layer.levelDef()->pieces;
-    const eng::Rect box = layer.piece_sprite[number - 1]->getBoundingBox();
-    for (int iy = 1; iy < 10; ++iy) {
-        for (int ix = 1; ix < 10; ++ix) {
-            const eng::Vec2 p{box.getMinX() + box.size.width * ix / 10.f,
-                              box.getMinY() + box.size.height * iy / 10.f};
-            bool alone = true;
-            for (size_t i = 0; i < pieces.size() && alone; ++i) {
-                if (static_cast<int>(i) + 1 == number || pieces[i].tap == Tap::None) continue;
-                alone = !layer.piece_sprite[i]->getBoundingBox().containsPoint(p);
-            }
-            if (alone) return p;
-        }
-    }
-    return std::nullopt;
-}
+using playtest::debrisCount;
+using playtest::pointOnlyIn;
 
 // Taken pieces wait at the removal point, where they go on falling with
 // their bodies.
 bool taken(const eng::Sprite* s) {
     return s->getPositionX() == kRemovalPoint.x && s->getPositionY() > kRemovalPoint.y - 1000.f;
-}
-
-int debrisCount(PlayEnv& play) {
-    return static_cast<int>(play.spritesWithTexture("p1.png").size() +
-                            play.spritesWithTexture("p2.png").size() +
-                            play.spritesWithTexture("p3.png").size());
 }
 
 struct Fixed {

@@ -14,14 +14,9 @@ namespace {
 
 using perch::levels::kRemovalPoint;
 using playtest::PlayEnv;
+using playtest::debrisCount;
 
 bool taken(const eng::Sprite* s) { return s->getPositionX() == kRemovalPoint.x; }
-
-int debrisCount(PlayEnv& play) {
-    return static_cast<int>(play.spritesWithTexture("p1.png").size() +
-                            play.spritesWithTexture("p2.png").size() +
-                            play.spritesWithTexture("p3.png").size());
-}
 
 // Taps on every piece but the bomb (its box excluded), on the chick and on
 // the empty sky: nothing goes, nothing breaks, nothing blows up.

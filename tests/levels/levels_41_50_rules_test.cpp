@@ -17,6 +17,7 @@ namespace {
 using perch::levels::kRemovalPoint;
 using perch::levels::Tap;
 using playtest::PlayEnv;
+using playtest::debrisCount;
 
 #define SKIP_WITHOUT_TABLE(level) \
     if (perch::levels::table_level(level) == nullptr) GTEST_SKIP() << "level " << (level) << " is not in the game yet"
@@ -46,12 +47,6 @@ std::optional<eng::Vec2> pointOnlyIn(PlayLayer& layer, const std::set<int>& insi
 // Taken pieces wait far off screen at the removal point, where those taken
 // one after the other fall and knock against each other.
 bool taken(const eng::Sprite* s) { return (s->getPosition() - kRemovalPoint).length() < 1000.f; }
-
-int debrisCount(PlayEnv& play) {
-    return static_cast<int>(play.spritesWithTexture("p1.png").size() +
-                            play.spritesWithTexture("p2.png").size() +
-                            play.spritesWithTexture("p3.png").size());
-}
 
 std::string name(int level, int piece) {
     return "level" + std::to_string(level) + "_piece" + std::to_string(piece);
