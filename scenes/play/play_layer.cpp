@@ -95,8 +95,11 @@ void PlayLayer::runSlowPulse(eng::Node* node) {
 }
 
 void PlayLayer::addDaySky() {
+    // The glow is scaled with the sun it surrounds, or on a large screen the
+    // sun would cover it.
     auto particle = eng::ParticleSystem::create("sun.plist");
     particle->setPosition(645.f * designScaleX, 825.f * designScaleY);
+    particle->setScale(designScaleX, designScaleY);
     sun_particle = addChild(std::move(particle), 0);
 
     sun_sprite = addScaledSprite("bgsun.png", 645.f, 825.f, 0);
@@ -177,13 +180,15 @@ void PlayLayer::addStarHolders() {
 }
 
 void PlayLayer::addBar() {
-    // The bar keeps its image's size in points; only its place is scaled.
+    // The fill is scaled like the frame drawn over it, so that it fills the
+    // frame on every screen size.
     if (auto timer = eng::ProgressTimer::create(eng::Sprite::create("back_progress.png"))) {
         timer->setType(eng::ProgressTimer::Type::Bar);
         timer->setMidpoint({0.f, 0.f});
         timer->setBarChangeRate({1.f, 0.f});
         timer->setPercentage(static_cast<float>(time_left));
         timer->setPosition(134.f * designScaleX, 860.f * designScaleY);
+        timer->setScale(designScaleX, designScaleY);
         bar_timer = addChild(std::move(timer), 0);
     }
     bar_frame = addScaledSprite("progress.png", 134.f, 860.f, 0);

@@ -131,7 +131,9 @@ TEST(Frame, ScaleFactorsScalePositionsButNotRawPoints) {
         EXPECT_EQ(layer->panel_sprite->getPosition(), (eng::Vec2{1384 * c.s, 512 * c.s}));
         EXPECT_FLOAT_EQ(layer->replay_item->getScaleX(), c.s);
         EXPECT_EQ(layer->bar_timer->getPosition(), (eng::Vec2{134 * c.s, 860 * c.s}));
-        EXPECT_FLOAT_EQ(layer->bar_timer->getScaleX(), 1.f);  // the bar keeps its size
+        // the fill is scaled like its frame, so that it fills it on every screen
+        EXPECT_FLOAT_EQ(layer->bar_timer->getScaleX(), c.s);
+        EXPECT_FLOAT_EQ(layer->sun_particle->getScaleX(), c.s);
         EXPECT_FLOAT_EQ(layer->bar_frame->getScaleX(), c.s);
 
         eng::Scene* scene = play.env().runningScene();
