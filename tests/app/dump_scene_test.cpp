@@ -190,7 +190,7 @@ TEST_P(DumpedLevel, ShowsEveryPieceOfItsTableWithItsBody) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, DumpedLevel, ::testing::Range(1, 11),
+INSTANTIATE_TEST_SUITE_P(Tables, DumpedLevel, ::testing::Range(1, 51),
                          [](const auto& info) { return "level_" + std::to_string(info.param); });
 
 }  // namespace
