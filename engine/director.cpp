@@ -4,6 +4,7 @@
 #include "engine/input/touch_dispatcher.h"
 #include "engine/platform/renderer.h"
 #include "engine/scene/layer.h"
+#include "engine/scene/texture.h"
 #include "engine/transition/transition.h"
 
 namespace eng {
@@ -124,6 +125,9 @@ void Director::step(float dt) {
 
 void Director::render() {
     if (!animating_ || !view_) return;
+    // Pictures added since the last frame are decoded together, not one by one
+    // as the frame reaches them.
+    TextureCache::getInstance()->decodePending();
     Renderer& r = view_->renderer();
     r.beginFrame(getVisibleSize());
     if (running_) running_->visit(r, Affine::identity());

@@ -2,11 +2,13 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 
 namespace eng {
 namespace {
 
 struct LogState {
+    std::mutex m;  // pictures may be decoded, and fail, on several threads
     std::vector<std::string> lines;
     bool quiet = false;
 };
@@ -36,6 +38,7 @@ std::string format(const char* fmt, va_list args) {
 void emit(const char* tag, std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     LogState& s = state();
+    std::lock_guard<std::mutex> lock(s.m);
     if (!s.quiet) {
         if (tag)
             std::fprintf(stderr, "[%s] %s\n", tag, text.c_str());

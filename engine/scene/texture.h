@@ -1,9 +1,16 @@
 // Images decoded once and shared through the texture cache. Pixels stay on
 // the CPU side; a renderer uploads them on first draw.
+//
+// A PNG takes its size from its header when it is added, and its pixels are
+// decoded only when they are first needed: a run that never draws (a test, the
+// level bot, a replay) decodes nothing, and the textures a frame is about to
+// draw are decoded several at a time (TextureCache::decodePending).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -13,13 +20,18 @@ namespace eng {
 class Texture {
 public:
     Texture(std::string name, int width, int height, std::vector<uint8_t> rgba);
+    // A texture of the image file at `path`, of the size its header gives,
+    // decoded on first use.
+    Texture(std::string name, int width, int height, std::string path);
     ~Texture();
 
     const std::string& getName() const { return name_; }
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
-    // Straight (not premultiplied) RGBA, rows from the top.
-    const std::vector<uint8_t>& rgba() const { return rgba_; }
+    // Straight (not premultiplied) RGBA, rows from the top. A file that turns
+    // out not to decode gives transparent pixels and one log line naming it.
+    const std::vector<uint8_t>& rgba() const;
+    bool isDecoded() const;
     // True when every pixel has alpha 255 (lets renderers copy instead of blend).
     bool isOpaque() const;
 
@@ -31,7 +43,10 @@ private:
     std::string name_;
     int width_;
     int height_;
-    std::vector<uint8_t> rgba_;
+    std::string path_;  // "" once decoded, or for pixels given at creation
+    mutable std::once_flag decode_;
+    mutable std::atomic<bool> decoded_{false};
+    mutable std::vector<uint8_t> rgba_;
     mutable int opaque_ = -1;
 };
 
@@ -46,6 +61,9 @@ public:
     // The texture of an image file found through the search paths; null for a
     // missing or undecodable file, with one log line naming it (once per name).
     std::shared_ptr<Texture> addImage(const std::string& fileName);
+    // Decodes every cached texture not decoded yet, on several threads when
+    // the machine has them.
+    void decodePending();
     void removeAllTextures();
 
 private:

@@ -2,6 +2,10 @@
 // positions (y up), rotation, scale, opacity, visibility, z-order, device size.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/director.h"
@@ -194,4 +198,44 @@ TEST(HeadlessScreenshot, DrawsTheRunningSceneWithoutChangingTheView) {
     EXPECT_TRUE(isColor(p.at(200, 150), 0, 0, 255));
     EXPECT_TRUE(isColor(p.at(250, 150), 0, 0, 0));
     EXPECT_EQ(Director::getInstance()->getVisibleSize(), Size(400, 300));
+}
+
+// A picture is decoded when a frame first needs it, not when its sprite is
+// made: a run that never draws decodes nothing, and a frame decodes all the
+// new pictures before it draws them.
+TEST_F(Render, PicturesAreDecodedWhenAFrameFirstNeedsThem) {
+    Sprite* s = add("red.png", {200, 200});
+    const std::shared_ptr<Texture> tex = TextureCache::getInstance()->addImage("red.png");
+    ASSERT_TRUE(tex);
+    EXPECT_EQ(s->getContentSize(), Size(100, 50)) << "the size comes from the file's header";
+    EXPECT_FALSE(tex->isDecoded());
+    env.frames(3);
+    EXPECT_FALSE(tex->isDecoded()) << "stepping draws nothing";
+    Picture p = shoot();
+    EXPECT_TRUE(tex->isDecoded());
+    EXPECT_TRUE(isColor(p.at(200, 200), 255, 0, 0));
+}
+
+// A file whose header reads as a PNG but whose pixels do not decode keeps its
+// size, draws nothing and is named in one log line, when it is first drawn.
+TEST_F(Render, APictureThatDoesNotDecodeIsNamedOnceAndDrawsNothing) {
+    std::string png;
+    {
+        std::ifstream in(dir.file("red.png"), std::ios::binary);
+        png.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_GT(png.size(), 40u);
+    png.resize(40);  // the header, and then the file ends
+    std::ofstream(dir.file("cut.png"), std::ios::binary) << png;
+    ASSERT_TRUE(eng::testing::writeSolidPng(dir.file("white.png"), 768, 1024, {255, 255, 255, 255}));
+    add("white.png", {384, 512}, -1);
+    Sprite* s = add("cut.png", {200, 200});
+    EXPECT_EQ(s->getContentSize(), Size(100, 50));
+    Picture first = shoot();
+    EXPECT_TRUE(isColor(first.at(200, 200), 255, 255, 255));
+    shoot();
+    int lines = 0;
+    for (const auto& l : eng::logsink::lines())
+        if (l.find("image cannot be decoded: \"cut.png\"") != std::string::npos) ++lines;
+    EXPECT_EQ(lines, 1);
 }

@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <mutex>
 
 #include "engine/platform/image_codec.h"
 
@@ -9,6 +10,10 @@ namespace eng::platform {
 // IMG_Load needs no video subsystem, so headless tests see real image sizes.
 bool decodeImageFile(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba,
                      std::string& error) {
+    // Images may be decoded on several threads at once: SDL_image's own lazy
+    // set-up of its PNG loader is done once, first.
+    static std::once_flag pngReady;
+    std::call_once(pngReady, [] { IMG_Init(IMG_INIT_PNG); });
     SDL_Surface* loaded = IMG_Load(path.c_str());
     if (!loaded) {
         error = IMG_GetError();
