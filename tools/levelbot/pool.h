@@ -37,7 +37,7 @@ private:
 TokenPool* sharedPool();
 void setSharedPool(TokenPool* pool);
 
-// Plays every spec of level n and returns the reports in the same order,
+// Plays every run of level n and returns the reports in the same order,
 // spreading them over helper processes while tokens are free.
 std::vector<RunReport> runAll(int level, const std::vector<RunSpec>& specs);
 
