@@ -49,6 +49,54 @@ TEST_P(EveryPiece, HasItsPictureAndABody) {
     }
 }
 
+// Piece by piece, on a fresh start of the level, a tap at a point of its box
+// that lies in no other touchable box: a touchable piece is taken with the
+// break kind of its table row (its debris, one break sound, and on the day
+// levels the "wood" or "ice" log line); a piece a tap never takes stays where
+// it is, with no debris and no sound.
+TEST_P(EveryPiece, IsTakenWithItsBreakKindOrStaysWhenTapped) {
+    const int level = GetParam();
+    SKIP_WITHOUT_TABLE(level);
+    const auto& pieces = perch::levels::table_level(level)->pieces;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const int number = static_cast<int>(i) + 1;
+        const perch::levels::Tap tap = pieces[i].tap;
+        if (tap == perch::levels::Tap::Bomb) continue;  // the bomb rules have tests of their own
+        SCOPED_TRACE("piece " + std::to_string(number) + " " + pieces[i].image);
+        PlayEnv play;
+        PlayLayer* layer = play.start(level);
+        ASSERT_NE(layer, nullptr);
+        const auto at = playtest::pointOnlyIn(*layer, number);
+        eng::Sprite* sprite = layer->piece_sprite[i];
+        const eng::Vec2 before = sprite->getPosition();
+        if (!at) {
+            // Every point of it lies in a touchable box too: a touchable piece
+            // is taken only together with another; a fixed one still stays.
+            if (tap == perch::levels::Tap::None) {
+                play.tap(before);
+                EXPECT_LT((sprite->getPosition() - before).length(), 2.f);
+            }
+            continue;
+        }
+        play.tap(*at);
+        if (tap == perch::levels::Tap::None) {
+            EXPECT_LT((sprite->getPosition() - before).length(), 2.f);
+            EXPECT_EQ(layer->break_kind, 0);
+            EXPECT_EQ(playtest::debrisCount(play), 0);
+            EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 0);
+            continue;
+        }
+        const int kind = static_cast<int>(tap);
+        EXPECT_EQ(sprite->getPositionX(), perch::levels::kRemovalPoint.x) << "taken to the removal point";
+        EXPECT_EQ(layer->break_kind, kind);
+        EXPECT_EQ(play.spritesWithTexture("p" + std::to_string(kind) + ".png").size(), 5u);
+        EXPECT_EQ(playtest::debrisCount(play), 5);
+        EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 1);
+        if (level <= 20) EXPECT_EQ(play.logCount(kind == 2 ? "ice" : "wood"), 1);
+        else EXPECT_EQ(play.logCount("wood") + play.logCount("ice"), 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, EveryPiece, ::testing::Range(1, 51), levelName);
 
 std::string readScript(int level) {

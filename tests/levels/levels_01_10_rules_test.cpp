@@ -1,6 +1,7 @@
-// The rules particular to levels 1-10, on their real tables and art: the
-// pieces a tap never takes stay, the break kinds sound as they should, and
-// the bombs of levels 5 and 7 throw what their lists say.
+// The rules particular to levels 1-10, on their real tables and art: level
+// 1's planks, a tap where two pieces meet, and the bombs of levels 5 and 7.
+// (Every piece's tap, taken or left, is checked for all levels in
+// level_tables_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,74 +24,6 @@ using playtest::pointOnlyIn;
 bool taken(const eng::Sprite* s) {
     return s->getPositionX() == kRemovalPoint.x && s->getPositionY() > kRemovalPoint.y - 1000.f;
 }
-
-struct Fixed {
-    int level;
-    int piece;
-};
-
-class NeverTapped : public ::testing::TestWithParam<Fixed> {};
-
-// Where the stone lies inside no touchable box, a tap on it does nothing at
-// all; where every point of it is inside one, the tap takes that piece only.
-TEST_P(NeverTapped, StaysWhereItIsWhenTapped) {
-    const Fixed f = GetParam();
-    PlayEnv play;
-    PlayLayer* layer = play.start(f.level);
-    ASSERT_EQ(layer->levelDef()->pieces[f.piece - 1].tap, Tap::None);
-    eng::Sprite* stone = layer->piece_sprite[f.piece - 1];
-    const auto alone = pointOnlyIn(*layer, f.piece);
-    const eng::Vec2 before = stone->getPosition();
-    play.tap(alone ? *alone : before);
-    EXPECT_FALSE(taken(stone));
-    EXPECT_LT((stone->getPosition() - before).length(), 2.f);
-    if (alone) {
-        EXPECT_EQ(debrisCount(play), 0);
-        EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 0);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Stones, NeverTapped,
-                         ::testing::Values(Fixed{4, 3}, Fixed{4, 4}, Fixed{5, 4}, Fixed{5, 5},
-                                           Fixed{5, 6}, Fixed{5, 7}, Fixed{6, 6}, Fixed{7, 1},
-                                           Fixed{7, 2}, Fixed{9, 4}),
-                         [](const auto& info) {
-                             return "level" + std::to_string(info.param.level) + "_piece" +
-                                    std::to_string(info.param.piece);
-                         });
-
-struct Break {
-    int level;
-    int piece;
-    int kind;
-    const char* log;
-};
-
-class TapRemoval : public ::testing::TestWithParam<Break> {};
-
-TEST_P(TapRemoval, BreaksWithItsKind) {
-    const Break b = GetParam();
-    PlayEnv play;
-    PlayLayer* layer = play.start(b.level);
-    const auto at = pointOnlyIn(*layer, b.piece);
-    ASSERT_TRUE(at.has_value());
-    play.tap(*at);
-    EXPECT_TRUE(taken(layer->piece_sprite[b.piece - 1]));
-    EXPECT_EQ(layer->break_kind, b.kind);
-    EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 1);
-    EXPECT_EQ(play.logCount(b.log), 1);
-    EXPECT_EQ(debrisCount(play), 5);
-}
-
-INSTANTIATE_TEST_SUITE_P(Kinds, TapRemoval,
-                         ::testing::Values(Break{2, 1, 1, "wood"}, Break{2, 5, 2, "ice"},
-                                           Break{2, 6, 2, "ice"}, Break{3, 1, 3, "wood"},
-                                           Break{6, 3, 2, "ice"}, Break{9, 9, 2, "ice"},
-                                           Break{10, 12, 3, "wood"}),
-                         [](const auto& info) {
-                             return "level" + std::to_string(info.param.level) + "_piece" +
-                                    std::to_string(info.param.piece);
-                         });
 
 // Level 1's planks never turn: take the bottom one and let the others drop.
 TEST(Level1, PlanksFallWithoutTurning) {

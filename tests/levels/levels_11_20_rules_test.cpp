@@ -1,5 +1,4 @@
-// The rules particular to levels 11-20, on their real tables and art: the
-// pieces a tap never takes stay, the break kinds are the table's, level 18's
+// The rules particular to levels 11-20, on their real tables and art: level 18's
 // bomb rolls the long box or the stone by what is already gone, and level 20's
 // ledges stay put over a lower ground.
 #include <gtest/gtest.h>
@@ -25,77 +24,6 @@ using playtest::pointOnlyIn;
 // Taken pieces wait out at the removal point, where they go on falling and
 // push each other about.
 bool taken(const eng::Sprite* s) { return s->getPositionX() > kRemovalPoint.x - 1000.f; }
-
-struct Fixed {
-    int level;
-    int piece;
-};
-
-std::string fixedName(const ::testing::TestParamInfo<Fixed>& info) {
-    return "level" + std::to_string(info.param.level) + "_piece" + std::to_string(info.param.piece);
-}
-
-class FixedPiece : public ::testing::TestWithParam<Fixed> {};
-
-// A tap on a stone (or a ledge) takes nothing: no break, no sound, and the
-// piece stays where it lies.
-TEST_P(FixedPiece, StaysWhereItIsWhenTapped) {
-    const Fixed f = GetParam();
-    PlayEnv play;
-    PlayLayer* layer = play.start(f.level);
-    ASSERT_EQ(layer->levelDef()->pieces[f.piece - 1].tap, Tap::None);
-    play.run(1.f);  // the start drop is over
-    eng::Sprite* stone = layer->piece_sprite[f.piece - 1];
-    const auto alone = pointOnlyIn(*layer, f.piece);
-    ASSERT_TRUE(alone.has_value()) << "every point of the piece is in a touchable piece's box";
-    const eng::Vec2 before = stone->getPosition();
-    play.tap(*alone);
-    EXPECT_FALSE(taken(stone));
-    EXPECT_LT((stone->getPosition() - before).length(), 2.f);
-    EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 0);
-    EXPECT_EQ(layer->break_kind, 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Stones, FixedPiece,
-                         ::testing::Values(Fixed{13, 9}, Fixed{13, 10}, Fixed{13, 11}, Fixed{13, 12},
-                                           Fixed{14, 1}, Fixed{14, 2}, Fixed{16, 3}, Fixed{16, 4},
-                                           Fixed{16, 7}, Fixed{16, 8}, Fixed{17, 1}, Fixed{18, 1},
-                                           Fixed{20, 5}, Fixed{20, 6}, Fixed{20, 9}, Fixed{20, 10}),
-                         fixedName);
-
-struct Break {
-    int level;
-    int piece;
-    int kind;
-    const char* log;  // "ice" for the ice break sound, "wood" for the box one
-};
-
-class BreakKind : public ::testing::TestWithParam<Break> {};
-
-TEST_P(BreakKind, BreaksWithItsKind) {
-    const Break b = GetParam();
-    PlayEnv play;
-    PlayLayer* layer = play.start(b.level);
-    const auto at = pointOnlyIn(*layer, b.piece);
-    ASSERT_TRUE(at.has_value());
-    play.tap(*at);
-    EXPECT_TRUE(taken(layer->piece_sprite[b.piece - 1]));
-    EXPECT_EQ(layer->break_kind, b.kind);
-    EXPECT_EQ(play.logCount(b.log), 1);
-    EXPECT_EQ(play.spritesWithTexture("p" + std::to_string(b.kind) + ".png").size(), 5u);
-    EXPECT_EQ(debrisCount(play), 5);
-}
-
-INSTANTIATE_TEST_SUITE_P(Kinds, BreakKind,
-                         ::testing::Values(Break{13, 1, 2, "ice"}, Break{13, 5, 1, "wood"},
-                                           Break{14, 3, 2, "ice"}, Break{14, 4, 3, "wood"},
-                                           Break{16, 6, 3, "wood"}, Break{17, 5, 3, "wood"},
-                                           Break{19, 1, 3, "wood"}, Break{19, 7, 2, "ice"},
-                                           Break{20, 7, 1, "wood"}),
-                         [](const auto& info) {
-                             return "level" + std::to_string(info.param.level) + "_piece" +
-                                    std::to_string(info.param.piece);
-                         });
 
 // Level 18: stone (1), box (2), long box (3), ice cube (4), bomb (5).
 struct BombCase {

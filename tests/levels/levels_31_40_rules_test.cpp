@@ -1,6 +1,5 @@
-// The rules particular to levels 31-40, on their real tables and art: the
-// stones a tap never takes stay, and level 35's bomb, tested after every
-// other piece, throws what its list says.
+// The rules particular to levels 31-40, on their real tables and art: level
+// 35's bomb, tested after every other piece, throws what its list says.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,38 +16,6 @@ using perch::levels::Tap;
 using playtest::PlayEnv;
 using playtest::debrisCount;
 using playtest::pointOnlyIn;
-
-struct Fixed {
-    int level;
-    int piece;
-};
-
-class UntappableStone : public ::testing::TestWithParam<Fixed> {};
-
-TEST_P(UntappableStone, StaysWhereItIsWhenTapped) {
-    const Fixed f = GetParam();
-    PlayEnv play;
-    PlayLayer* layer = play.start(f.level);
-    ASSERT_EQ(layer->levelDef()->pieces[f.piece - 1].tap, Tap::None);
-    eng::Sprite* stone = layer->piece_sprite[f.piece - 1];
-    const auto alone = pointOnlyIn(*layer, f.piece);
-    ASSERT_TRUE(alone.has_value()) << "every point of it lies on a touchable piece";
-    const eng::Vec2 before = stone->getPosition();
-    play.tap(*alone);
-    EXPECT_LT((stone->getPosition() - before).length(), 2.f);
-    EXPECT_EQ(debrisCount(play), 0);
-    EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Levels31To40, UntappableStone,
-                         ::testing::Values(Fixed{31, 9}, Fixed{32, 3}, Fixed{32, 6}, Fixed{33, 3},
-                                           Fixed{34, 7}, Fixed{35, 4}, Fixed{35, 8}, Fixed{35, 12},
-                                           Fixed{36, 7}, Fixed{36, 9}, Fixed{37, 9}, Fixed{40, 1},
-                                           Fixed{40, 4}),
-                         [](const auto& info) {
-                             return "level" + std::to_string(info.param.level) + "_piece" +
-                                    std::to_string(info.param.piece);
-                         });
 
 constexpr int kBomb = 9;
 

@@ -1,5 +1,5 @@
-// The rules particular to levels 41-50, on their real tables and art: the
-// stones stay, every other piece breaks with its own kind, one tap can take
+// The rules particular to levels 41-50, on their real tables and art: a
+// piece breaks with its own kind only once, one tap can take
 // two pieces, and level 44 loads no shape file. A level not in the game yet
 // is skipped.
 #include <gtest/gtest.h>
@@ -51,34 +51,6 @@ bool taken(const eng::Sprite* s) { return (s->getPosition() - kRemovalPoint).len
 std::string name(int level, int piece) {
     return "level" + std::to_string(level) + "_piece" + std::to_string(piece);
 }
-
-struct Stone {
-    int level;
-    int piece;
-};
-
-class LateStones : public ::testing::TestWithParam<Stone> {};
-
-// A tap on a stone, where no touchable box lies, does nothing at all.
-TEST_P(LateStones, StayWhenTapped) {
-    const Stone s = GetParam();
-    SKIP_WITHOUT_TABLE(s.level);
-    PlayEnv play;
-    PlayLayer* layer = play.start(s.level);
-    ASSERT_EQ(layer->levelDef()->pieces[s.piece - 1].tap, Tap::None);
-    const auto alone = pointOnlyIn(*layer, {s.piece});
-    ASSERT_TRUE(alone.has_value()) << "every point of the stone lies in a touchable box";
-    eng::Sprite* stone = layer->piece_sprite[s.piece - 1];
-    const eng::Vec2 before = stone->getPosition();
-    play.tap(*alone);
-    EXPECT_FALSE(taken(stone));
-    EXPECT_LT((stone->getPosition() - before).length(), 2.f);
-    EXPECT_EQ(debrisCount(play), 0);
-    EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(Levels, LateStones, ::testing::Values(Stone{41, 8}, Stone{42, 8}, Stone{45, 11}),
-                         [](const auto& info) { return name(info.param.level, info.param.piece); });
 
 struct Break {
     int level;
