@@ -21,10 +21,14 @@ namespace {
 // Solver settings. Piles of boxes and polygons have to stand still for the
 // whole 40 s of a level: enough iterations for a stack of ten, a small slop so
 // the stack does not sink, and sleeping so a settled pile stops jittering (and
-// costs next to nothing to simulate).
+// costs next to nothing to simulate). A pile falls asleep once every body in
+// it has moved slower than 10 points a second (a sixth of a point a frame) for
+// half a second; Chipmunk's own threshold (gravity times one step, 2.5 points
+// a second here) kept a gently rocking pile awake for up to ten seconds.
 constexpr int kIterations = 30;
 constexpr double kCollisionSlop = 0.02;
 constexpr double kSleepTime = 0.5;
+constexpr double kIdleSpeed = 10.0;
 // A stall of more than a second of physics is dropped rather than caught up.
 constexpr int kMaxStepsPerFrame = 60;
 
@@ -66,6 +70,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     cpSpaceSetGravity(s, cpv(0.0, -98.0));
     cpSpaceSetCollisionSlop(s, kCollisionSlop);
     cpSpaceSetSleepTimeThreshold(s, kSleepTime);
+    cpSpaceSetIdleSpeedThreshold(s, kIdleSpeed);
     cpCollisionHandler* h = cpSpaceAddDefaultCollisionHandler(s);
     h->beginFunc = beginHandler;
     h->userData = this;

@@ -146,3 +146,15 @@ TEST_F(PhysicsScene, TwoRunsGiveBitIdenticalPositions) {
     for (size_t i = 2; i < a.size(); i += 3) turned = std::max(turned, std::fabs(a[i]));
     EXPECT_GT(turned, 5.f);
 }
+
+// A settled pile falls asleep, but nothing that is still plainly moving is
+// frozen: a box drifting at a few points a second more than the rest speed
+// keeps drifting, however long it takes.
+TEST_F(PhysicsScene, ASlowlyMovingBodyIsNotFrozen) {
+    start({0.f, 0.f});
+    auto* drifter = box({100.f, 500.f}, {60.f, 60.f});
+    drifter->getPhysicsBody()->setVelocity({12.f, 0.f});
+    run(3.f);
+    EXPECT_NEAR(drifter->getPositionX(), 136.f, 1.f);
+    EXPECT_NEAR(drifter->getPhysicsBody()->getVelocity().x, 12.f, 0.1f);
+}
