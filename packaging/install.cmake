@@ -40,9 +40,9 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # The libraries the binary links, as Debian package names (dpkg-shlibdeps),
-# and SDL_mixer, which it loads itself only when sound can play.
+# and SDL_image and SDL_mixer, which it loads itself when first needed.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-mixer-2.0-0")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-image-2.0-0, libsdl2-mixer-2.0-0")
 include(CPack)
 
 # The desktop entry and the metainfo stay valid (the validators come from

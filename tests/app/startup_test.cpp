@@ -1,5 +1,6 @@
 // What a headless start leaves out: the sound library and the codec and
-// sound-server libraries behind it are never mapped when no sound can play.
+// sound-server libraries behind it are never mapped when no sound can play,
+// and the image library and its codecs not until a picture is decoded.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -23,11 +24,8 @@ std::string mappedFiles() {
     return all.str();
 }
 
-TEST(HeadlessStart, NeverLoadsTheSoundLibrary) {
-    eng::testing::TempDir dir;
+int launchGame(std::vector<std::string> args) {
     perch::resetProgressGlobals();
-    std::vector<std::string> args = {"perch", "--headless", "--frames", "30", "--data-dir",
-                                     dir.file("data")};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -35,10 +33,33 @@ TEST(HeadlessStart, NeverLoadsTheSoundLibrary) {
         static_cast<int>(args.size()), argv.data(), [] { return std::make_unique<GameApp>(); },
         perch::gameOptions());
     perch::resetGameOptions();
-    ASSERT_EQ(status, 0);
-    const std::string maps = mappedFiles();
+    return status;
+}
+
+TEST(HeadlessStart, LoadsTheSoundAndImageLibrariesOnlyWhenNeeded) {
+    eng::testing::TempDir dir;
+    // (ctest runs each test in a process of its own; run with the others in
+    // one process, an earlier test may have decoded pictures already.)
+    const bool imagesMappedBefore = mappedFiles().find("libSDL2_image") != std::string::npos;
+    ASSERT_EQ(launchGame({"perch", "--headless", "--frames", "30", "--data-dir", dir.file("data")}), 0);
+    std::string maps = mappedFiles();
     ASSERT_NE(maps.find("libSDL2-2.0"), std::string::npos) << "the maps are readable";
     EXPECT_EQ(maps.find("libSDL2_mixer"), std::string::npos);
+    if (!imagesMappedBefore)
+        EXPECT_EQ(maps.find("libSDL2_image"), std::string::npos) << "nothing was drawn, nothing decoded";
+
+    // A screenshot draws the frame: the pictures are decoded and the PNG written.
+    const std::string shot = dir.file("shot.png");
+    ASSERT_EQ(launchGame({"perch", "--headless", "--frames", "2", "--screenshot", shot, "--data-dir",
+                          dir.file("data")}),
+              0);
+    maps = mappedFiles();
+    EXPECT_NE(maps.find("libSDL2_image"), std::string::npos);
+    EXPECT_EQ(maps.find("libSDL2_mixer"), std::string::npos);
+    std::ifstream png(shot, std::ios::binary);
+    char magic[4] = {};
+    png.read(magic, 4);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 // maps them. Its header gives the types; the functions come from dlsym.
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +15,7 @@
 #include "engine/audio/audio.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
+#include "engine/platform/sdl/shared_library.h"
 
 namespace eng {
 namespace {
@@ -48,20 +48,10 @@ MixerApi mix{};
 bool loadMixer(std::string& why) {
     static void* lib = nullptr;
     if (lib) return true;
-    void* handle = dlopen("libSDL2_mixer-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* e = dlerror();
-        why = e ? e : "libSDL2_mixer-2.0.so.0 cannot be loaded";
-        return false;
-    }
+    void* handle = platform::openSharedLibrary("libSDL2_mixer-2.0.so.0", why);
+    if (!handle) return false;
     bool ok = true;
-    auto get = [&](auto& fn, const char* name) {
-        fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
-        if (!fn && ok) {
-            why = std::string("SDL_mixer has no ") + name;
-            ok = false;
-        }
-    };
+    auto get = [&](auto& fn, const char* name) { ok = platform::bindSymbol(handle, fn, name, why) && ok; };
     get(mix.Init, "Mix_Init");
     get(mix.Quit, "Mix_Quit");
     get(mix.OpenAudio, "Mix_OpenAudio");

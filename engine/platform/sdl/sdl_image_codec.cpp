@@ -4,19 +4,56 @@
 #include <mutex>
 
 #include "engine/platform/image_codec.h"
+#include "engine/platform/sdl/sdl_image.h"
+#include "engine/platform/sdl/shared_library.h"
 
 namespace eng::platform {
+
+namespace {
+
+// The SDL_image functions the game calls.
+struct ImageApi {
+    int (*Init)(int) = nullptr;
+    SDL_Surface* (*Load)(const char*) = nullptr;
+    int (*SavePNG)(SDL_Surface*, const char*) = nullptr;
+};
+
+// Maps SDL_image once (pictures may be decoded on several threads at once)
+// and sets up its PNG loader; nullptr, with the reason, when it is missing.
+const ImageApi* imageApi(std::string& error) {
+    static ImageApi api;
+    static std::string failure;
+    static std::once_flag loaded;
+    std::call_once(loaded, [] {
+        void* lib = openSharedLibrary("libSDL2_image-2.0.so.0", failure);
+        if (!lib) return;
+        bool ok = bindSymbol(lib, api.Init, "IMG_Init", failure);
+        ok = bindSymbol(lib, api.Load, "IMG_Load", failure) && ok;
+        ok = bindSymbol(lib, api.SavePNG, "IMG_SavePNG", failure) && ok;
+        if (!ok) {
+            api = ImageApi{};
+            dlclose(lib);
+            return;
+        }
+        api.Init(IMG_INIT_PNG);
+    });
+    if (!api.Load) {
+        error = failure;
+        return nullptr;
+    }
+    return &api;
+}
+
+}  // namespace
 
 // IMG_Load needs no video subsystem, so headless tests see real image sizes.
 bool decodeImageFile(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba,
                      std::string& error) {
-    // Images may be decoded on several threads at once: SDL_image's own lazy
-    // set-up of its PNG loader is done once, first.
-    static std::once_flag pngReady;
-    std::call_once(pngReady, [] { IMG_Init(IMG_INIT_PNG); });
-    SDL_Surface* loaded = IMG_Load(path.c_str());
+    const ImageApi* img = imageApi(error);
+    if (!img) return false;
+    SDL_Surface* loaded = img->Load(path.c_str());
     if (!loaded) {
-        error = IMG_GetError();
+        error = SDL_GetError();
         return false;
     }
     // PNGs with alpha come out as RGBA already; only the others are converted.
@@ -61,10 +98,19 @@ bool encodePngFile(const std::string& path, int width, int height, const std::ve
         error = SDL_GetError();
         return false;
     }
-    bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-    if (!ok) error = IMG_GetError();
+    bool ok = saveSurfacePng(s, path, error);
     SDL_FreeSurface(s);
     return ok;
+}
+
+bool saveSurfacePng(SDL_Surface* surface, const std::string& path, std::string& error) {
+    const ImageApi* img = imageApi(error);
+    if (!img) return false;
+    if (img->SavePNG(surface, path.c_str()) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace eng::platform

@@ -2,7 +2,6 @@
 // surface drawn by SoftwareRenderer), and the translation of SDL events into
 // touches and app events.
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +14,7 @@
 #include "engine/director.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/renderer.h"
+#include "engine/platform/sdl/sdl_image.h"
 #include "engine/platform/software_renderer.h"
 #include "engine/platform/touch_filter.h"
 #include "engine/scene/texture.h"
@@ -127,8 +127,9 @@ public:
             log("screenshot: no frame has been drawn yet");
             return false;
         }
-        if (IMG_SavePNG(s, path.c_str()) != 0) {
-            log("screenshot: cannot write \"%s\": %s", path.c_str(), IMG_GetError());
+        std::string why;
+        if (!platform::saveSurfacePng(s, path, why)) {
+            log("screenshot: cannot write \"%s\": %s", path.c_str(), why.c_str());
             return false;
         }
         return true;
