@@ -4,6 +4,8 @@ import os
 
 import cairo
 
+from . import png
+
 FONT_FACE = "DejaVu Sans"
 
 
@@ -72,8 +74,10 @@ def yup(ctx, h):
 
 
 def save_png(s, path):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    s.write_to_png(path)
+    """Every PNG of the generator is written here (see png.py for how)."""
+    os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(png.encode(s))
 
 
 def poly_path(ctx, pts):

@@ -4,7 +4,7 @@ import os
 
 import cairo
 
-from .common import FONT_FACE, surface
+from .common import FONT_FACE, save_png, surface
 
 
 def contact_sheet(manifest, assets_dir, out_path, cell=170, cols=10):
@@ -59,4 +59,4 @@ def contact_sheet(manifest, assets_dir, out_path, cell=170, cols=10):
         ctx.set_source_rgb(0.75, 0.1, 0.1) if wrong else ctx.set_source_rgb(0.15, 0.15, 0.2)
         ctx.move_to(cx0 + 4, cy0 + ch + 13)
         ctx.show_text(f"{r['file']}  {r['width']}x{r['height']}")
-    s.write_to_png(out_path)
+    save_png(s, out_path)
