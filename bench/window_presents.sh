@@ -46,6 +46,7 @@ while (($#)); do
     esac
 done
 
+echo "window_presents: needs Xvfb and perf (uprobes, as root); a benchmark, not a test" >&2
 need() { command -v "$1" >/dev/null 2>&1 || { echo "window_presents: needs $2 ('$1' not found); install it or skip this benchmark" >&2; exit 1; }; }
 need xvfb-run "Xvfb (Debian package xvfb)"
 need Xvfb "Xvfb (Debian package xvfb)"
@@ -70,7 +71,7 @@ cleanup() {
 trap cleanup EXIT
 perf probe -q -x "$sdl" -a "$group:present=SDL_RenderPresent" >/dev/null 2>&1 &&
     perf probe -q -x "$bin" -a "$group:step=_ZN3eng8Director4stepEf" >/dev/null 2>&1 ||
-    { echo "window_presents: perf cannot place the uprobes (needs debug symbols of the game and libSDL2's exports)" >&2; exit 1; }
+    { echo "window_presents: perf cannot place the uprobes (needs the game's symbol table and libSDL2's exports)" >&2; exit 1; }
 
 args=(--data-dir "$work/data")
 [[ -n "$level" ]] && args+=(--level "$level")
