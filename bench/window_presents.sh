@@ -90,7 +90,15 @@ set -eu
 work="$1"; seconds="$2"; warmup="$3"; hidden="$4"; shift 4
 "$@" >"$work/perch.log" 2>&1 &
 pid=$!
-trap 'kill "$pid" 2>/dev/null || true' EXIT
+# The game must be gone before the display is: SDL's window teardown waits
+# for the X server and spins once the server has been killed under it.
+stop() {
+    kill "$pid" 2>/dev/null || return 0
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+    echo "window_presents: the game did not quit within 5 s of SIGTERM; killed" >&2
+    kill -KILL "$pid" 2>/dev/null || true
+}
+trap stop EXIT
 echo "$pid" >"$work/pid"
 sleep "$warmup"   # start-up and the first scene
 x11() {   # map or unmap the game's top-level window (no window manager here)
