@@ -124,7 +124,7 @@ void Director::step(float dt) {
 }
 
 void Director::render() {
-    if (!animating_ || !view_) return;
+    if (!view_) return;
     // Pictures added since the last frame are decoded together, not one by one
     // as the frame reaches them.
     TextureCache::getInstance()->decodePending();

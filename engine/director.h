@@ -7,7 +7,8 @@
 //   5. actions;
 //   6. scene->stepSystems(dt): physics in fixed steps, contacts, node sync;
 //   7. nodes removed with removeFromParent are detached and destroyed.
-// Drawing is separate: render() draws the running scene.
+// Drawing is separate: render() draws the running scene as it stands, also
+// while the animation is stopped.
 //
 // Scene switches. replaceScene() only stores the scene; the switch happens at
 // the start of the next step(), never inside a callback of the old scene:
@@ -69,7 +70,7 @@ public:
     Scene* getRunningScene() const { return running_.get(); }
     bool hasPendingScene() const { return pending_ != nullptr; }
 
-    // While stopped, step() draws nothing and runs no timers, actions or physics.
+    // While stopped, step() runs no timers, actions or physics.
     void stopAnimation() { animating_ = false; }
     void startAnimation() { animating_ = true; }
     bool isAnimating() const { return animating_; }

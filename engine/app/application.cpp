@@ -2,10 +2,10 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/app/window_loop.h"
 #include "engine/audio/audio.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
@@ -24,10 +24,6 @@ LaunchOptions& options() {
     return o;
 }
 
-constexpr float kFrame = 1.f / 60.f;
-// Longest stretch of wall time one loop turn may catch up: after a stall the
-// game goes on where it was instead of fast-forwarding.
-constexpr double kMaxCatchUp = 0.25;
 constexpr long kHeadlessLimit = 60L * 60 * 60;
 
 std::string exeDir() {
@@ -83,7 +79,6 @@ std::unique_ptr<RenderView> createRenderView(const std::string& title) {
 int Application::run(const LaunchOptions& opts) {
     options() = opts;
     LaunchOptions& o = options();
-    if (o.headless) o.fixedStep = true;
     std::string error;
     if (!platform::initVideo(o.headless, error)) {
         std::fprintf(stderr, "perch: %s\n", error.c_str());
@@ -119,7 +114,7 @@ int Application::run(const LaunchOptions& opts) {
         const bool snapshot = !o.screenshot.empty() || !o.dumpScene.empty();
         long frames = o.frames > 0 ? o.frames : snapshot ? 1 : kHeadlessLimit;
         long i = 0;
-        for (; i < frames && !d->isQuitRequested(); ++i) d->step(kFrame);
+        for (; i < frames && !d->isQuitRequested(); ++i) d->step(kFrameSeconds);
         if (i == kHeadlessLimit && o.frames <= 0)
             log("headless run stopped after an hour of game time");
         if (!o.screenshot.empty()) d->render();
@@ -127,39 +122,7 @@ int Application::run(const LaunchOptions& opts) {
         platform::EventHandlers handlers;
         handlers.enterBackground = [this] { applicationDidEnterBackground(); };
         handlers.enterForeground = [this] { applicationWillEnterForeground(); };
-        double last = platform::nowSeconds();
-        double acc = 0.0;
-        long done = 0;
-        for (;;) {
-            if (!platform::pollEvents(handlers)) break;
-            double now = platform::nowSeconds();
-            acc += std::min(now - last, kMaxCatchUp);
-            last = now;
-            if (!d->isAnimating()) {
-                // In the background: nothing runs, wait for the window to come back.
-                acc = 0.0;
-                platform::waitEvents(0.1);
-                last = platform::nowSeconds();
-                continue;
-            }
-            if (o.fixedStep) acc = std::max(acc, static_cast<double>(kFrame));
-            bool stop = false;
-            int steps = 0;
-            while (acc >= kFrame && !stop) {
-                d->step(kFrame);
-                acc -= kFrame;
-                ++done;
-                ++steps;
-                stop = d->isQuitRequested() || (o.frames > 0 && done >= o.frames);
-            }
-            if (o.fixedStep) acc = 0.0;
-            // A frame is drawn only when the game moved on (vsync, when the
-            // display has it, paces the presents).
-            if (steps > 0) d->render();
-            if (stop) break;
-            // Then sleep until the next step is due.
-            platform::sleepSeconds(kFrame - acc - (platform::nowSeconds() - now));
-        }
+        runWindowLoop(*d, platformLoopHost(), std::move(handlers), o.frames);
     }
     if (status == 0 && !o.screenshot.empty() && d->getRenderView()) {
         if (!d->getRenderView()->renderer().saveScreenshot(o.screenshot)) {

@@ -16,7 +16,6 @@ struct LaunchOptions {
     std::string dumpScene;       // write the scene's nodes and bodies as JSON there, likewise
     int frames = -1;             // frames to run (-1: until the window closes or a quit)
     std::string dataDir;         // key-value store folder ("" = default)
-    bool fixedStep = false;      // step exactly 1/60 s per frame (headless)
 };
 
 class Application {
@@ -31,9 +30,8 @@ public:
     // Sets up the platform (store from --data-dir, audio, asset search path),
     // creates the render view (so the first scene already sees the device
     // size), calls applicationDidFinishLaunching and runs the loop: in a
-    // window, wall time clamped to 0.25 s per turn stepped in fixed 1/60 s
-    // frames, vsync-paced; headless, exactly `frames` frames (one with a
-    // screenshot or scene dump and no --frames, else until
+    // window, runWindowLoop (window_loop.h); headless, exactly `frames`
+    // frames (one with a screenshot or scene dump and no --frames, else until
     // Director::requestQuit). Stops after a frame that requested a quit and
     // returns its status; 2 when the platform cannot start or the screenshot
     // or scene dump cannot be written.

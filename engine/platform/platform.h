@@ -25,15 +25,17 @@ void shutdownVideo();
 std::unique_ptr<RenderView> createSdlRenderView(Size frame, const std::string& title, bool headless,
                                                 std::string& error);
 
-struct EventHandlers {
-    std::function<void()> enterBackground;
-    std::function<void()> enterForeground;
-};
-// Drains pending window and input events: touches are queued on the director
-// in visible-size coordinates. Returns false once the window was closed.
 // A window view then keeps a copy of each finished frame for saveScreenshot().
 void keepFramesForScreenshot(RenderView& view);
 
+struct EventHandlers {
+    std::function<void()> enterBackground;
+    std::function<void()> enterForeground;
+    // The window must show its picture again: it was uncovered or resized.
+    std::function<void()> exposed;
+};
+// Drains pending window and input events: touches are queued on the director
+// in visible-size coordinates. Returns false once the window was closed.
 bool pollEvents(const EventHandlers& handlers);
 // Waits up to `seconds` for an event (while the app is in the background).
 void waitEvents(double seconds);

@@ -1,6 +1,7 @@
 // The SDL backend on the dummy video driver: a letterboxed window turns mouse
 // and finger events into touches in visible-size coordinates, drops touches in
-// the bars, and reports focus changes as background and foreground.
+// the bars, reports focus changes as background and foreground, and an
+// uncovered or resized window as exposed.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -144,11 +145,12 @@ TEST_F(SdlWindow, FingersGiveTouchesToo) {
     expectTouch(seen[1], "ended", 384, 768);
 }
 
-TEST_F(SdlWindow, FocusChangesAreBackgroundAndForegroundOnceEach) {
+TEST_F(SdlWindow, FocusChangesAreBackgroundAndForegroundOnceEachAndExposuresAreTold) {
     std::vector<std::string> events;
     platform::EventHandlers h;
     h.enterBackground = [&] { events.push_back("background"); };
     h.enterForeground = [&] { events.push_back("foreground"); };
+    h.exposed = [&] { events.push_back("exposed"); };
     auto windowEvent = [&](Uint8 what) {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
@@ -159,10 +161,13 @@ TEST_F(SdlWindow, FocusChangesAreBackgroundAndForegroundOnceEach) {
     windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
     windowEvent(SDL_WINDOWEVENT_MINIMIZED);
     EXPECT_TRUE(platform::pollEvents(h));
+    windowEvent(SDL_WINDOWEVENT_EXPOSED);
+    windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED);
     windowEvent(SDL_WINDOWEVENT_RESTORED);
     windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     EXPECT_TRUE(platform::pollEvents(h));
-    EXPECT_EQ(events, (std::vector<std::string>{"background", "foreground"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"background", "exposed", "exposed", "foreground"}));
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);

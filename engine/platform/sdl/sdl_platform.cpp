@@ -410,6 +410,10 @@ bool pollEvents(const EventHandlers& handlers) {
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                     case SDL_WINDOWEVENT_RESTORED:
                     case SDL_WINDOWEVENT_SHOWN: background(false); break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        if (handlers.exposed) handlers.exposed();
+                        break;
                     default: break;
                 }
                 break;
