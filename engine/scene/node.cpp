@@ -136,6 +136,33 @@ void Node::detachChildren(bool deferDestruction) {
 
 void Node::removeAllChildren() { detachChildren(true); }
 
+namespace {
+// The children snapshots of the walks in progress, stacked in one buffer that
+// lives as long as the program: a walk appends a node's children, visits them
+// by index (a nested walk may grow the buffer meanwhile) and drops them on the
+// way out, so a frame allocates nothing for them.
+std::vector<Node*>& snapshotStack() {
+    static std::vector<Node*> stack;
+    return stack;
+}
+}  // namespace
+
+template <class F>
+void Node::forEachChildSnapshot(F&& visit) {
+    if (children_.empty()) return;
+    sortChildren();
+    std::vector<Node*>& stack = snapshotStack();
+    const size_t base = stack.size();
+    for (const auto& c : children_) stack.push_back(c.get());
+    const size_t end = stack.size();
+    for (size_t i = base; i < end; ++i) {
+        Node* c = stack[i];
+        // A child detached by an earlier sibling's callback is skipped.
+        if (c->parent_ == this) visit(c);
+    }
+    stack.resize(base);
+}
+
 void Node::sweepRemoved() {
     if (!descendantRemoval_) return;
     descendantRemoval_ = false;
@@ -149,10 +176,7 @@ void Node::sweepRemoved() {
             ++it;
         }
     }
-    std::vector<Node*> kept;
-    snapshotChildren(kept);
-    for (Node* c : kept)
-        if (c->parent_ == this) c->sweepRemoved();
+    forEachChildSnapshot([](Node* c) { c->sweepRemoved(); });
     for (auto& r : removed) {
         if (r->running_) r->onExit();
         r->parent_ = nullptr;
@@ -172,13 +196,6 @@ void Node::sortChildren() const {
 const std::vector<std::unique_ptr<Node>>& Node::getChildren() const {
     sortChildren();
     return children_;
-}
-
-void Node::snapshotChildren(std::vector<Node*>& out) const {
-    sortChildren();
-    out.clear();
-    out.reserve(children_.size());
-    for (const auto& c : children_) out.push_back(c.get());
 }
 
 void Node::setLocalZOrder(int z) {
@@ -250,11 +267,11 @@ void Node::compactTimers() {
 
 void Node::tickUpdates(float dt) {
     if (updateScheduled_ && ticksThisFrame()) update(dt);
-    if (children_.empty()) return;
-    std::vector<Node*> kids;
-    snapshotChildren(kids);
-    for (Node* c : kids)
-        if (c->parent_ == this) c->tickUpdates(dt);
+    // A leaf with no update has nothing to do; the check is made when its turn
+    // comes, as an earlier callback may have scheduled it.
+    forEachChildSnapshot([dt](Node* c) {
+        if (c->updateScheduled_ || !c->children_.empty()) c->tickUpdates(dt);
+    });
 }
 
 void Node::tickTimers(float dt) {
@@ -284,11 +301,9 @@ void Node::tickTimers(float dt) {
         timersTicking_ = false;
         compactTimers();
     }
-    if (children_.empty()) return;
-    std::vector<Node*> kids;
-    snapshotChildren(kids);
-    for (Node* c : kids)
-        if (c->parent_ == this) c->tickTimers(dt);
+    forEachChildSnapshot([dt](Node* c) {
+        if (!c->timers_.empty() || !c->children_.empty()) c->tickTimers(dt);
+    });
 }
 
 void Node::tickScheduler(float dt) {
@@ -335,6 +350,10 @@ size_t Node::getNumberOfRunningActions() const {
 
 void Node::tickActions(float dt) {
     FrameScope scope;
+    tickActionsTree(dt);
+}
+
+void Node::tickActionsTree(float dt) {
     if (!actions_.empty() && ticksThisFrame()) {
         actionsTicking_ = true;
         // Actions started by these steps begin with the next frame.
@@ -351,11 +370,9 @@ void Node::tickActions(float dt) {
         actionsTicking_ = false;
         actions_.erase(std::remove(actions_.begin(), actions_.end(), nullptr), actions_.end());
     }
-    if (children_.empty()) return;
-    std::vector<Node*> kids;
-    snapshotChildren(kids);
-    for (Node* c : kids)
-        if (c->parent_ == this) c->tickActions(dt);
+    forEachChildSnapshot([dt](Node* c) {
+        if (!c->actions_.empty() || !c->children_.empty()) c->tickActionsTree(dt);
+    });
 }
 
 // ---- listeners -------------------------------------------------------------------------
@@ -387,17 +404,15 @@ void Node::onEnter(Scene* scene) {
     running_ = true;
     scene_ = scene;
     if (body_) body_->nodeEntered(scene);
-    std::vector<Node*> kids;
-    snapshotChildren(kids);
-    for (Node* c : kids)
-        if (c->parent_ == this && !c->running_) c->onEnter(scene);
+    forEachChildSnapshot([scene](Node* c) {
+        if (!c->running_) c->onEnter(scene);
+    });
 }
 
 void Node::onExit() {
-    std::vector<Node*> kids;
-    snapshotChildren(kids);
-    for (Node* c : kids)
-        if (c->parent_ == this && c->running_) c->onExit();
+    forEachChildSnapshot([](Node* c) {
+        if (c->running_) c->onExit();
+    });
     if (body_) body_->nodeExited();
     forgetListeners();
     running_ = false;

@@ -200,11 +200,15 @@ private:
     void detachChildren(bool deferDestruction);
     void tickUpdates(float dt);
     void tickTimers(float dt);
+    void tickActionsTree(float dt);
     void compactTimers();
     void forgetListeners();
     bool ticksThisFrame() const { return !paused_ && !pendingRemoval_; }
-    // Children in draw order, copied so that callbacks may add or remove children.
-    void snapshotChildren(std::vector<Node*>& out) const;
+    // Visits the children in draw order as they were when the walk began, so
+    // that callbacks may add, remove or re-order children: one added is not
+    // visited, one detached meanwhile is skipped.
+    template <class F>
+    void forEachChildSnapshot(F&& visit);
 
     Vec2 position_;
     Vec2 anchor_{0.f, 0.f};
