@@ -105,6 +105,7 @@ void Node::addChildNode(std::unique_ptr<Node> child, int zOrder) {
     raw->orderOfArrival_ = nextArrival_++;
     children_.push_back(std::move(child));
     childrenDirty_ = true;
+    raw->noteWork(raw->ownWork() | raw->workBelow_);
     if (raw->pendingRemoval_ || raw->descendantRemoval_) markDescendantRemoval();
     if (running_) raw->onEnter(scene_);
 }
@@ -163,6 +164,45 @@ void Node::forEachChildSnapshot(F&& visit) {
     stack.resize(base);
 }
 
+// ---- what the frame's walks have to visit -------------------------------------------
+
+uint8_t Node::ownWork() const {
+    return (updateScheduled_ ? kUpdateWalk : 0) | (timers_.empty() ? 0 : kTimerWalk) |
+           (actions_.empty() ? 0 : kActionWalk);
+}
+
+void Node::noteWork(uint8_t walks) {
+    // A parent that knows already stops the climb: its ancestors know too.
+    for (Node* n = this; walks && n->parent_; n = n->parent_) {
+        walks &= static_cast<uint8_t>(~n->parent_->workBelow_);
+        n->parent_->workBelow_ |= walks;
+    }
+}
+
+template <uint8_t Walk>
+bool Node::hasWorkFor() const {
+    if (workBelow_ & Walk) return true;
+    if constexpr (Walk == kUpdateWalk) return updateScheduled_;
+    if constexpr (Walk == kTimerWalk) return !timers_.empty();
+    if constexpr (Walk == kActionWalk) return !actions_.empty();
+    return false;
+}
+
+template <uint8_t Walk, class F>
+void Node::walkChildren(F&& tick) {
+    if (!(workBelow_ & Walk)) return;
+    // Learnt again from the children as the walk passes them; work gained
+    // meanwhile below this node sets the bit again through noteWork.
+    workBelow_ &= static_cast<uint8_t>(~Walk);
+    bool below = false;
+    forEachChildSnapshot([&](Node* c) {
+        // Asked when its turn comes: an earlier callback may have given it work.
+        if (c->hasWorkFor<Walk>()) tick(c);
+        below = below || c->hasWorkFor<Walk>();
+    });
+    if (below) workBelow_ |= Walk;
+}
+
 void Node::sweepRemoved() {
     if (!descendantRemoval_) return;
     descendantRemoval_ = false;
@@ -219,6 +259,7 @@ void Node::schedule(TimerCallback cb, float interval, const std::string& key) {
     t->callback = std::move(cb);
     t->interval = interval > 0.f ? interval : 0.0;
     timers_.push_back(std::move(t));
+    noteWork(kTimerWalk);
 }
 
 void Node::scheduleOnce(TimerCallback cb, float delay, const std::string& key) {
@@ -229,6 +270,7 @@ void Node::scheduleOnce(TimerCallback cb, float delay, const std::string& key) {
     t->interval = delay > 0.f ? delay : 0.0;
     t->once = true;
     timers_.push_back(std::move(t));
+    noteWork(kTimerWalk);
 }
 
 void Node::unschedule(const std::string& key) {
@@ -247,7 +289,10 @@ bool Node::isScheduled(const std::string& key) const {
     return false;
 }
 
-void Node::scheduleUpdate() { updateScheduled_ = true; }
+void Node::scheduleUpdate() {
+    updateScheduled_ = true;
+    noteWork(kUpdateWalk);
+}
 void Node::unscheduleUpdate() { updateScheduled_ = false; }
 
 void Node::unscheduleAllCallbacks() {
@@ -267,11 +312,7 @@ void Node::compactTimers() {
 
 void Node::tickUpdates(float dt) {
     if (updateScheduled_ && ticksThisFrame()) update(dt);
-    // A leaf with no update has nothing to do; the check is made when its turn
-    // comes, as an earlier callback may have scheduled it.
-    forEachChildSnapshot([dt](Node* c) {
-        if (c->updateScheduled_ || !c->children_.empty()) c->tickUpdates(dt);
-    });
+    walkChildren<kUpdateWalk>([dt](Node* c) { c->tickUpdates(dt); });
 }
 
 void Node::tickTimers(float dt) {
@@ -301,9 +342,7 @@ void Node::tickTimers(float dt) {
         timersTicking_ = false;
         compactTimers();
     }
-    forEachChildSnapshot([dt](Node* c) {
-        if (!c->timers_.empty() || !c->children_.empty()) c->tickTimers(dt);
-    });
+    walkChildren<kTimerWalk>([dt](Node* c) { c->tickTimers(dt); });
 }
 
 void Node::tickScheduler(float dt) {
@@ -319,6 +358,7 @@ Action* Node::runAction(std::unique_ptr<Action> action) {
     if (!action) return nullptr;
     Action* raw = action.get();
     actions_.push_back(std::move(action));
+    noteWork(kActionWalk);
     raw->startWithTarget(this);
     return raw;
 }
@@ -329,7 +369,10 @@ void Node::stopAllActions() {
         a->stop();
         destroyLater(std::shared_ptr<Action>(std::move(a)));
     }
-    if (!actionsTicking_) actions_.clear();
+    if (actionsTicking_)
+        actionsHoles_ = true;
+    else
+        actions_.clear();
 }
 
 void Node::stopAction(Action* action) {
@@ -338,7 +381,10 @@ void Node::stopAction(Action* action) {
     if (it == actions_.end()) return;
     (*it)->stop();
     destroyLater(std::shared_ptr<Action>(std::move(*it)));
-    if (!actionsTicking_) actions_.erase(it);
+    if (actionsTicking_)
+        actionsHoles_ = true;
+    else
+        actions_.erase(it);
 }
 
 size_t Node::getNumberOfRunningActions() const {
@@ -365,14 +411,16 @@ void Node::tickActionsTree(float dt) {
             if (actions_[i].get() == a && a->isDone()) {
                 a->stop();
                 destroyLater(std::shared_ptr<Action>(std::move(actions_[i])));
+                actionsHoles_ = true;
             }
         }
         actionsTicking_ = false;
-        actions_.erase(std::remove(actions_.begin(), actions_.end(), nullptr), actions_.end());
+        if (actionsHoles_) {
+            actions_.erase(std::remove(actions_.begin(), actions_.end(), nullptr), actions_.end());
+            actionsHoles_ = false;
+        }
     }
-    forEachChildSnapshot([dt](Node* c) {
-        if (!c->actions_.empty() || !c->children_.empty()) c->tickActionsTree(dt);
-    });
+    walkChildren<kActionWalk>([dt](Node* c) { c->tickActionsTree(dt); });
 }
 
 // ---- listeners -------------------------------------------------------------------------
