@@ -138,13 +138,14 @@ void Node::detachChildren(bool deferDestruction) {
 void Node::removeAllChildren() { detachChildren(true); }
 
 namespace {
-// The children snapshots of the walks in progress, stacked in one buffer that
-// lives as long as the program: a walk appends a node's children, visits them
-// by index (a nested walk may grow the buffer meanwhile) and drops them on the
-// way out, so a frame allocates nothing for them.
+// The children snapshots of the walks in progress, stacked in one buffer: a
+// walk appends a node's children, visits them by index (a nested walk may
+// grow the buffer meanwhile) and drops them on the way out, so a frame
+// allocates nothing for them. The buffer is never destroyed, as a scene still
+// running at exit is torn down (and walked) by the director's own static.
 std::vector<Node*>& snapshotStack() {
-    static std::vector<Node*> stack;
-    return stack;
+    static auto* stack = new std::vector<Node*>();
+    return *stack;
 }
 }  // namespace
 

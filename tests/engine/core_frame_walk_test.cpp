@@ -5,6 +5,7 @@
 // all three kinds of work.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -162,6 +163,20 @@ TEST(FrameWalkOrder, SiblingsAfterAWideSubtreeAreReachedOnceInDrawOrder) {
     env.frame();
     EXPECT_EQ(order, (std::vector<std::string>{"first", "wide", "last"}));
     EXPECT_EQ(wideTicks, kWide);
+}
+
+TEST(FrameWalkOrder, AProgramThatEndsWithASceneStillRunningExitsCleanly) {
+    // The director is a static: at exit it tears down the running scene,
+    // whose children are walked once more as they leave it.
+    EXPECT_EXIT(
+        {
+            HeadlessEnv env;
+            Scene* scene = env.runScene(Scene::create());
+            give(Work::Update, addDeepLeaf(scene), [] {});
+            env.frame();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FrameWalk,
