@@ -143,6 +143,8 @@ void Director::queueTap(Vec2 p) {
 }
 
 void Director::deliverInput() {
+    // Most frames have no touch; an empty batch would still cost a deque.
+    if (input_.empty()) return;
     std::deque<QueuedTouch> batch;
     batch.swap(input_);
     if (!running_ || running_->isTransition()) return;

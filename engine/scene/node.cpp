@@ -105,6 +105,7 @@ void Node::addChildNode(std::unique_ptr<Node> child, int zOrder) {
     raw->orderOfArrival_ = nextArrival_++;
     children_.push_back(std::move(child));
     childrenDirty_ = true;
+    raw->noteWork(raw->ownWork() | raw->workBelow_);
     if (raw->pendingRemoval_ || raw->descendantRemoval_) markDescendantRemoval();
     if (running_) raw->onEnter(scene_);
 }
@@ -136,6 +137,73 @@ void Node::detachChildren(bool deferDestruction) {
 
 void Node::removeAllChildren() { detachChildren(true); }
 
+namespace {
+// The children snapshots of the walks in progress, stacked in one buffer: a
+// walk appends a node's children, visits them by index (a nested walk may
+// grow the buffer meanwhile) and drops them on the way out, so a frame
+// allocates nothing for them. The buffer is never destroyed, as a scene still
+// running at exit is torn down (and walked) by the director's own static.
+std::vector<Node*>& snapshotStack() {
+    static auto* stack = new std::vector<Node*>();
+    return *stack;
+}
+}  // namespace
+
+template <class F>
+void Node::forEachChildSnapshot(F&& visit) {
+    if (children_.empty()) return;
+    sortChildren();
+    std::vector<Node*>& stack = snapshotStack();
+    const size_t base = stack.size();
+    for (const auto& c : children_) stack.push_back(c.get());
+    const size_t end = stack.size();
+    for (size_t i = base; i < end; ++i) {
+        Node* c = stack[i];
+        // A child detached by an earlier sibling's callback is skipped.
+        if (c->parent_ == this) visit(c);
+    }
+    stack.resize(base);
+}
+
+// ---- what the frame's walks have to visit -------------------------------------------
+
+uint8_t Node::ownWork() const {
+    return (updateScheduled_ ? kUpdateWalk : 0) | (timers_.empty() ? 0 : kTimerWalk) |
+           (actions_.empty() ? 0 : kActionWalk);
+}
+
+void Node::noteWork(uint8_t walks) {
+    // A parent that knows already stops the climb: its ancestors know too.
+    for (Node* n = this; walks && n->parent_; n = n->parent_) {
+        walks &= static_cast<uint8_t>(~n->parent_->workBelow_);
+        n->parent_->workBelow_ |= walks;
+    }
+}
+
+template <uint8_t Walk>
+bool Node::hasWorkFor() const {
+    if (workBelow_ & Walk) return true;
+    if constexpr (Walk == kUpdateWalk) return updateScheduled_;
+    if constexpr (Walk == kTimerWalk) return !timers_.empty();
+    if constexpr (Walk == kActionWalk) return !actions_.empty();
+    return false;
+}
+
+template <uint8_t Walk, class F>
+void Node::walkChildren(F&& tick) {
+    if (!(workBelow_ & Walk)) return;
+    // Learnt again from the children as the walk passes them; work gained
+    // meanwhile below this node sets the bit again through noteWork.
+    workBelow_ &= static_cast<uint8_t>(~Walk);
+    bool below = false;
+    forEachChildSnapshot([&](Node* c) {
+        // Asked when its turn comes: an earlier callback may have given it work.
+        if (c->hasWorkFor<Walk>()) tick(c);
+        below = below || c->hasWorkFor<Walk>();
+    });
+    if (below) workBelow_ |= Walk;
+}
+
 void Node::sweepRemoved() {
     if (!descendantRemoval_) return;
     descendantRemoval_ = false;
@@ -149,10 +217,7 @@ void Node::sweepRemoved() {
             ++it;
         }
     }
-    std::vector<Node*> kept;
-    snapshotChildren(kept);
-    for (Node* c : kept)
-        if (c->parent_ == this) c->sweepRemoved();
+    forEachChildSnapshot([](Node* c) { c->sweepRemoved(); });
     for (auto& r : removed) {
         if (r->running_) r->onExit();
         r->parent_ = nullptr;
@@ -172,13 +237,6 @@ void Node::sortChildren() const {
 const std::vector<std::unique_ptr<Node>>& Node::getChildren() const {
     sortChildren();
     return children_;
-}
-
-void Node::snapshotChildren(std::vector<Node*>& out) const {
-    sortChildren();
-    out.clear();
-    out.reserve(children_.size());
-    for (const auto& c : children_) out.push_back(c.get());
 }
 
 void Node::setLocalZOrder(int z) {
@@ -202,6 +260,7 @@ void Node::schedule(TimerCallback cb, float interval, const std::string& key) {
     t->callback = std::move(cb);
     t->interval = interval > 0.f ? interval : 0.0;
     timers_.push_back(std::move(t));
+    noteWork(kTimerWalk);
 }
 
 void Node::scheduleOnce(TimerCallback cb, float delay, const std::string& key) {
@@ -212,6 +271,7 @@ void Node::scheduleOnce(TimerCallback cb, float delay, const std::string& key) {
     t->interval = delay > 0.f ? delay : 0.0;
     t->once = true;
     timers_.push_back(std::move(t));
+    noteWork(kTimerWalk);
 }
 
 void Node::unschedule(const std::string& key) {
@@ -230,7 +290,10 @@ bool Node::isScheduled(const std::string& key) const {
     return false;
 }
 
-void Node::scheduleUpdate() { updateScheduled_ = true; }
+void Node::scheduleUpdate() {
+    updateScheduled_ = true;
+    noteWork(kUpdateWalk);
+}
 void Node::unscheduleUpdate() { updateScheduled_ = false; }
 
 void Node::unscheduleAllCallbacks() {
@@ -250,11 +313,7 @@ void Node::compactTimers() {
 
 void Node::tickUpdates(float dt) {
     if (updateScheduled_ && ticksThisFrame()) update(dt);
-    if (children_.empty()) return;
-    std::vector<Node*> kids;
-    snapshotChildren(kids);
-    for (Node* c : kids)
-        if (c->parent_ == this) c->tickUpdates(dt);
+    walkChildren<kUpdateWalk>([dt](Node* c) { c->tickUpdates(dt); });
 }
 
 void Node::tickTimers(float dt) {
@@ -284,11 +343,7 @@ void Node::tickTimers(float dt) {
         timersTicking_ = false;
         compactTimers();
     }
-    if (children_.empty()) return;
-    std::vector<Node*> kids;
-    snapshotChildren(kids);
-    for (Node* c : kids)
-        if (c->parent_ == this) c->tickTimers(dt);
+    walkChildren<kTimerWalk>([dt](Node* c) { c->tickTimers(dt); });
 }
 
 void Node::tickScheduler(float dt) {
@@ -304,6 +359,7 @@ Action* Node::runAction(std::unique_ptr<Action> action) {
     if (!action) return nullptr;
     Action* raw = action.get();
     actions_.push_back(std::move(action));
+    noteWork(kActionWalk);
     raw->startWithTarget(this);
     return raw;
 }
@@ -314,7 +370,10 @@ void Node::stopAllActions() {
         a->stop();
         destroyLater(std::shared_ptr<Action>(std::move(a)));
     }
-    if (!actionsTicking_) actions_.clear();
+    if (actionsTicking_)
+        actionsHoles_ = true;
+    else
+        actions_.clear();
 }
 
 void Node::stopAction(Action* action) {
@@ -323,7 +382,10 @@ void Node::stopAction(Action* action) {
     if (it == actions_.end()) return;
     (*it)->stop();
     destroyLater(std::shared_ptr<Action>(std::move(*it)));
-    if (!actionsTicking_) actions_.erase(it);
+    if (actionsTicking_)
+        actionsHoles_ = true;
+    else
+        actions_.erase(it);
 }
 
 size_t Node::getNumberOfRunningActions() const {
@@ -335,6 +397,10 @@ size_t Node::getNumberOfRunningActions() const {
 
 void Node::tickActions(float dt) {
     FrameScope scope;
+    tickActionsTree(dt);
+}
+
+void Node::tickActionsTree(float dt) {
     if (!actions_.empty() && ticksThisFrame()) {
         actionsTicking_ = true;
         // Actions started by these steps begin with the next frame.
@@ -346,16 +412,16 @@ void Node::tickActions(float dt) {
             if (actions_[i].get() == a && a->isDone()) {
                 a->stop();
                 destroyLater(std::shared_ptr<Action>(std::move(actions_[i])));
+                actionsHoles_ = true;
             }
         }
         actionsTicking_ = false;
-        actions_.erase(std::remove(actions_.begin(), actions_.end(), nullptr), actions_.end());
+        if (actionsHoles_) {
+            actions_.erase(std::remove(actions_.begin(), actions_.end(), nullptr), actions_.end());
+            actionsHoles_ = false;
+        }
     }
-    if (children_.empty()) return;
-    std::vector<Node*> kids;
-    snapshotChildren(kids);
-    for (Node* c : kids)
-        if (c->parent_ == this) c->tickActions(dt);
+    walkChildren<kActionWalk>([dt](Node* c) { c->tickActionsTree(dt); });
 }
 
 // ---- listeners -------------------------------------------------------------------------
@@ -387,17 +453,15 @@ void Node::onEnter(Scene* scene) {
     running_ = true;
     scene_ = scene;
     if (body_) body_->nodeEntered(scene);
-    std::vector<Node*> kids;
-    snapshotChildren(kids);
-    for (Node* c : kids)
-        if (c->parent_ == this && !c->running_) c->onEnter(scene);
+    forEachChildSnapshot([scene](Node* c) {
+        if (!c->running_) c->onEnter(scene);
+    });
 }
 
 void Node::onExit() {
-    std::vector<Node*> kids;
-    snapshotChildren(kids);
-    for (Node* c : kids)
-        if (c->parent_ == this && c->running_) c->onExit();
+    forEachChildSnapshot([](Node* c) {
+        if (c->running_) c->onExit();
+    });
     if (body_) body_->nodeExited();
     forgetListeners();
     running_ = false;

@@ -200,11 +200,29 @@ private:
     void detachChildren(bool deferDestruction);
     void tickUpdates(float dt);
     void tickTimers(float dt);
+    void tickActionsTree(float dt);
+    // The frame's three walks. A node's workBelow_ has a walk's bit while
+    // some node below it may have work for that walk (an update, a timer, an
+    // action); a walk passes by a subtree whose root has no work and no bit.
+    // Gaining work sets the bit up the ancestors at once (noteWork); a walk
+    // clears it where it finds the children have none left.
+    static constexpr uint8_t kUpdateWalk = 1, kTimerWalk = 2, kActionWalk = 4;
+    uint8_t ownWork() const;
+    void noteWork(uint8_t walks);
+    // Work of its own, or a bit, for the walk.
+    template <uint8_t Walk>
+    bool hasWorkFor() const;
+    // Ticks the children that have work for the walk, or nodes below that do.
+    template <uint8_t Walk, class F>
+    void walkChildren(F&& tick);
     void compactTimers();
     void forgetListeners();
     bool ticksThisFrame() const { return !paused_ && !pendingRemoval_; }
-    // Children in draw order, copied so that callbacks may add or remove children.
-    void snapshotChildren(std::vector<Node*>& out) const;
+    // Visits the children in draw order as they were when the walk began, so
+    // that callbacks may add, remove or re-order children: one added is not
+    // visited, one detached meanwhile is skipped.
+    template <class F>
+    void forEachChildSnapshot(F&& visit);
 
     Vec2 position_;
     Vec2 anchor_{0.f, 0.f};
@@ -219,9 +237,12 @@ private:
     bool pendingRemoval_ = false;
     bool descendantRemoval_ = false;
     bool updateScheduled_ = false;
+    uint8_t workBelow_ = 0;
     bool timersTicking_ = false;
     bool timersDirty_ = false;
     bool actionsTicking_ = false;
+    // Actions stopped or finished during the tick left empty places to drop.
+    bool actionsHoles_ = false;
     int zOrder_ = 0;
     int tag_ = -1;
     std::string name_;
