@@ -109,6 +109,19 @@ private:
     std::vector<cpShape*> shapes_;
 };
 
+// Whether any body of `space` is awake (so that the two sides can be seen to
+// simulate the same settling).
+bool anyAwake(cpSpace* space) {
+    bool awake = false;
+    cpSpaceEachBody(
+        space,
+        [](cpBody* b, void* data) {
+            if (cpBodyGetType(b) == CP_BODY_TYPE_DYNAMIC && !cpBodyIsSleeping(b)) *static_cast<bool*>(data) = true;
+        },
+        &awake);
+    return awake;
+}
+
 void perFrame(benchmark::State& state, int frames) {
     state.counters["per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * frames,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -129,14 +142,29 @@ void BM_LevelEngineFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     eng::testing::HeadlessEnv env;
     auto* d = eng::Director::getInstance();
+    int awakeFrames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         d->reset();
         d->runWithScene(levelScene(n));
+        auto* space = static_cast<cpSpace*>(d->getRunningScene()->getPhysicsWorld()->cpSpaceHandle());
         state.ResumeTiming();
         for (int f = 0; f < kSettleFrames; ++f) d->step(1.f / 60.f);
+        state.PauseTiming();
+        // Once, untimed: the frames in which the pile was still awake.
+        if (awakeFrames == 0) {
+            d->reset();
+            d->runWithScene(levelScene(n));
+            space = static_cast<cpSpace*>(d->getRunningScene()->getPhysicsWorld()->cpSpaceHandle());
+            for (int f = 0; f < kSettleFrames; ++f) {
+                d->step(1.f / 60.f);
+                awakeFrames += anyAwake(space);
+            }
+        }
+        state.ResumeTiming();
     }
     perFrame(state, kSettleFrames);
+    state.counters["awake_frames"] = awakeFrames;
 }
 
 void BM_LevelBareChipmunk(benchmark::State& state) {
@@ -146,7 +174,7 @@ void BM_LevelBareChipmunk(benchmark::State& state) {
     d->reset();
     eng::Scene* scene = env.runScene(levelScene(n));
     auto* from = static_cast<cpSpace*>(scene->getPhysicsWorld()->cpSpaceHandle());
-    int shapes = 0;
+    int shapes = 0, awakeFrames = 0;
     for (auto _ : state) {
         state.PauseTiming();
         auto bare = std::make_unique<BareCopy>(from);
@@ -154,11 +182,19 @@ void BM_LevelBareChipmunk(benchmark::State& state) {
         state.ResumeTiming();
         for (int f = 0; f < kSettleFrames; ++f) cpSpaceStep(bare->space(), 1.0 / 60.0);
         state.PauseTiming();
+        if (awakeFrames == 0) {
+            bare = std::make_unique<BareCopy>(from);
+            for (int f = 0; f < kSettleFrames; ++f) {
+                cpSpaceStep(bare->space(), 1.0 / 60.0);
+                awakeFrames += anyAwake(bare->space());
+            }
+        }
         bare.reset();
         state.ResumeTiming();
     }
     perFrame(state, kSettleFrames);
     state.counters["shapes"] = shapes;
+    state.counters["awake_frames"] = awakeFrames;
 }
 
 }  // namespace
