@@ -45,8 +45,9 @@ TEST(HeadlessStart, LoadsTheSoundAndImageLibrariesOnlyWhenNeeded) {
     std::string maps = mappedFiles();
     ASSERT_NE(maps.find("libSDL2-2.0"), std::string::npos) << "the maps are readable";
     EXPECT_EQ(maps.find("libSDL2_mixer"), std::string::npos);
-    if (!imagesMappedBefore)
+    if (!imagesMappedBefore) {
         EXPECT_EQ(maps.find("libSDL2_image"), std::string::npos) << "nothing was drawn, nothing decoded";
+    }
 
     // A screenshot draws the frame: the pictures are decoded and the PNG written.
     const std::string shot = dir.file("shot.png");
