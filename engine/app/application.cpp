@@ -122,7 +122,8 @@ int Application::run(const LaunchOptions& opts) {
         platform::EventHandlers handlers;
         handlers.enterBackground = [this] { applicationDidEnterBackground(); };
         handlers.enterForeground = [this] { applicationWillEnterForeground(); };
-        runWindowLoop(*d, platformLoopHost(), std::move(handlers), o.frames);
+        PlatformLoopHost host;
+        runWindowLoop(*d, host, std::move(handlers), o.frames);
     }
     if (status == 0 && !o.screenshot.empty() && d->getRenderView()) {
         if (!d->getRenderView()->renderer().saveScreenshot(o.screenshot)) {

@@ -5,33 +5,78 @@
 // window shows it anew (uncovered, resized).
 #pragma once
 
+#include <algorithm>
+
+#include "engine/director.h"
 #include "engine/platform/platform.h"
 
 namespace eng {
-
-class Director;
 
 // The length of one step, in a window and headless alike.
 inline constexpr float kFrameSeconds = 1.f / 60.f;
 
 // What the loop asks of the platform: the backend's own calls in the game,
-// a scripted clock and event source in tests.
-class LoopHost {
-public:
-    virtual ~LoopHost() = default;
-    virtual bool pollEvents(const platform::EventHandlers& handlers) = 0;
-    virtual void waitEvents(double seconds) = 0;
-    virtual double nowSeconds() = 0;
-    virtual void sleepSeconds(double seconds) = 0;
+// a scripted clock and event source in tests. A host is a template argument,
+// not a virtual interface: in the browser the waits give control back to the
+// page, which works only through direct calls (indirect calls are left out
+// of that instrumentation).
+struct PlatformLoopHost {
+    bool pollEvents(const platform::EventHandlers& h) { return platform::pollEvents(h); }
+    void waitEvents(double seconds) { platform::waitEvents(seconds); }
+    double nowSeconds() { return platform::nowSeconds(); }
+    void sleepSeconds(double seconds) { platform::sleepSeconds(seconds); }
 };
-
-// The platform's calls (platform.h).
-LoopHost& platformLoopHost();
 
 // Runs `d` until the window is closed, a step asks to quit, or `frames` steps
 // ran (0 or less: no limit). `handlers` get the background and foreground
 // events; their `exposed` is the loop's own. Wall time is clamped to 0.25 s
 // a pass, so a stall does not fast-forward the game.
-void runWindowLoop(Director& d, LoopHost& host, platform::EventHandlers handlers, long frames);
+template <class Host>
+void runWindowLoop(Director& d, Host& host, platform::EventHandlers handlers, long frames) {
+    // Longest stretch of wall time one pass may catch up: after a stall the
+    // game goes on where it was instead of fast-forwarding.
+    constexpr double kMaxCatchUp = 0.25;
+    // How long one wait for events lasts in the background.
+    constexpr double kBackgroundWait = 0.1;
+
+    bool redraw = false;
+    handlers.exposed = [&redraw] { redraw = true; };
+    double last = host.nowSeconds();
+    double acc = 0.0;
+    long done = 0;
+    while (host.pollEvents(handlers)) {
+        const double now = host.nowSeconds();
+        acc += std::min(now - last, kMaxCatchUp);
+        last = now;
+        if (!d.isAnimating()) {
+            // In the background nothing runs. The window keeps its last
+            // picture unless it was uncovered or resized: then the paused
+            // scene is drawn once, as it stands.
+            acc = 0.0;
+            if (redraw) d.render();
+            redraw = false;
+            host.waitEvents(kBackgroundWait);
+            last = host.nowSeconds();
+            continue;
+        }
+        bool stop = false;
+        int steps = 0;
+        while (acc >= kFrameSeconds && !stop) {
+            d.step(kFrameSeconds);
+            acc -= kFrameSeconds;
+            ++steps;
+            stop = d.isQuitRequested() || (frames > 0 && ++done >= frames);
+        }
+        // A frame is drawn only when the game moved on (vsync, when the
+        // display has it, paces the presents).
+        if (steps > 0) {
+            d.render();
+            redraw = false;
+        }
+        if (stop) break;
+        // Then sleep until the next step is due.
+        host.sleepSeconds(kFrameSeconds - acc - (host.nowSeconds() - now));
+    }
+}
 
 }  // namespace eng

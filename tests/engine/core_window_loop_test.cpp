@@ -24,7 +24,7 @@ namespace {
 
 // A clock that moves only when the loop sleeps or waits (and, if asked, while
 // a frame is presented, as a vsync-blocked present does).
-class ScriptedHost : public LoopHost {
+class ScriptedHost {
 public:
     double t = 100.0;
     // How long a sleep asked for `s` seconds really lasts.
@@ -42,18 +42,18 @@ public:
     std::vector<Pass> passes;
     int* presents = nullptr;
 
-    bool pollEvents(const platform::EventHandlers& h) override {
+    bool pollEvents(const platform::EventHandlers& h) {
         passes.push_back({Director::getInstance()->getFrameCount(), *presents});
         const int n = static_cast<int>(passes.size());
         if (onPass) onPass(n, h);
         return n < closeAtPass;
     }
-    void waitEvents(double seconds) override {
+    void waitEvents(double seconds) {
         ++passes.back().waits;
         t += seconds;
     }
-    double nowSeconds() override { return t; }
-    void sleepSeconds(double s) override {
+    double nowSeconds() { return t; }
+    void sleepSeconds(double s) {
         passes.back().slept = s;
         if (s > 0) t += sleepLasts(s);
     }
