@@ -142,26 +142,20 @@ void BM_LevelEngineFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     eng::testing::HeadlessEnv env;
     auto* d = eng::Director::getInstance();
+    // Once, untimed: the frames in which the pile was still awake.
     int awakeFrames = 0;
+    d->reset();
+    auto* space = static_cast<cpSpace*>(env.runScene(levelScene(n))->getPhysicsWorld()->cpSpaceHandle());
+    for (int f = 0; f < kSettleFrames; ++f) {
+        d->step(1.f / 60.f);
+        awakeFrames += anyAwake(space);
+    }
     for (auto _ : state) {
         state.PauseTiming();
         d->reset();
         d->runWithScene(levelScene(n));
-        auto* space = static_cast<cpSpace*>(d->getRunningScene()->getPhysicsWorld()->cpSpaceHandle());
         state.ResumeTiming();
         for (int f = 0; f < kSettleFrames; ++f) d->step(1.f / 60.f);
-        state.PauseTiming();
-        // Once, untimed: the frames in which the pile was still awake.
-        if (awakeFrames == 0) {
-            d->reset();
-            d->runWithScene(levelScene(n));
-            space = static_cast<cpSpace*>(d->getRunningScene()->getPhysicsWorld()->cpSpaceHandle());
-            for (int f = 0; f < kSettleFrames; ++f) {
-                d->step(1.f / 60.f);
-                awakeFrames += anyAwake(space);
-            }
-        }
-        state.ResumeTiming();
     }
     perFrame(state, kSettleFrames);
     state.counters["awake_frames"] = awakeFrames;
@@ -175,6 +169,13 @@ void BM_LevelBareChipmunk(benchmark::State& state) {
     eng::Scene* scene = env.runScene(levelScene(n));
     auto* from = static_cast<cpSpace*>(scene->getPhysicsWorld()->cpSpaceHandle());
     int shapes = 0, awakeFrames = 0;
+    {
+        BareCopy once(from);
+        for (int f = 0; f < kSettleFrames; ++f) {
+            cpSpaceStep(once.space(), 1.0 / 60.0);
+            awakeFrames += anyAwake(once.space());
+        }
+    }
     for (auto _ : state) {
         state.PauseTiming();
         auto bare = std::make_unique<BareCopy>(from);
@@ -182,13 +183,6 @@ void BM_LevelBareChipmunk(benchmark::State& state) {
         state.ResumeTiming();
         for (int f = 0; f < kSettleFrames; ++f) cpSpaceStep(bare->space(), 1.0 / 60.0);
         state.PauseTiming();
-        if (awakeFrames == 0) {
-            bare = std::make_unique<BareCopy>(from);
-            for (int f = 0; f < kSettleFrames; ++f) {
-                cpSpaceStep(bare->space(), 1.0 / 60.0);
-                awakeFrames += anyAwake(bare->space());
-            }
-        }
         bare.reset();
         state.ResumeTiming();
     }

@@ -370,10 +370,7 @@ void Node::stopAllActions() {
         a->stop();
         destroyLater(std::shared_ptr<Action>(std::move(a)));
     }
-    if (actionsTicking_)
-        actionsHoles_ = true;
-    else
-        actions_.clear();
+    if (!actionsTicking_) actions_.clear();
 }
 
 void Node::stopAction(Action* action) {
@@ -382,10 +379,7 @@ void Node::stopAction(Action* action) {
     if (it == actions_.end()) return;
     (*it)->stop();
     destroyLater(std::shared_ptr<Action>(std::move(*it)));
-    if (actionsTicking_)
-        actionsHoles_ = true;
-    else
-        actions_.erase(it);
+    if (!actionsTicking_) actions_.erase(it);
 }
 
 size_t Node::getNumberOfRunningActions() const {
@@ -412,14 +406,10 @@ void Node::tickActionsTree(float dt) {
             if (actions_[i].get() == a && a->isDone()) {
                 a->stop();
                 destroyLater(std::shared_ptr<Action>(std::move(actions_[i])));
-                actionsHoles_ = true;
             }
         }
         actionsTicking_ = false;
-        if (actionsHoles_) {
-            actions_.erase(std::remove(actions_.begin(), actions_.end(), nullptr), actions_.end());
-            actionsHoles_ = false;
-        }
+        actions_.erase(std::remove(actions_.begin(), actions_.end(), nullptr), actions_.end());
     }
     walkChildren<kActionWalk>([dt](Node* c) { c->tickActionsTree(dt); });
 }

@@ -241,8 +241,6 @@ private:
     bool timersTicking_ = false;
     bool timersDirty_ = false;
     bool actionsTicking_ = false;
-    // Actions stopped or finished during the tick left empty places to drop.
-    bool actionsHoles_ = false;
     int zOrder_ = 0;
     int tag_ = -1;
     std::string name_;

@@ -22,15 +22,11 @@ std::string levelName(const ::testing::TestParamInfo<int>& info) {
     return "level" + std::to_string(info.param);
 }
 
-#define SKIP_WITHOUT_TABLE(level) \
-    if (perch::levels::table_level(level) == nullptr) GTEST_SKIP() << "level " << (level) << " has no table yet"
-
 class EveryPiece : public ::testing::TestWithParam<int> {};
 
 // A missing picture or a polygon name the shape file lacks would leave a
 // piece without a body, hanging where it was put.
 TEST_P(EveryPiece, HasItsPictureAndABody) {
-    SKIP_WITHOUT_TABLE(GetParam());
     PlayEnv play;
     PlayLayer* layer = play.start(GetParam());
     ASSERT_NE(layer, nullptr);
@@ -56,7 +52,6 @@ TEST_P(EveryPiece, HasItsPictureAndABody) {
 // it is, with no debris and no sound.
 TEST_P(EveryPiece, IsTakenWithItsBreakKindOrStaysWhenTapped) {
     const int level = GetParam();
-    SKIP_WITHOUT_TABLE(level);
     const auto& pieces = perch::levels::table_level(level)->pieces;
     for (size_t i = 0; i < pieces.size(); ++i) {
         const int number = static_cast<int>(i) + 1;
@@ -122,7 +117,6 @@ class RecordedScript : public ::testing::TestWithParam<int> {};
 
 TEST_P(RecordedScript, ReplaysToTheRecordedWinAndSavesItsScore) {
     const int level = GetParam();
-    SKIP_WITHOUT_TABLE(level);
     const std::string text = readScript(level);
     ASSERT_FALSE(text.empty()) << "no levels/scripts/level" << level << ".txt";
     int score = 0, stars = 0;
@@ -150,7 +144,6 @@ class UntouchedPile : public ::testing::TestWithParam<int> {};
 // fall, no ending.
 TEST_P(UntouchedPile, HoldsTheChickForFiveSeconds) {
     const int level = GetParam();
-    SKIP_WITHOUT_TABLE(level);
     PlayEnv play;
     PlayLayer* layer = play.start(level);
     ASSERT_NE(layer, nullptr);
@@ -171,7 +164,6 @@ TEST_P(UntouchedPile, HoldsTheChickForFiveSeconds) {
 // under them) is over within three seconds; after that nothing slides, rolls
 // or tips, and nothing has left the screen.
 TEST_P(UntouchedPile, ComesToRestWithinThreeSeconds) {
-    SKIP_WITHOUT_TABLE(GetParam());
     PlayEnv play;
     PlayLayer* layer = play.start(GetParam());
     ASSERT_NE(layer, nullptr);
@@ -195,7 +187,6 @@ TEST_P(UntouchedPile, ComesToRestWithinThreeSeconds) {
 // Nobody taps: the countdown runs out with the chick still up.
 TEST_P(UntouchedPile, IsLostWhenTheTimeRunsOut) {
     const int level = GetParam();
-    SKIP_WITHOUT_TABLE(level);
     PlayEnv play;
     const perch::ReplayResult result = perch::playTapScript(level, {}, 45.f);
     EXPECT_EQ(result.outcome, perch::ReplayOutcome::LostTime) << perch::describe(result);

@@ -13,17 +13,11 @@
 
 namespace {
 
-using perch::levels::kRemovalPoint;
 using perch::levels::Tap;
 using playtest::PlayEnv;
 using playtest::debrisCount;
 using playtest::pointOnlyIn;
-
-// Taken pieces wait at the removal point, where they go on falling with
-// their bodies.
-bool taken(const eng::Sprite* s) {
-    return s->getPositionX() == kRemovalPoint.x && s->getPositionY() > kRemovalPoint.y - 1000.f;
-}
+using playtest::taken;
 
 // Level 1's planks never turn: take the bottom one and let the others drop.
 TEST(Level1, PlanksFallWithoutTurning) {

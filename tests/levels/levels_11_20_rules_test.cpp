@@ -15,15 +15,11 @@
 
 namespace {
 
-using perch::levels::kRemovalPoint;
 using perch::levels::Tap;
 using playtest::PlayEnv;
 using playtest::debrisCount;
 using playtest::pointOnlyIn;
-
-// Taken pieces wait out at the removal point, where they go on falling and
-// push each other about.
-bool taken(const eng::Sprite* s) { return s->getPositionX() > kRemovalPoint.x - 1000.f; }
+using playtest::taken;
 
 // Level 18: stone (1), box (2), long box (3), ice cube (4), bomb (5).
 struct BombCase {

@@ -12,11 +12,9 @@
 
 namespace {
 
-using perch::levels::kRemovalPoint;
 using playtest::PlayEnv;
 using playtest::debrisCount;
-
-bool taken(const eng::Sprite* s) { return s->getPositionX() == kRemovalPoint.x; }
+using playtest::taken;
 
 // Taps on every piece but the bomb (its box excluded), on the chick and on
 // the empty sky: nothing goes, nothing breaks, nothing blows up.

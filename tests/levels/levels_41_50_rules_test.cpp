@@ -14,39 +14,12 @@
 
 namespace {
 
-using perch::levels::kRemovalPoint;
 using perch::levels::Tap;
 using playtest::PlayEnv;
 using playtest::debrisCount;
+using playtest::pointOnlyIn;
+using playtest::taken;
 
-#define SKIP_WITHOUT_TABLE(level) \
-    if (perch::levels::table_level(level) == nullptr) GTEST_SKIP() << "level " << (level) << " is not in the game yet"
-
-// A point inside the boxes of all of `inside` and of no other touchable
-// piece, or none.
-std::optional<eng::Vec2> pointOnlyIn(PlayLayer& layer, const std::set<int>& inside) {
-    const auto& pieces = layer.levelDef()->pieces;
-    const eng::Rect box = layer.piece_sprite[*inside.begin() - 1]->getBoundingBox();
-    for (int iy = 1; iy < 20; ++iy) {
-        for (int ix = 1; ix < 20; ++ix) {
-            const eng::Vec2 p{box.getMinX() + box.size.width * ix / 20.f,
-                              box.getMinY() + box.size.height * iy / 20.f};
-            bool ok = true;
-            for (size_t i = 0; i < pieces.size() && ok; ++i) {
-                const int n = static_cast<int>(i) + 1;
-                const bool in = layer.piece_sprite[i]->getBoundingBox().containsPoint(p);
-                if (inside.count(n)) ok = in;
-                else if (pieces[i].tap != Tap::None) ok = !in;
-            }
-            if (ok) return p;
-        }
-    }
-    return std::nullopt;
-}
-
-// Taken pieces wait far off screen at the removal point, where those taken
-// one after the other fall and knock against each other.
-bool taken(const eng::Sprite* s) { return (s->getPosition() - kRemovalPoint).length() < 1000.f; }
 
 std::string name(int level, int piece) {
     return "level" + std::to_string(level) + "_piece" + std::to_string(piece);
@@ -65,10 +38,9 @@ class LateTapRemoval : public ::testing::TestWithParam<Break> {};
 // nothing. A second tap on the same spot finds nothing there.
 TEST_P(LateTapRemoval, BreaksWithItsKindOnce) {
     const Break b = GetParam();
-    SKIP_WITHOUT_TABLE(b.level);
     PlayEnv play;
     PlayLayer* layer = play.start(b.level);
-    const auto at = pointOnlyIn(*layer, {b.piece});
+    const auto at = pointOnlyIn(*layer, {b.piece}, 20);
     ASSERT_TRUE(at.has_value());
     play.tap(*at);
     EXPECT_TRUE(taken(layer->piece_sprite[b.piece - 1]));
@@ -97,7 +69,6 @@ class LatePieces : public ::testing::TestWithParam<int> {};
 // the piece is now takes it away.
 TEST_P(LatePieces, CanBeTappedAway) {
     const int level = GetParam();
-    SKIP_WITHOUT_TABLE(level);
     PlayEnv play;
     PlayLayer* layer = play.start(level);
     for (size_t i = 0; i < layer->piece_sprite.size(); ++i) {
@@ -115,10 +86,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, LatePieces, ::testing::Values(43, 44, 46, 47, 4
 // Boxes that overlap: a tap in both takes both, in test order, each with its
 // own break and debris; the later one's kind is the one kept.
 TEST(Level48, OneTapInTheBallAndACrossTakesBoth) {
-    SKIP_WITHOUT_TABLE(48);
     PlayEnv play;
     PlayLayer* layer = play.start(48);
-    const auto at = pointOnlyIn(*layer, {7, 13});
+    const auto at = pointOnlyIn(*layer, {7, 13}, 20);
     ASSERT_TRUE(at.has_value()) << "the top ball's box no longer meets the cross beside it";
     play.tap(*at);
     EXPECT_TRUE(taken(layer->piece_sprite[6]));
@@ -132,7 +102,6 @@ TEST(Level48, OneTapInTheBallAndACrossTakesBoth) {
 // Level 45's stone is drawn turned a quarter round: its tap box is that of
 // the turned picture, as tall as the image is wide.
 TEST(Level45, TheStoneIsTurnedAndSoIsItsBox) {
-    SKIP_WITHOUT_TABLE(45);
     PlayEnv play;
     PlayLayer* layer = play.start(45);
     eng::Sprite* stone = layer->piece_sprite[10];
@@ -152,7 +121,6 @@ TEST(Level45, TheStoneIsTurnedAndSoIsItsBox) {
 TEST(Level44, LoadsNoShapeFile) {
     for (int level : {44, 43}) {
         SCOPED_TRACE(level);
-        if (!perch::levels::table_level(level)) continue;
         PlayEnv play;
         PlayLayer* layer = play.start(level);
         const bool chickFile = MyBodyParser::getInstance()->bodyFormJson(layer->chick_sprite, "angry") != nullptr;

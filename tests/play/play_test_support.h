@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -162,25 +163,33 @@ inline int debrisCount(PlayEnv& play) {
                             play.spritesWithTexture("p3.png").size());
 }
 
-// A point in piece `number`'s box that lies in no other touchable piece's box
-// (so a tap there takes only that piece), or none.
-inline std::optional<eng::Vec2> pointOnlyIn(PlayLayer& layer, int number) {
+// Taken pieces wait far off screen to the right, at the removal point, where
+// they go on falling and knock against each other.
+inline bool taken(const eng::Sprite* s) { return s->getPositionX() > perch::levels::kRemovalPoint.x - 1000.f; }
+
+// A point inside the boxes of all of `inside` and of no other touchable
+// piece (so a tap there takes just those), or none; the first piece's box is
+// searched on a `grid` x `grid` lattice.
+inline std::optional<eng::Vec2> pointOnlyIn(PlayLayer& layer, const std::set<int>& inside, int grid = 10) {
     const auto& pieces = layer.levelDef()->pieces;
-    const eng::Rect box = layer.piece_sprite[number - 1]->getBoundingBox();
-    for (int iy = 1; iy < 10; ++iy) {
-        for (int ix = 1; ix < 10; ++ix) {
-            const eng::Vec2 p{box.getMinX() + box.size.width * ix / 10.f,
-                              box.getMinY() + box.size.height * iy / 10.f};
-            bool alone = true;
-            for (size_t i = 0; i < pieces.size() && alone; ++i) {
-                if (static_cast<int>(i) + 1 == number || pieces[i].tap == perch::levels::Tap::None)
-                    continue;
-                alone = !layer.piece_sprite[i]->getBoundingBox().containsPoint(p);
+    const eng::Rect box = layer.piece_sprite[*inside.begin() - 1]->getBoundingBox();
+    for (int iy = 1; iy < grid; ++iy) {
+        for (int ix = 1; ix < grid; ++ix) {
+            const eng::Vec2 p{box.getMinX() + box.size.width * ix / grid,
+                              box.getMinY() + box.size.height * iy / grid};
+            bool ok = true;
+            for (size_t i = 0; i < pieces.size() && ok; ++i) {
+                const bool in = layer.piece_sprite[i]->getBoundingBox().containsPoint(p);
+                if (inside.count(static_cast<int>(i) + 1)) ok = in;
+                else if (pieces[i].tap != perch::levels::Tap::None) ok = !in;
             }
-            if (alone) return p;
+            if (ok) return p;
         }
     }
     return std::nullopt;
+}
+inline std::optional<eng::Vec2> pointOnlyIn(PlayLayer& layer, int number) {
+    return pointOnlyIn(layer, std::set<int>{number});
 }
 
 }  // namespace playtest
