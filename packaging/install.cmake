@@ -101,9 +101,10 @@ if(APPSTREAMCLI)
            COMMAND ${APPSTREAMCLI} validate --no-net ${CMAKE_BINARY_DIR}/${PERCH_APP_ID}.metainfo.xml)
 endif()
 
-# lintian (installed by scripts/setup) passes the package with no error and no warning.
+# lintian (installed by scripts/setup) passes the package with no error and
+# no warning. The package is made from the plain build, not an instrumented one.
 find_program(LINTIAN lintian)
-if(LINTIAN)
+if(LINTIAN AND NOT PERCH_SANITIZE AND NOT PERCH_FUZZ)
   add_test(NAME Packaging.LintianPassesTheDeb
            COMMAND ${CMAKE_SOURCE_DIR}/packaging/lintian_check.sh ${CMAKE_CPACK_COMMAND} ${CMAKE_BINARY_DIR})
   set_tests_properties(Packaging.LintianPassesTheDeb PROPERTIES TIMEOUT 600)
