@@ -226,19 +226,25 @@ void PlayLayer::pressPulse(eng::Node* node) {
 bool PlayLayer::onTouchBegan(eng::Touch* touch, eng::Event*) {
     touch_point = convertToNodeSpace(touch->getLocation());
     // A top button does not take the touch: the level's rules still see it,
-    // and its scene change waits for the next frame.
+    // and its scene change waits for the next frame. But a touch on a button
+    // is not a near miss of a piece.
+    bool on_button = false;
     if (levels_btn->getBoundingBox().containsPoint(touch_point)) {
+        on_button = true;
         clickSound();
         pressPulse(levels_btn);
         levels_method();
     }
     if (refresh_btn->getBoundingBox().containsPoint(touch_point)) {
+        on_button = true;
         clickSound();
         pressPulse(refresh_btn);
         replay_method();
     }
     // Only the rules of the level that was built here, while it is `lvl`.
-    if (built_level_ == lvl) perch::levels::apply_touch_rules(def_, *this);
+    if (built_level_ == lvl)
+        perch::levels::apply_touch_rules(
+            def_, *this, on_button ? perch::levels::Reach::BoxesOnly : perch::levels::Reach::Finger);
     return true;
 }
 
