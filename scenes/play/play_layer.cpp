@@ -331,8 +331,12 @@ void PlayLayer::holdChickInView() {
     const float dy = inside(box.getMinY(), box.getMaxY(), visible_size.height);
     if (dx == 0.f && dy == 0.f) return;
     chick_sprite->setPosition(chick_sprite->getPosition() + eng::Vec2{dx, dy});
-    // The world goes on after the loss: a fixed body keeps it where it is shown.
-    if (chick_body) chick_body->setDynamic(false);
+    // The world goes on after the loss: a fixed body keeps the chick where it
+    // is shown, and one that touches nothing leaves the pile's fall alone.
+    if (chick_body) {
+        chick_body->setDynamic(false);
+        chick_body->setCollisionBitmask(0);
+    }
 }
 
 void PlayLayer::gameover() {

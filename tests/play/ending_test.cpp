@@ -151,7 +151,8 @@ TEST(FallWatch, HeightsAreRawPointsAndLevelTwentyIsLower) {
 
 // A chick that rolled off the end of the ground is held where it left, its
 // box just inside the visible frame, and stays there while the world goes
-// on; the panel says it fell. One still on screen is left where it is.
+// on, in the way of no piece; the panel says it fell. One still on screen is
+// left where it is.
 TEST(FallWatch, AChickThatLeftTheScreenIsHeldAtItsEdge) {
     struct Case {
         eng::Size frame;
@@ -182,6 +183,7 @@ TEST(FallWatch, AChickThatLeftTheScreenIsHeldAtItsEdge) {
         EXPECT_GE(box.getMinY(), 0.f);
         EXPECT_LE(box.getMaxY(), c.frame.height);
         EXPECT_FALSE(layer->chick_body->isDynamic());
+        EXPECT_EQ(layer->chick_body->getCollisionBitmask(), 0u) << "the held chick stops no piece";
         // The feathers fly where the chick is shown.
         EXPECT_EQ(play.childrenOfType<eng::ParticleSystem>().back()->getPosition(), held);
         play.run(2.f);
