@@ -29,10 +29,10 @@ enum class Reach { BoxesOnly, Finger };
 // units, when the touch is in no touchable box at all. On a phone 390 CSS
 // pixels wide a design unit is half a CSS pixel, about 0.08 mm: 32 units is
 // 16 CSS pixels, 2.7 mm, so a 14-unit plank (1.2 mm) answers to a band 78
-// units (40 CSS pixels, 6.5 mm) tall, about what a finger pad covers and
-// near the 44-48 pixel targets of the touch guidelines; yet it is under half
-// the width of a box, so a tap in a wide gap or on the middle of a stone
-// takes nothing.
+// units (40 CSS pixels, 6.5 mm) tall, about a finger pad and near the 44-48
+// pixel targets of the touch guidelines. Yet it is a third of the shorter
+// side of a typical piece (about 96 units), so a tap on the middle of a
+// stone, or in a gap wider than 64 units, still takes nothing.
 inline constexpr float kFingerReach = 32.f;
 
 // How far p lies outside box, in design units on a screen of design scale
