@@ -84,7 +84,7 @@ void main() {
     vec2 p = (gl_FragCoord.xy - u_rect.xy) / u_rect.zw;
     vec2 e = clamp(p, 0.5 * u_texel, 1.0 - 0.5 * u_texel);
     vec2 d = abs(p - e) * u_rect.zw;
-    gl_FragColor = vec4(texture2D(u_band, e, log2(1.0 + max(d.x, d.y) * 0.25)).rgb, 1.0);
+    gl_FragColor = vec4(texture2D(u_band, e, log2(1.0 + max(d.x, d.y))).rgb, 1.0);
 })";
 
 unsigned compile(unsigned kind, const char* source) {
