@@ -16,7 +16,11 @@ recorded scripts (?level=N&replay=levels/scripts/levelN.txt, measured from the
 first frame, while the pile comes down).
 
     bench/web_pacing.py [--site DIR] [--rates 1,4,6] [--seconds 6] [--cases ...]
-                        [--device phone|desktop|WxH@RATIO] [--json FILE]
+                        [--device phone|desktop|WxH@RATIO] [--json FILE] [--ceiling]
+
+--ceiling first measures a bare page with a WebGL canvas of the same size,
+only cleared ("webgl-clear") or covered by one textured quad ("webgl-quad")
+each frame: what the browser's GPU itself allows, whatever the game does.
 
 Prints one Markdown table. The slowdown stands for a slower phone's CPU; the
 WebGL drawing itself runs in Chromium's GPU process (here SwiftShader, on the
@@ -51,6 +55,41 @@ RECORDER = """(() => {
     };
     requestAnimationFrame(tick);
 })();"""
+
+# What the browser's GPU manages on its own at the same screen size: a bare
+# page whose canvas covers the window at its pixel size, cleared and then
+# covered once by a textured quad (?quad=1) each animation frame. Here
+# Chromium's GPU is SwiftShader, on the same CPU cores as everything else.
+CEILING = """<!doctype html><meta name="viewport" content="width=device-width, initial-scale=1">
+<style>html, body { margin: 0; height: 100%; overflow: hidden } canvas { position: fixed }</style>
+<canvas id="canvas"></canvas><script>
+const c = document.getElementById('canvas'), ratio = devicePixelRatio;
+c.style.width = innerWidth + 'px'; c.style.height = innerHeight + 'px';
+c.width = Math.round(innerWidth * ratio); c.height = Math.round(innerHeight * ratio);
+const gl = c.getContext('webgl2', {alpha: false, antialias: false, depth: false});
+const quad = new URLSearchParams(location.search).has('quad');
+const shader = (kind, text) => { const s = gl.createShader(kind); gl.shaderSource(s, text);
+  gl.compileShader(s); return s; };
+const p = gl.createProgram();
+gl.attachShader(p, shader(gl.VERTEX_SHADER, 'attribute vec2 a; varying vec2 t; ' +
+  'void main() { t = a * 0.5 + 0.5; gl_Position = vec4(a, 0.0, 1.0); }'));
+gl.attachShader(p, shader(gl.FRAGMENT_SHADER, 'precision mediump float; uniform sampler2D s; ' +
+  'varying vec2 t; void main() { gl_FragColor = texture2D(s, t); }'));
+gl.bindAttribLocation(p, 0, 'a'); gl.linkProgram(p); gl.useProgram(p);
+gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1]), gl.STATIC_DRAW);
+gl.enableVertexAttribArray(0); gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+const texels = new Uint8Array(768 * 1024 * 4).map((_, i) => i * 7);
+gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 768, 1024, 0, gl.RGBA, gl.UNSIGNED_BYTE, texels);
+gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.LINEAR);
+window.Module = {perchFrames: 0};
+const frame = () => { gl.clear(gl.COLOR_BUFFER_BIT); if (quad) gl.drawArrays(gl.TRIANGLES, 0, 6);
+  Module.perchFrames++; Module.perchFirstFrame = Module.perchFirstFrame || performance.now();
+  requestAnimationFrame(frame); };
+requestAnimationFrame(frame);
+</script>"""
+CEILING_CASES = {"webgl-clear": "ceiling.html", "webgl-quad": "ceiling.html?quad=1"}
 
 DEVICES = {"phone": (390, 844, 3.0, True), "desktop": (1280, 720, 1.0, False)}
 
@@ -106,6 +145,8 @@ def main():
     parser.add_argument("--device", default="phone")
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
     parser.add_argument("--json", help="also write the figures here")
+    parser.add_argument("--ceiling", action="store_true",
+                        help="first measure a bare WebGL page of the same size (the GPU's own limit)")
     args = parser.parse_args()
     site = os.path.abspath(args.site)
     if not os.path.exists(os.path.join(site, "index.html")):
@@ -115,8 +156,18 @@ def main():
     rates = [float(r) for r in args.rates.split(",")]
     cases = args.cases.split(",")
 
+    if args.ceiling:
+        bare = tempfile.mkdtemp(prefix="perch-ceiling-")
+        with open(os.path.join(bare, "ceiling.html"), "w") as f:
+            f.write(CEILING)
+        ceiling = serve(bare)
+        cases = list(CEILING_CASES) + cases
     server = serve(site)
     base = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    urls = {name: base + query for name, query in CASES.items()}
+    if args.ceiling:
+        urls.update({name: f"http://127.0.0.1:{ceiling.server_address[1]}/{page}"
+                     for name, page in CEILING_CASES.items()})
     profile = tempfile.mkdtemp(prefix="perch-pacing-")
     page = Page(args.chromium, profile, window=f"{width},{height}")
     results = []
@@ -137,7 +188,7 @@ def main():
             # screen once its fade-in is over.
             warmup = 0.0 if "replay" in case else 1.5
             for rate in rates:
-                r = measure(page, base + CASES[case], rate, args.seconds, warmup)
+                r = measure(page, urls[case], rate, args.seconds, warmup)
                 r.update(case=case, rate=rate)
                 results.append(r)
                 print(f"| {case} | {rate:g}x | {r['median_ms']:.1f} | {r['p99_ms']:.1f} "
@@ -146,6 +197,9 @@ def main():
         page.close()
         server.shutdown()
         shutil.rmtree(profile, ignore_errors=True)
+        if args.ceiling:
+            ceiling.shutdown()
+            shutil.rmtree(bare, ignore_errors=True)
     if args.json:
         with open(args.json, "w") as f:
             json.dump(results, f, indent=1)

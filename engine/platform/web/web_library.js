@@ -143,6 +143,13 @@ var PerchWebLibrary = {
     if (Module['perchFit']) Module['perchFit']();
   },
 
+  // The canvas's pixel size, as the page last fitted it.
+  perch_web_canvas_size__deps: ['$PerchWeb'],
+  perch_web_canvas_size: function(w, h) {
+    HEAP32[w >> 2] = PerchWeb.canvas.width;
+    HEAP32[h >> 2] = PerchWeb.canvas.height;
+  },
+
   perch_web_picture__deps: ['$PerchWeb'],
   perch_web_picture: function(x, y, w, h) {
     PerchWeb.picture = [x, y, w, h];
@@ -190,10 +197,11 @@ var PerchWebLibrary = {
   // 0.1 s at most: a hidden page draws none, and its events must still come).
   perch_web_wait_frame: function() {
     return Asyncify.handleSleep(function(wakeUp) {
-      var woken = false;
-      var wake = function() { if (!woken) { woken = true; wakeUp(); } };
-      requestAnimationFrame(wake);
-      setTimeout(wake, 100);
+      // Whichever comes first cancels the other: a timer left behind would
+      // wake the page for nothing, sixty times a second.
+      var frame = 0, timer = 0;
+      frame = requestAnimationFrame(function() { clearTimeout(timer); wakeUp(); });
+      timer = setTimeout(function() { cancelAnimationFrame(frame); wakeUp(); }, 100);
     });
   },
 

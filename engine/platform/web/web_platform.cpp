@@ -4,7 +4,6 @@
 // frame. The loop in engine/app runs unchanged: waiting for the next frame
 // hands control back to the browser (Asyncify), so the page stays live.
 #include <emscripten.h>
-#include <emscripten/html5.h>
 
 #include <cmath>
 
@@ -22,6 +21,7 @@ extern "C" {
 void perch_web_canvas_init(int width, int height);
 void perch_web_canvas_present(const uint8_t* rgba, int width, int height);
 void perch_web_picture(int x, int y, int w, int h);
+void perch_web_canvas_size(int* w, int* h);
 void perch_web_wait_frame();
 int perch_web_next_event(int* id, float* x, float* y);
 }
@@ -47,7 +47,7 @@ public:
     void beginFrame(Size visibleSize) override {
         SoftwareRenderer::beginFrame(visibleSize);
         int cw = 0, ch = 0;
-        emscripten_get_canvas_element_size("#canvas", &cw, &ch);
+        perch_web_canvas_size(&cw, &ch);
         const PictureRect r = fitPicture(cw, ch, visibleSize);
         if (r.x != rect_.x || r.y != rect_.y || r.w != rect_.w || r.h != rect_.h) {
             rect_ = r;

@@ -13,6 +13,7 @@
 extern "C" {
 // web_library.js
 void perch_web_picture(int x, int y, int w, int h);
+void perch_web_canvas_size(int* w, int* h);
 void perch_web_frame_done();
 }
 
@@ -208,7 +209,23 @@ bool WebGlRenderer::init() {
     // WebGL 1 has mipmaps only for power-of-two sizes: there the margins
     // show the edge unblurred.
     mipmaps_ = a.majorVersion == 2;
+    // A phone may take the GPU's memory from a page in the background: then
+    // everything is made and uploaded again once the browser gives it back.
+    auto lost = [](int, const void*, void* self) -> EM_BOOL {
+        static_cast<WebGlRenderer*>(self)->state_ = State::Lost;
+        return EM_TRUE;  // asks the browser to restore the context
+    };
+    auto restored = [](int, const void*, void* self) -> EM_BOOL {
+        static_cast<WebGlRenderer*>(self)->state_ = State::Restored;
+        return EM_TRUE;
+    };
+    emscripten_set_webglcontextlost_callback(kCanvas, this, EM_FALSE, lost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_FALSE, restored);
+    return makeResources();
+}
 
+// The programs, buffers and targets of a fresh context.
+bool WebGlRenderer::makeResources() {
     sceneProgram_ = link(kSceneVertex, kSceneFragment);
     marginProgram_ = link(kMarginVertex, kMarginFragment);
     if (!sceneProgram_ || !marginProgram_) return false;
@@ -230,15 +247,28 @@ bool WebGlRenderer::init() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2),
                  indices.data(), GL_STATIC_DRAW);
+    // One vertex buffer, bound for good: the scene's quads, then the margins'.
     glGenBuffers(1, &vertexBuffer_);
-    const float tri[6] = {-1.f, -1.f, 3.f, -1.f, -1.f, 3.f};
-    glGenBuffers(1, &fullScreen_);
-    glBindBuffer(GL_ARRAY_BUFFER, fullScreen_);
-    glBufferData(GL_ARRAY_BUFFER, sizeof tri, tri, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    for (unsigned i = 0; i < 3; ++i) glEnableVertexAttribArray(i);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(8));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void*>(16));
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_BLEND);
+    blend_ = Blend::Opaque;
+    glEnable(GL_SCISSOR_TEST);
+    scissor_[2] = -1;
 
     const uint8_t white[4] = {255, 255, 255, 255};
-    white_ = newTexture(1, 1, white);
-    for (Band& b : bands_) glGenFramebuffers(1, &b.fbo);
+    white_ = makeTexture(1, 1, white);
+    for (Band& b : bands_) {
+        b.tex = 0;
+        glGenFramebuffers(1, &b.fbo);
+    }
+    fitted_ = false;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     vertices_.reserve(static_cast<size_t>(kMaxQuads) * 4);
@@ -246,17 +276,34 @@ bool WebGlRenderer::init() {
 }
 
 WebGlRenderer::~WebGlRenderer() {
+    if (context_ <= 0) return;  // none was made
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, nullptr);
+    emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, nullptr);
+    dropUploads();
+    emscripten_webgl_destroy_context(context_);
+}
+
+// The textures' uploads are left to free themselves (and be made again).
+void WebGlRenderer::dropUploads() {
     for (Upload* u : uploads_) {
         u->owner = nullptr;
-        glDeleteTextures(1, &u->tex);
+        if (state_ == State::Live) glDeleteTextures(1, &u->tex);
     }
-    emscripten_webgl_destroy_context(context_);
+    uploads_.clear();
 }
 
 void WebGlRenderer::beginFrame(Size visibleSize) {
     design_ = visibleSize;
+    if (state_ == State::Restored) {
+        state_ = State::Lost;
+        dropUploads();
+        if (makeResources()) state_ = State::Live;
+    }
+    vertices_.clear();
+    batches_.clear();
+    if (state_ != State::Live) return;
     int cw = 0, ch = 0;
-    emscripten_get_canvas_element_size(kCanvas, &cw, &ch);
+    perch_web_canvas_size(&cw, &ch);
     cw = std::max(1, cw);
     ch = std::max(1, ch);
     if (cw != canvasW_ || ch != canvasH_ || !fitted_) {
@@ -267,8 +314,6 @@ void WebGlRenderer::beginFrame(Size visibleSize) {
         perch_web_picture(rect_.x, rect_.y, rect_.w, rect_.h);
         placeBands();
     }
-    vertices_.clear();
-    batches_.clear();
     cleared_ = false;
     setClip(nullptr);
 }
@@ -296,7 +341,7 @@ void WebGlRenderer::placeBands() {
         std::copy(place[i] + 4, place[i] + 8, b.margin);
         if (!b.on) continue;
         if (b.tex) glDeleteTextures(1, &b.tex);
-        b.tex = newTexture(b.band[2], b.band[3], nullptr);
+        b.tex = makeTexture(b.band[2], b.band[3], nullptr);
         if (mipmaps_) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, b.fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, b.tex, 0);
@@ -305,8 +350,24 @@ void WebGlRenderer::placeBands() {
 }
 
 void WebGlRenderer::endFrame() {
-    flush();
-    drawMargins();
+    if (state_ != State::Live) {
+        vertices_.clear();
+        batches_.clear();
+        return;
+    }
+    // The margins' quads go up with the scene's and are drawn last.
+    if (static_cast<int>(vertices_.size()) > (kMaxQuads - 4) * 4) flush(false);
+    marginFirst_ = static_cast<int>(vertices_.size() / 4);
+    for (const Band& b : bands_) {
+        if (!b.on) continue;
+        const float x0 = b.margin[0] * 2.f / canvasW_ - 1.f;
+        const float x1 = (b.margin[0] + b.margin[2]) * 2.f / canvasW_ - 1.f;
+        const float y0 = b.margin[1] * 2.f / canvasH_ - 1.f;
+        const float y1 = (b.margin[1] + b.margin[3]) * 2.f / canvasH_ - 1.f;
+        for (const auto& [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})
+            vertices_.push_back({x, y, 0.f, 0.f, {0, 0, 0, 0}});
+    }
+    flush(true);
     perch_web_frame_done();
 }
 
@@ -326,7 +387,7 @@ unsigned WebGlRenderer::texture(Texture& t) {
         if (a == 255) continue;
         for (int k = 0; k < 3; ++k) pre[i + k] = static_cast<uint8_t>((pre[i + k] * a + 127) / 255);
     }
-    u = new Upload{this, newTexture(t.getPixelsWide(), t.getPixelsHigh(), pre.data())};
+    u = new Upload{this, makeTexture(t.getPixelsWide(), t.getPixelsHigh(), pre.data())};
     uploads_.insert(u);
     t.backendHandle = u;
     t.releaseBackendHandle = &releaseUpload;
@@ -339,7 +400,7 @@ void WebGlRenderer::quad(unsigned tex, Blend blend, const Vec2 (&p)[4], const fl
     const float a = std::clamp(c.a, 0.f, 1.f);
     if (toByte(a) == 0) return;
     if (blend == Blend::Opaque && toByte(a) < 255) blend = Blend::Over;
-    if (static_cast<int>(vertices_.size()) >= kMaxQuads * 4) flush();
+    if (static_cast<int>(vertices_.size()) >= kMaxQuads * 4) flush(false);
     const int quads = static_cast<int>(vertices_.size() / 4);
     Batch* last = batches_.empty() ? nullptr : &batches_.back();
     if (!last || last->tex != tex || last->blend != blend ||
@@ -367,7 +428,8 @@ void WebGlRenderer::quad(unsigned tex, Blend blend, const Vec2 (&p)[4], const fl
 
 void WebGlRenderer::drawTexturedQuad(Texture& t, const Rect& src, Vec2 bl, Vec2 br, Vec2 tr,
                                      Vec2 tl, Color4F color, BlendMode blend) {
-    if (clipEmpty_ || t.getPixelsWide() <= 0 || t.getPixelsHigh() <= 0) return;
+    if (state_ != State::Live || clipEmpty_ || t.getPixelsWide() <= 0 || t.getPixelsHigh() <= 0)
+        return;
     const unsigned tex = texture(t);
     if (!tex) return;
     const float tw = static_cast<float>(t.getPixelsWide()), th = static_cast<float>(t.getPixelsHigh());
@@ -407,66 +469,84 @@ void WebGlRenderer::setClip(const Rect* clip) {
 }
 
 // Draws what was recorded: first into the bands (only the batches that reach
-// them), then onto the canvas. Each target is drawn in one go, without
-// switching back and forth, which costs dearly on some GPUs.
-void WebGlRenderer::flush() {
+// them), then onto the canvas, and at the end of the frame the margins. Each
+// target is drawn in one go, without switching back and forth, which costs
+// dearly on some GPUs.
+void WebGlRenderer::flush(bool margins) {
     glUseProgram(sceneProgram_);
-    if (!batches_.empty()) {
-        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    if (!vertices_.empty()) {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                      vertices_.data(), GL_STREAM_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
-        glEnableVertexAttribArray(0);
-        glEnableVertexAttribArray(1);
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(8));
-        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
-                              reinterpret_cast<void*>(16));
     }
-    glActiveTexture(GL_TEXTURE0);
     for (Band& b : bands_) {
         if (!b.on) continue;
         glBindFramebuffer(GL_FRAMEBUFFER, b.fbo);
         // The whole picture's projection, shifted so that the band falls on the texture.
         glViewport(-b.band[0], -b.band[1], rect_.w, rect_.h);
-        if (!cleared_) {
-            glDisable(GL_SCISSOR_TEST);
-            glClearColor(0.f, 0.f, 0.f, 1.f);
-            glClear(GL_COLOR_BUFFER_BIT);
-        }
-        drawBatches(b.band);
+        if (!cleared_) clear();
+        drawBatches(b.band, 0, 0);
         if (mipmaps_) {
-            glBindTexture(GL_TEXTURE_2D, b.tex);
+            bindTexture(b.tex);
             glGenerateMipmap(GL_TEXTURE_2D);
         }
     }
     // The canvas: the picture in its place (GL counts rows from the bottom).
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!cleared_) {
-        glDisable(GL_SCISSOR_TEST);
-        glViewport(0, 0, canvasW_, canvasH_);
-        glClearColor(0.f, 0.f, 0.f, 1.f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        cleared_ = true;
-    }
+    if (!cleared_) clear();
+    cleared_ = true;
     glViewport(rect_.x, glY(), rect_.w, rect_.h);
     const int whole[4] = {0, 0, rect_.w, rect_.h};
-    drawBatches(whole);
+    drawBatches(whole, rect_.x, glY());
+    if (margins) drawMargins();
     vertices_.clear();
     batches_.clear();
 }
 
-// The batches that reach `area` (picture pixels: x, y, w, h), each clipped to
-// it, drawn into the bound target whose origin is the area's.
-void WebGlRenderer::drawBatches(const int (&area)[4]) {
-    if (batches_.empty()) return;
-    const bool onCanvas = area[2] == rect_.w && area[3] == rect_.h;
-    const int ox = onCanvas ? rect_.x : 0, oy = onCanvas ? glY() : 0;
+void WebGlRenderer::clear() {
+    setBlend(Blend::Opaque);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
-    unsigned bound = 0;
-    int blending = -1;
-    Blend func = Blend::Opaque;
+    scissor_[2] = -1;  // the next draw sets it again
+}
+
+unsigned WebGlRenderer::makeTexture(int w, int h, const void* pixels) {
+    bound_ = newTexture(w, h, pixels);
+    return bound_;
+}
+
+void WebGlRenderer::bindTexture(unsigned tex) {
+    if (tex == bound_) return;
+    glBindTexture(GL_TEXTURE_2D, tex);
+    bound_ = tex;
+}
+
+void WebGlRenderer::setBlend(Blend blend) {
+    if (blend == blend_) return;
+    if (blend == Blend::Opaque) {
+        glDisable(GL_BLEND);
+    } else {
+        if (blend_ == Blend::Opaque) glEnable(GL_BLEND);
+        // Additive light changes only the colour; "blend" is one
+        // premultiplied colour over the other.
+        if (blend == Blend::Add)
+            glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+        else
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    blend_ = blend;
+}
+
+void WebGlRenderer::setScissor(int x, int y, int w, int h) {
+    const int r[4] = {x, y, w, h};
+    if (std::equal(r, r + 4, scissor_)) return;
+    glScissor(x, y, w, h);
+    std::copy(r, r + 4, scissor_);
+}
+
+// The batches that reach `area` (picture pixels: x, y, w, h), each clipped to
+// it, drawn into the bound target where the area's corner is at (ox, oy).
+void WebGlRenderer::drawBatches(const int (&area)[4], int ox, int oy) {
     for (const Batch& b : batches_) {
         const int x0 = std::max(b.clip[0], area[0]), y0 = std::max(b.clip[1], area[1]);
         const int x1 = std::min(b.clip[0] + b.clip[2], area[0] + area[2]);
@@ -474,49 +554,31 @@ void WebGlRenderer::drawBatches(const int (&area)[4]) {
         if (x1 <= x0 || y1 <= y0 || b.x1 < area[0] || b.x0 > area[0] + area[2] ||
             b.y1 < area[1] || b.y0 > area[1] + area[3])
             continue;
-        if (b.tex != bound) glBindTexture(GL_TEXTURE_2D, bound = b.tex);
-        const bool blended = b.blend != Blend::Opaque;
-        if (static_cast<int>(blended) != blending) {
-            blending = blended;
-            blended ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
-        }
-        if (blended && b.blend != func) {
-            func = b.blend;
-            // Additive light changes only the colour; "blend" is one
-            // premultiplied colour over the other.
-            if (func == Blend::Add)
-                glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
-            else
-                glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        }
-        glScissor(ox + x0 - area[0], oy + y0 - area[1], x1 - x0, y1 - y0);
+        bindTexture(b.tex);
+        setBlend(b.blend);
+        setScissor(ox + x0 - area[0], oy + y0 - area[1], x1 - x0, y1 - y0);
         glDrawElements(GL_TRIANGLES, b.count * 6, GL_UNSIGNED_SHORT,
                        reinterpret_cast<void*>(static_cast<intptr_t>(b.first) * 12));
     }
 }
 
+// The margins' quads (recorded last by endFrame), each with its band.
 void WebGlRenderer::drawMargins() {
-    glDisable(GL_BLEND);
-    glEnable(GL_SCISSOR_TEST);
     glViewport(0, 0, canvasW_, canvasH_);
     glUseProgram(marginProgram_);
-    glBindBuffer(GL_ARRAY_BUFFER, fullScreen_);
-    glEnableVertexAttribArray(0);
-    glDisableVertexAttribArray(1);
-    glDisableVertexAttribArray(2);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, reinterpret_cast<void*>(0));
-    glActiveTexture(GL_TEXTURE0);
+    setBlend(Blend::Opaque);
+    setScissor(0, 0, canvasW_, canvasH_);
+    int quad = marginFirst_;
     for (const Band& b : bands_) {
         if (!b.on) continue;
-        glBindTexture(GL_TEXTURE_2D, b.tex);
-        glScissor(b.margin[0], b.margin[1], b.margin[2], b.margin[3]);
+        bindTexture(b.tex);
         glUniform4f(marginRect_, static_cast<float>(rect_.x + b.band[0]),
                     static_cast<float>(glY() + b.band[1]), static_cast<float>(b.band[2]),
                     static_cast<float>(b.band[3]));
         glUniform2f(marginTexel_, 1.f / b.band[2], 1.f / b.band[3]);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT,
+                       reinterpret_cast<void*>(static_cast<intptr_t>(quad++) * 12));
     }
-    glDisable(GL_SCISSOR_TEST);
 }
 
 }  // namespace eng

@@ -50,19 +50,33 @@ private:
     };
     WebGlRenderer() = default;
     bool init();
+    bool makeResources();
+    void dropUploads();
     void placeBands();
     unsigned texture(Texture& t);
     void quad(unsigned tex, Blend blend, const Vec2 (&p)[4], const float (&uv)[4], Color4F c);
-    void flush();
-    void drawBatches(const int (&area)[4]);
+    // `margins`: the frame's last flush, which draws the margins too.
+    void flush(bool margins);
+    void clear();
+    void drawBatches(const int (&area)[4], int ox, int oy);
     void drawMargins();
+    // GL state, set only when it changes.
+    unsigned makeTexture(int w, int h, const void* pixels);
+    void bindTexture(unsigned tex);
+    void setBlend(Blend blend);
+    void setScissor(int x, int y, int w, int h);
     // The picture's bottom row on the canvas, counted from the bottom as GL does.
     int glY() const { return canvasH_ - rect_.y - rect_.h; }
 
     int context_ = 0;
+    enum class State { Live, Lost, Restored } state_ = State::Live;
     unsigned sceneProgram_ = 0, marginProgram_ = 0;
     int marginRect_ = -1, marginTexel_ = -1;
-    unsigned vertexBuffer_ = 0, indexBuffer_ = 0, fullScreen_ = 0;
+    unsigned vertexBuffer_ = 0, indexBuffer_ = 0;
+    unsigned bound_ = 0;
+    Blend blend_ = Blend::Opaque;
+    int scissor_[4] = {0, 0, -1, -1};
+    int marginFirst_ = 0;  // the margins' first quad in vertices_
     unsigned white_ = 0;
     bool mipmaps_ = false;
     int canvasW_ = 0, canvasH_ = 0;
