@@ -209,6 +209,7 @@ TEST(FileStore, CorruptFileWithoutAGoodCopyStartsEmptyAndKeepsEachBadFile) {
     }
     spit(path, "more garbage");
     FileStore s(path);
+    EXPECT_EQ(s.getIntegerForKey("CURRENT", 1), 1);
     EXPECT_EQ(slurp(path + ".corrupt-1"), "garbage");
     EXPECT_EQ(slurp(path + ".corrupt-2"), "more garbage");
     EXPECT_TRUE(loggedContaining("starting empty"));
