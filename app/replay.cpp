@@ -37,7 +37,9 @@ bool parseNumber(const std::string& word, float& out) {
 
 // Script text quoted in an error line: control bytes shown as '?', and a
 // long text cut, so the error stays one readable line.
-std::string shownWord(const std::string& text) { return "'" + eng::shownText(text, 60) + "'"; }
+std::string shownWord(const std::string& text) {
+    return "'" + eng::shownText(text, 60) + "'";
+}
 
 ReplayOutcome fromLayer(PlayLayer::Outcome o) {
     switch (o) {

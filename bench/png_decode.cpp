@@ -32,7 +32,8 @@ struct Decoded {
 
 bool decode(const fs::path& path, Decoded& out) {
     std::string png, error;
-    if (eng::readFile(path.string(), eng::filelimit::kPicture, png, &error) != eng::ReadStatus::Ok ||
+    if (eng::readFile(path.string(), eng::filelimit::kPicture, png, &error) !=
+            eng::ReadStatus::Ok ||
         !eng::platform::decodePng(png, out.width, out.height, out.rgba, error)) {
         std::fprintf(stderr, "bench_png_decode: %s: %s\n", path.c_str(), error.c_str());
         return false;

@@ -11,20 +11,20 @@ namespace eng {
 // How much a file of each kind may hold: far beyond the biggest real one, so
 // that a huge or endless file is refused instead of filling memory.
 namespace filelimit {
-inline constexpr size_t kProgress = size_t{1} << 20;    // 1 MB (a real one is 1.5 kB)
-inline constexpr size_t kTapScript = size_t{4} << 20;   // 4 MB (a few hundred bytes)
-inline constexpr size_t kShapes = size_t{4} << 20;      // 4 MB (5 kB)
-inline constexpr size_t kParticles = size_t{4} << 20;   // 4 MB (3 kB)
-inline constexpr size_t kPicture = size_t{16} << 20;    // 16 MB (40 kB)
-inline constexpr size_t kSound = size_t{16} << 20;      // 16 MB (the 32 s music: 380 kB)
+inline constexpr size_t kProgress = size_t{1} << 20;   // 1 MB (a real one is 1.5 kB)
+inline constexpr size_t kTapScript = size_t{4} << 20;  // 4 MB (a few hundred bytes)
+inline constexpr size_t kShapes = size_t{4} << 20;     // 4 MB (5 kB)
+inline constexpr size_t kParticles = size_t{4} << 20;  // 4 MB (3 kB)
+inline constexpr size_t kPicture = size_t{16} << 20;   // 16 MB (40 kB)
+inline constexpr size_t kSound = size_t{16} << 20;     // 16 MB (the 32 s music: 380 kB)
 }  // namespace filelimit
 
 enum class ReadStatus {
     Ok,
-    Missing,    // nothing of that name
-    NotAFile,   // a folder, a FIFO, a device or a socket (or a link to one)
-    TooBig,     // more than the limit
-    Failed,     // could not be opened or read (permissions, I/O)
+    Missing,   // nothing of that name
+    NotAFile,  // a folder, a FIFO, a device or a socket (or a link to one)
+    TooBig,    // more than the limit
+    Failed,    // could not be opened or read (permissions, I/O)
 };
 
 // Reads the regular file at `path` (a link to one is fine) whole, if it holds

@@ -80,7 +80,9 @@ std::string shownText(const std::string& text, size_t max) {
     return s;
 }
 
-bool RepeatedWarning::take() { return ++seen_ <= shown_; }
+bool RepeatedWarning::take() {
+    return ++seen_ <= shown_;
+}
 
 RepeatedWarning::~RepeatedWarning() {
     if (seen_ > shown_) log("\u2026 and %lld more %s", seen_ - shown_, tail_.c_str());

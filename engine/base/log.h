@@ -24,7 +24,8 @@ std::string shownText(const std::string& text, size_t max = kShownMax);
 // and the destructor adds one line "… and N more <tail>" for those.
 class RepeatedWarning {
 public:
-    explicit RepeatedWarning(std::string tail, int shown = 3) : tail_(std::move(tail)), shown_(shown) {}
+    explicit RepeatedWarning(std::string tail, int shown = 3)
+        : tail_(std::move(tail)), shown_(shown) {}
     ~RepeatedWarning();
     RepeatedWarning(const RepeatedWarning&) = delete;
     RepeatedWarning& operator=(const RepeatedWarning&) = delete;

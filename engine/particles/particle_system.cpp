@@ -75,7 +75,8 @@ bool readDict(const std::string& data, std::map<std::string, PlistValue>& out, s
 
 bool loadParticleConfig(const std::string& file, ParticleConfig& out) {
     ReadStatus read = ReadStatus::Missing;
-    std::string data = FileUtils::getInstance()->getDataFromFile(file, filelimit::kParticles, &read);
+    std::string data =
+        FileUtils::getInstance()->getDataFromFile(file, filelimit::kParticles, &read);
     if (read != ReadStatus::Ok) return false;  // the file reader named it and what is wrong
     if (data.empty()) {
         log("particles: \"%s\" is empty", file.c_str());
@@ -107,7 +108,8 @@ bool parseParticleConfig(const std::string& data, const std::string& file, Parti
         if (t.empty() || end == t.c_str() || !std::isfinite(v) ||
             std::fabs(v) > std::numeric_limits<float>::max()) {
             if (!badValue)
-                log("particles: \"%s\": bad value \"%s\" for %s", file.c_str(), shownText(t).c_str(), key);
+                log("particles: \"%s\": bad value \"%s\" for %s", file.c_str(),
+                    shownText(t).c_str(), key);
             badValue = true;
             return;
         }

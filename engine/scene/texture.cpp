@@ -74,8 +74,8 @@ bool pngSize(const std::string& png, int& width, int& height, std::string& why) 
     const uint32_t w = be32(16), h = be32(20);
     const uint32_t most = kMaxPictureSide;
     if (w == 0 || h == 0 || w > most || h > most) {
-        why = std::to_string(w) + " x " + std::to_string(h) + " pixels, beyond " + std::to_string(most) +
-              " x " + std::to_string(most);
+        why = std::to_string(w) + " x " + std::to_string(h) + " pixels, beyond " +
+              std::to_string(most) + " x " + std::to_string(most);
         return false;
     }
     width = static_cast<int>(w);
@@ -146,6 +146,8 @@ bool savePng(const std::string& path, int width, int height, const std::vector<u
     return false;
 }
 
-void TextureCache::removeAllTextures() { cache_.clear(); }
+void TextureCache::removeAllTextures() {
+    cache_.clear();
+}
 
 }  // namespace eng

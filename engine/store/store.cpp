@@ -325,7 +325,8 @@ public:
             const std::string kind = describeNonFile(lock);
             const std::string aside = keepAside(lock);
             if (aside.empty()) {
-                logOnce("store: the lock \"" + lock + "\" is " + (kind.empty() ? "unusable" : kind) +
+                logOnce("store: the lock \"" + lock + "\" is " +
+                        (kind.empty() ? "unusable" : kind) +
                         " and could not be moved aside; saving without it");
                 return;
             }
@@ -461,7 +462,8 @@ void FileStore::load() {
     loaded_ = true;
     // The usual launch: a good file and a copy that adds nothing to it.
     ProgressFile main = readProgress(path_);
-    if (main.status == ReadStatus::Missing && readProgress(path_ + ".bak").status == ReadStatus::Missing)
+    if (main.status == ReadStatus::Missing &&
+        readProgress(path_ + ".bak").status == ReadStatus::Missing)
         return;  // a first run
     if (main.usable()) {
         const ProgressFile bak = readProgress(path_ + ".bak");
@@ -494,7 +496,8 @@ std::string FileStore::saveTarget() {
     const std::string target = linkTarget(path_, dangling);
     if (!target.empty()) return target;
     if (dangling)
-        logOnce("store: \"" + path_ + "\" is a link to no regular file; saving replaces the link "
+        logOnce("store: \"" + path_ +
+                "\" is a link to no regular file; saving replaces the link "
                 "with a file");
     return path_;
 }

@@ -155,8 +155,10 @@ private:
         const FileUtils* files = FileUtils::getInstance();
         const std::string path = files->fullPathForFilename(file);
         std::string why;
-        if (path.empty()) why = files->describeNonFileFor(file);
-        else if (readFile(path, filelimit::kSound, out, &why) == ReadStatus::Ok) return true;
+        if (path.empty())
+            why = files->describeNonFileFor(file);
+        else if (readFile(path, filelimit::kSound, out, &why) == ReadStatus::Ok)
+            return true;
         if (why.empty())
             log("%s not found: \"%s\"", what, file.c_str());
         else
