@@ -387,8 +387,7 @@ void FileStore::logOnce(const std::string& line) {
 
 struct FileStore::Loaded {
     Values values;
-    bool fromFile = false;  // the file was read (perhaps with keys of the copy merged in)
-    bool mended = false;    // the values differ from the file's: it needs writing back
+    bool mended = false;  // the values differ from the file's: it needs writing back
 };
 
 // Reads the file and its last good copy and makes one set of values of them,
@@ -397,18 +396,16 @@ FileStore::Loaded FileStore::readBoth(bool atLaunch) {
     Loaded got;
     ProgressFile main = readProgress(path_);
     if (atLaunch) warnIgnored(main, path_);
+    // What is wrong with the file, if anything: the start of its one log line.
+    std::string problem;
     if (main.status == ReadStatus::NotAFile) {
         // Not renamed: a FIFO or a device is no file of ours to keep. A save
         // replaces the name with a file (a folder stays, and saving fails).
-        logOnce("store: \"" + path_ + "\" is " + main.why + ", not a regular file; not used");
+        problem = "store: \"" + path_ + "\" is " + main.why + ", not a regular file; not used";
     } else if (main.status != ReadStatus::Missing && !main.usable()) {
         const std::string aside = keepAside(path_);
-        if (!aside.empty())
-            log("store: \"%s\" is unreadable (%s); kept aside as \"%s\"", path_.c_str(),
-                main.why.c_str(), aside.c_str());
-        else
-            logOnce("store: \"" + path_ + "\" is unreadable (" + main.why +
-                    ") and could not be kept aside");
+        problem = "store: \"" + path_ + "\" is unreadable (" + main.why + ")" +
+                  (aside.empty() ? " and could not be kept aside" : "; kept aside as \"" + aside + "\"");
     }
 
     const std::string bakPath = path_ + ".bak";
@@ -429,7 +426,6 @@ FileStore::Loaded FileStore::readBoth(bool atLaunch) {
 
     if (main.usable()) {
         got.values = std::move(main.values);
-        got.fromFile = true;
         if (bak.usable()) {
             const MergeCount n = mergeCopy(got.values, bak.values, isRising_);
             if (n.any()) {
@@ -445,15 +441,11 @@ FileStore::Loaded FileStore::readBoth(bool atLaunch) {
     if (bak.usable()) {
         got.values = std::move(bak.values);
         got.mended = main.status != ReadStatus::NotAFile;
-        logOnce("store: \"" + path_ + "\" is " +
-                (main.status == ReadStatus::Missing    ? "missing"
-                 : main.status == ReadStatus::NotAFile ? "not a regular file"
-                                                       : "unreadable") +
-                "; restored the last good copy \"" + bakPath + "\"");
+        if (problem.empty()) problem = "store: \"" + path_ + "\" is missing";
+        logOnce(problem + "; restored the last good copy \"" + bakPath + "\"");
         return got;
     }
-    if (main.status != ReadStatus::Missing)
-        logOnce("store: no good copy of \"" + path_ + "\"; starting empty");
+    if (!problem.empty()) logOnce(problem + "; no good copy of it, starting empty");
     return got;
 }
 
