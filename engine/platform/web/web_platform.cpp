@@ -21,6 +21,7 @@ void perch_web_canvas_init(int width, int height);
 void perch_web_canvas_present(const uint8_t* rgba, int width, int height);
 void perch_web_wait_frame();
 int perch_web_next_event(int* id, float* x, float* y);
+float perch_web_assets_progress();
 }
 
 namespace eng {
@@ -112,6 +113,8 @@ double nowSeconds() { return emscripten_get_now() / 1000.0; }
 
 // The wait for the next animation frame in pollEvents paces the loop.
 void sleepSeconds(double) {}
+
+float assetsProgress() { return perch_web_assets_progress(); }
 
 }  // namespace platform
 }  // namespace eng
