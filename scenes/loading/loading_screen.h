@@ -1,7 +1,7 @@
 // The short loading view of a level whose art has not come yet (the browser
 // fetches the levels' art in the background once the title shows): the
-// title's sky with its chick bobbing, until the files are in; then the level
-// fades in as from the level select.
+// title's sky with the title's drop figure bobbing, until the files are in;
+// then the level fades in as from the level select.
 #pragma once
 
 #include <functional>

@@ -585,8 +585,10 @@ def main():
         errors = [l for l in page.console if l.startswith("exception") or "Aborted" in l]
         check("no script errors", not errors, "; ".join(errors[:3]))
 
-        sizes = {f: os.path.getsize(os.path.join(site, f)) for f in sorted(os.listdir(site))
-                 if f.startswith("index.") or f.endswith(".data")}
+        # the files of the build, as its service worker lists them
+        with open(os.path.join(site, "sw.js"), encoding="utf-8") as f:
+            listed = json.loads(re.search(r"const FILES = (\[.*?\]);", f.read(), re.S).group(1))
+        sizes = {name: os.path.getsize(os.path.join(site, name)) for name, _ in listed}
         print(f"download: {sum(sizes.values())} bytes ("
               + ", ".join(f"{f} {s}" for f, s in sizes.items()) + ")")
         print(f"first frame: {first_frame_ms:.0f} ms after navigation "

@@ -11,10 +11,12 @@
       between builds. Older packages in DIR are removed.
 
   site.py finish --out DIR --sw TEMPLATE --icons DIR
-      After the link: the web app manifest, the icons and favicon.ico, and
-      the service worker sw.js, made from TEMPLATE with this build's version
-      (a hash over every file it keeps) and the list of those files with
-      their SHA-256, so that a worker only ever keeps one whole build.
+      After the link: index.js and index.wasm copied under names of their
+      content (index-HASH.js, index-HASH.wasm; index.html loads those), the
+      web app manifest, the icons and favicon.ico, and the service worker
+      sw.js, made from TEMPLATE with this build's version (a hash over every
+      file it keeps) and the list of those files with their SHA-256, so that
+      a worker only ever keeps whole builds.
 
 Everything is deterministic: the same sources give the same files.
 """
@@ -23,6 +25,7 @@ import fnmatch
 import hashlib
 import json
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -186,7 +189,35 @@ def cmd_finish(args):
     }
     write_if_changed(os.path.join(out, "manifest.webmanifest"), json.dumps(manifest, indent=2) + "\n")
 
-    kept = ["index.html", "index.js", "index.wasm", "manifest.webmanifest", "favicon.ico",
+    # The game's code under names of its content, as the packages are: a
+    # page asks only for the files of its own build, so that no worker or
+    # cache can ever hand it a part of another one. index.html names them.
+    with open(os.path.join(out, "index.wasm"), "rb") as f:
+        wasm = f.read()
+    wasm_name = f"index-{hashlib.sha256(wasm).hexdigest()[:12]}.wasm"
+    with open(os.path.join(out, "index.js"), encoding="utf-8") as f:
+        js = f.read()
+    for quote in "\"'":
+        if js.count(f"{quote}index.wasm{quote}") == 1:
+            js = js.replace(f"{quote}index.wasm{quote}", f"{quote}{wasm_name}{quote}")
+            break
+    else:
+        sys.exit("site.py: index.js does not name index.wasm exactly once")
+    js_name = f"index-{hashlib.sha256(js.encode()).hexdigest()[:12]}.js"
+    with open(os.path.join(out, "index.html"), encoding="utf-8") as f:
+        html = f.read()
+    # (index.html may have been named already: the step runs again alone)
+    html, n = re.subn(r"'index(?:-[0-9a-f]{12})?\.js'", f"'{js_name}'", html)
+    if n != 1:
+        sys.exit("site.py: index.html does not load 'index.js' exactly once")
+    write_if_changed(os.path.join(out, wasm_name), wasm)
+    write_if_changed(os.path.join(out, js_name), js)
+    write_if_changed(os.path.join(out, "index.html"), html)
+    for old in os.listdir(out):
+        if old.startswith("index-") and old not in (js_name, wasm_name):
+            os.remove(os.path.join(out, old))
+
+    kept = ["index.html", js_name, wasm_name, "manifest.webmanifest", "favicon.ico",
             "icon-192.png", "icon-512.png"]
     kept += sorted(f for f in os.listdir(out) if f.endswith(".data"))
     files, whole = [], hashlib.sha256()
