@@ -10,15 +10,27 @@ the page. Checks, in one fresh browser profile:
   - sound waits for the first touch, which starts the music;
   - a click on the play button reaches the level select;
   - ?level=1&replay=levels/scripts/level1.txt writes "won ..." to the console;
-  - the best score of that win is still there after a page reload;
+  - a win of level 1 by hand is still there after a page reload;
   - finger taps work, and the level select shows the stars of the saved win;
   - a corrupt save is kept aside and the last good copy used;
-  - a second tab waits until the first one is closed.
+  - a second tab takes the game over while the first is open, and the first
+    says so and takes it back with its button; a frozen tab loses it too.
+Then as a 390 x 844 phone (device pixel ratio 3, touch), each in a fresh profile:
+  - at most 1.3 MB over the wire before the title; a whole session (title, a
+    tap, level select, level 1 won) with no console warning or error and no
+    failed request; no installability errors;
+  - a replay of level 5 leaves the saved progress without a score for it;
+  - with the server stopped and the HTTP cache off, a second visit shows the title;
+  - the site's storage cleared under a level: the win's save makes it anew;
+  - the first picture within 8 s on a slow 4G line (150 ms, 1.6 Mbit/s);
+    the first picture at full speed and with the CPU slowed 4 and 6 times
+    is printed.
 
     tests/web/browser_test.py [--site build-web] [--shots DIR]
 
 --shots DIR keeps screenshots of the title, the level select and the won
-level. Prints the page's download size and its time to the first frame.
+level and of the phone's select, won level and offline visit. Prints the
+page's download size and its time to the first frame.
 Exit status 0 when every check passed.
 """
 import argparse
@@ -579,6 +591,20 @@ def main():
             back = tab.wait_for("the second tab to give the game back", lambda: tab.eval(
                 "document.getElementById('loader').className === 'stopped'"), 10)
             check("'Play here' takes the game back", back and "CURRENT_LEVEL===2" in page.console)
+
+            # A frozen tab gives no answer: the newer one takes the game by
+            # force, and the frozen one, thawed, knows it has lost it.
+            page.send("Page.setWebLifecycleState", state="frozen")
+            opened = time.time()
+            tab.open(base)
+            tab.first_frame(15)
+            took = time.time() - opened
+            page.send("Page.setWebLifecycleState", state="active")
+            said = page.wait_for("the thawed tab to say so", lambda: page.eval(
+                "document.getElementById('loader').className === 'stopped' && "
+                "document.getElementById('status').textContent"), 10)
+            check("a frozen tab loses the game to a newer one within seconds",
+                  took <= 10 and "another tab" in said, f"taken after {took:.1f} s; it says '{said}'")
         finally:
             tab.close()
 
