@@ -1,7 +1,11 @@
 #include "app/game_app.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "app/options.h"
 #include "app/progress.h"
@@ -63,7 +67,11 @@ void mendUnlockedLevels(eng::KeyValueStore& store) {
 
 GameApp::GameApp() { eng::logTagged("main", "starting the game app"); }
 
-GameApp::~GameApp() = default;
+GameApp::~GameApp() {
+    if (scratch_dir_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(scratch_dir_, ec);
+}
 
 void GameApp::initContextAttrs() {
     // The engine's renderer picks its own pixel format; the wish is kept for
@@ -74,6 +82,24 @@ void GameApp::initContextAttrs() {
 bool GameApp::applicationDidFinishLaunching() {
     eng::Director* director = eng::Director::getInstance();
     if (!director->getRenderView()) director->setRenderView(eng::createRenderView("My Game"));
+
+    // Watching a recorded script must not change the player's progress: it
+    // plays against a fresh store in a temporary folder, removed at exit. An
+    // explicit --data-dir is still saved to (the level bot and the tests read
+    // the outcome there).
+    if (!perch::replayFile().empty() && eng::currentLaunchOptions().dataDir.empty()) {
+        std::error_code ec;
+        std::string dir = (std::filesystem::temp_directory_path(ec) / "perch-replay-XXXXXX").string();
+        if (::mkdtemp(dir.data())) {
+            scratch_dir_ = dir;
+            eng::KeyValueStore::setInstance(std::make_unique<eng::FileStore>(dir + "/progress.json"));
+        } else {
+            // Nowhere to keep it: in memory only, still never the player's file.
+            eng::log("replay: no temporary folder (%s); the replay's progress is not kept",
+                     dir.c_str());
+            eng::KeyValueStore::setInstance(std::make_unique<eng::MemoryStore>());
+        }
+    }
 
     // A play-testing launch goes straight into a level instead of the menu.
     const int launch_level = perch::launchLevel();

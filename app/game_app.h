@@ -3,6 +3,8 @@
 // goes to the background and comes back.
 #pragma once
 
+#include <string>
+
 #include "engine/app/application.h"
 
 class GameApp : public eng::Application {
@@ -23,4 +25,6 @@ public:
 
 private:
     ContextAttrs context_attrs_;
+    // The temporary folder a replay saves into, removed with the app ("" = none).
+    std::string scratch_dir_;
 };

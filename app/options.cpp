@@ -7,6 +7,7 @@
 #include "engine/app/application.h"
 #include "engine/director.h"
 #include "engine/scene/layer.h"
+#include "scenes/loading/loading_screen.h"
 #include "scenes/play/play_layer.h"
 
 namespace perch {
@@ -15,6 +16,8 @@ namespace {
 int g_level = 0;
 std::string g_replay;
 std::vector<ScriptTap> g_taps;
+
+std::unique_ptr<eng::Scene> buildLaunchScene();
 
 // A whole decimal number, nothing else.
 bool parseInt(const std::string& text, int& out) {
@@ -71,6 +74,13 @@ const std::string& replayFile() { return g_replay; }
 
 std::unique_ptr<eng::Scene> createLaunchScene() {
     if (g_level == 0) return nullptr;
+    // The script's clock starts with the level, after any wait for its art.
+    return sceneWhenLevelArtReady([] { return buildLaunchScene(); });
+}
+
+namespace {
+
+std::unique_ptr<eng::Scene> buildLaunchScene() {
     auto scene = createLevelScene(g_level);
     if (!g_replay.empty()) {
         const eng::LaunchOptions& launch = eng::currentLaunchOptions();
@@ -85,6 +95,8 @@ std::unique_ptr<eng::Scene> createLaunchScene() {
     }
     return scene;
 }
+
+}  // namespace
 
 void resetGameOptions() {
     g_level = 0;

@@ -43,4 +43,9 @@ void waitEvents(double seconds);
 double nowSeconds();
 void sleepSeconds(double seconds);
 
+// How much of the game's files has come, 0..1. A browser fetches the levels'
+// art in the background once the title shows; on the desktop every file is
+// there from the start (1).
+float assetsProgress();
+
 }  // namespace eng::platform

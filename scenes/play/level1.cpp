@@ -1,9 +1,12 @@
 #include "scenes/play/level1.h"
 
 #include "app/progress.h"
+#include "scenes/loading/loading_screen.h"
 #include "scenes/play/level2.h"
 
-std::unique_ptr<eng::Scene> Level1::createScene() { return makePlayScene(create()); }
+std::unique_ptr<eng::Scene> Level1::createScene() {
+    return sceneWhenLevelArtReady([] { return makePlayScene(create()); });
+}
 
 std::unique_ptr<Level1> Level1::create() {
     std::unique_ptr<Level1> layer(new Level1());

@@ -1,9 +1,12 @@
 #include "scenes/play/level2.h"
 
 #include "app/progress.h"
+#include "scenes/loading/loading_screen.h"
 #include "scenes/select/level_screen.h"
 
-std::unique_ptr<eng::Scene> Level2::createScene() { return makePlayScene(create()); }
+std::unique_ptr<eng::Scene> Level2::createScene() {
+    return sceneWhenLevelArtReady([] { return makePlayScene(create()); });
+}
 
 std::unique_ptr<Level2> Level2::create() {
     std::unique_ptr<Level2> layer(new Level2());

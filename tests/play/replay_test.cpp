@@ -187,11 +187,12 @@ struct PerchRun {
     std::string out;
 };
 
-// Stdout, and stderr too unless `stdoutOnly`.
-PerchRun runPerch(const std::string& args, bool stdoutOnly = false) {
+// Stdout, and stderr too unless `stdoutOnly`; `env` ("NAME=value ...") goes
+// before the command.
+PerchRun runPerch(const std::string& args, bool stdoutOnly = false, const std::string& env = "") {
     PerchRun r;
-    const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + perchBinary() + "' " +
-                            args + (stdoutOnly ? " 2>/dev/null" : " 2>&1");
+    const std::string cmd = env + " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + perchBinary() +
+                            "' " + args + (stdoutOnly ? " 2>/dev/null" : " 2>&1");
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 512> line{};
@@ -292,6 +293,40 @@ TEST(ReplayCommand, PrintsOnlyTheOutcomeOnStdout) {
     const PerchRun cut = runPerch(run + " --frames 30", true);
     EXPECT_EQ(cut.status, 0);
     EXPECT_EQ(cut.out, "unfinished\n");
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Watching a recorded solution never earns its score: without --data-dir a
+// replay plays against a scratch folder, which is gone afterwards. With one,
+// the win is saved there (the level bot and these tests rely on it).
+TEST(ReplayCommand, WatchingAScriptLeavesTheSavedProgressAlone) {
+    if (perchBinary().empty()) GTEST_SKIP() << "perch binary not built";
+    eng::testing::TempDir dir;
+    std::filesystem::create_directories(dir.file("tmp"));
+    const std::string env = "XDG_DATA_HOME='" + dir.path() + "' TMPDIR='" + dir.file("tmp") + "'";
+    const std::string script = std::string(PERCH_SOURCE_DIR) + "/levels/scripts/level3.txt";
+    const std::string progress = dir.file("perch/progress.json");
+
+    ASSERT_EQ(runPerch("--headless --frames 2", false, env).status, 0);  // the player's first start
+    const std::string before = fileText(progress);
+    ASSERT_NE(before.find("\"prt_3\""), std::string::npos) << before;
+
+    const PerchRun watched = runPerch("--headless --level 3 --replay '" + script + "'", true, env);
+    EXPECT_EQ(watched.out.rfind("won score=", 0), 0u) << watched.out;
+    EXPECT_EQ(fileText(progress), before);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp"))) << "the scratch folder is removed";
+
+    const PerchRun saved = runPerch(
+        "--headless --level 3 --replay '" + script + "' --data-dir '" + dir.file("bot") + "'", true, env);
+    EXPECT_EQ(saved.out.rfind("won score=", 0), 0u) << saved.out;
+    const std::string score = saved.out.substr(10, saved.out.find(' ', 10) - 10);
+    EXPECT_NE(fileText(dir.file("bot/progress.json")).find("\"prt_3\": " + score), std::string::npos)
+        << fileText(dir.file("bot/progress.json"));
+    EXPECT_EQ(fileText(progress), before);
 }
 
 TEST(LaunchOptions, LevelAndReplayBuildTheFirstScene) {

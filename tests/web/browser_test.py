@@ -10,18 +10,30 @@ the page. Checks, in one fresh browser profile:
   - sound waits for the first touch, which starts the music;
   - a click on the play button reaches the level select;
   - ?level=1&replay=levels/scripts/level1.txt writes "won ..." to the console;
-  - the best score of that win is still there after a page reload;
+  - a win of level 1 by hand is still there after a page reload;
   - finger taps work, and the level select shows the stars of the saved win;
   - a corrupt save is kept aside and the last good copy used;
-  - a second tab waits until the first one is closed;
-  - on a phone (390 x 844 CSS px, 3 device pixels to one, touch): the canvas
-    has a pixel for each device pixel, the picture reaches the screen's top
-    and bottom, and touches outside the picture do nothing.
+  - a second tab takes the game over while the first is open, and the first
+    says so and takes it back with its button; a frozen tab loses it too.
+Then as a 390 x 844 phone (device pixel ratio 3, touch):
+  - the canvas has a pixel for each device pixel, the picture reaches the
+    screen's top and bottom, and touches outside the picture do nothing;
+and, each in a fresh profile:
+  - at most 1.3 MB over the wire before the title; a whole session (title, a
+    tap, level select, level 1 won) with no console warning or error and no
+    failed request; no installability errors;
+  - a replay of level 5 leaves the saved progress without a score for it;
+  - with the server stopped and the HTTP cache off, a second visit shows the title;
+  - the site's storage cleared under a level: the win's save makes it anew;
+  - the first picture within 8 s on a slow 4G line (150 ms, 1.6 Mbit/s);
+    the first picture at full speed and with the CPU slowed 4 and 6 times
+    is printed.
 
     tests/web/browser_test.py [--site build-web] [--shots DIR]
 
---shots DIR keeps screenshots of the title, the level select, the won
-level and the phone's title. Prints the page's download size and its time to the first frame.
+--shots DIR keeps screenshots of the title, the level select and the won
+level, of the phone's title, and of the phone's select, won level and
+offline visit. Prints the page's download size and its time to the first frame.
 Exit status 0 when every check passed.
 """
 import argparse
@@ -40,6 +52,7 @@ import time
 import urllib.request
 
 import websocket  # Debian's python3-websocket
+
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -87,8 +100,12 @@ class Page:
         self.url = url
         self.next_id = 0
         self.console = []
+        self.warnings = []   # console warnings and errors, the browser's own included
+        self.requests = {}   # request id -> [url, status, bytes on the wire, finished at]
+        self.navigated = None  # when the last page's own request went out (the network clock)
         self.send("Runtime.enable")
         self.send("Page.enable")
+        self.send("Log.enable")
 
     def new_tab(self):
         """Another tab of the same browser (and profile)."""
@@ -112,9 +129,27 @@ class Page:
                     self.proc.kill()
 
     def _event(self, message):
-        if message.get("method") == "Runtime.consoleAPICalled":
-            args = message["params"]["args"]
-            self.console.append(" ".join(str(a.get("value", a.get("description", ""))) for a in args))
+        method, params = message.get("method"), message.get("params", {})
+        if method == "Runtime.consoleAPICalled":
+            args = params["args"]
+            text = " ".join(str(a.get("value", a.get("description", ""))) for a in args)
+            self.console.append(text)
+            if params.get("type") in ("warning", "error", "assert"):
+                self.warnings.append(f"console.{params['type']}: {text}")
+        elif method == "Log.entryAdded":
+            entry = params["entry"]
+            if entry.get("level") in ("warning", "error"):
+                self.warnings.append(f"browser {entry['level']}: {entry.get('text', '')} {entry.get('url', '')}")
+        elif method == "Network.requestWillBeSent":
+            if params.get("type") == "Document":
+                self.navigated = params["timestamp"]
+        elif method == "Network.responseReceived":
+            r = self.requests.setdefault(params["requestId"], [params["response"]["url"], 0, 0, 0])
+            r[1] = params["response"]["status"]
+        elif method == "Network.loadingFinished":
+            r = self.requests.setdefault(params["requestId"], ["", 0, 0, 0])
+            r[2] = params.get("encodedDataLength", 0)
+            r[3] = params["timestamp"]
         elif message.get("method") == "Runtime.exceptionThrown":
             details = message["params"]["exceptionDetails"]
             text = details.get("exception", {}).get("description") or details.get("text", "")
@@ -174,7 +209,55 @@ class Page:
             self.send("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left",
                       buttons=1 if kind == "mousePressed" else 0, clickCount=1)
 
+    def phone(self):
+        """A 390 x 844 portrait phone at device pixel ratio 3, with touch."""
+        self.send("Emulation.setDeviceMetricsOverride", width=390, height=844,
+                  deviceScaleFactor=3, mobile=True)
+        self.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+
+    def wire_bytes(self, before_ms=None):
+        """Bytes on the wire, of the requests that had finished `before_ms`
+        after the navigation when given (the page's clock starts with it)."""
+        def counts(r):
+            return before_ms is None or (self.navigated is not None
+                                         and r[3] <= self.navigated + before_ms / 1000)
+        return sum(r[2] for r in self.requests.values() if counts(r))
+
     # ---- the game --------------------------------------------------------------------
+
+    def first_frame(self, timeout=60):
+        """Waits for the game's first picture; its time after the navigation, in ms."""
+        return self.wait_for("the first frame", lambda: self.eval(
+            "window.Module && Module.perchFirstFrame"), timeout)
+
+    def win_level_1(self, tap, shots=None, before_taps=None):
+        """From the title: play, level 1 and its three pieces tapped away; the stored
+        progress after the win."""
+        play = self.wait_for("the title", lambda: self.node("main_Play.png"), 30)
+        tap(play["x"], play["y"])
+        one = self.wait_for("the level select", lambda: not self.node("main_Play.png")
+                            and self.node("num1.png"), 15)
+        self.pump(1.2)
+        if shots:
+            shots("phone-select.png")
+        one = self.node("num1.png")
+        tap(one["x"], one["y"])
+        self.wait_for("level 1", lambda: self.node("refresh_btn.png"), 30)
+        self.pump(1.2)  # the fade
+        if before_taps:
+            before_taps()
+        # The three pieces from the top down (scene points): a win whatever
+        # the time between the taps (the recorded script's taps must come a
+        # frame apart).
+        for x, y in ((380, 446), (380, 346), (380, 281)):
+            tap(x, y)
+            self.pump(0.3)
+        self.wait_for("the win of level 1", lambda: (self.stored() or {}).get("prt_1", 0) > 0, 30)
+        self.pump(3.5)
+        if shots:
+            shots("phone-won.png")
+        return self.stored()
+
 
     def scene(self):
         """The running scene's nodes (--dump-scene's format), or None before the game runs."""
@@ -257,6 +340,141 @@ class Page:
           } catch (e) { return null; } })()""")
 
 
+SLOW_4G = dict(offline=False, latency=150, downloadThroughput=1.6e6 / 8,
+               uploadThroughput=750e3 / 8)
+
+
+def first_picture(chromium, site, cpu=1, slow=False):
+    """A first visit on a phone in a fresh profile: (ms to the first picture, bytes on the wire then)."""
+    server = serve(site)
+    profile = tempfile.mkdtemp(prefix="perch-chromium-")
+    page = Page(chromium, profile)
+    try:
+        page.phone()
+        page.send("Network.enable")
+        if slow:
+            page.send("Network.emulateNetworkConditions", **SLOW_4G)
+        if cpu > 1:
+            page.send("Emulation.setCPUThrottlingRate", rate=cpu)
+        page.open(f"http://127.0.0.1:{server.server_address[1]}/index.html")
+        ms = page.first_frame(120)
+        return ms, page.wire_bytes(ms)
+    finally:
+        page.close()
+        server.shutdown()
+        server.server_close()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def storage_lost(chromium, site, check):
+    """The site's storage cleared under a level: the win's save makes it anew,
+    with all the progress the game holds."""
+    server = serve(site)
+    origin = f"http://127.0.0.1:{server.server_address[1]}"
+    profile = tempfile.mkdtemp(prefix="perch-chromium-")
+    page = Page(chromium, profile)
+    try:
+        page.phone()
+        page.open(origin + "/index.html")
+        page.wait_for("the game", lambda: page.scene())
+        page.eval("""new Promise(done => {
+            Module.FS.writeFile('/persist/progress.json', JSON.stringify({isRunMoreThanOnce: true,
+                CURRENT: 8, DEFAULT: 8, prt_7: 60}));
+            Module.FS.syncfs(false, done); })""")
+        page.open(origin + "/index.html")
+        page.wait_for("the game", lambda: page.scene())
+        clear = lambda: page.send("Storage.clearDataForOrigin", origin=origin, storageTypes="indexeddb")
+        page.win_level_1(page.tap_scene_point, before_taps=clear)
+        page.console.clear()
+        page.open(origin + "/index.html")
+        page.wait_for("the game", lambda: page.scene())
+        stored = page.stored() or {}
+        check("storage cleared under a level: the win's save makes it anew, nothing else lost",
+              stored.get("prt_1", 0) >= 20 and stored.get("prt_7") == 60
+              and stored.get("CURRENT") == 8 and "CURRENT_LEVEL===8" in page.console,
+              f"prt_1={stored.get('prt_1')} prt_7={stored.get('prt_7')} CURRENT={stored.get('CURRENT')}")
+    finally:
+        page.close()
+        server.shutdown()
+        server.server_close()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def phone_checks(chromium, site, check, shots_dir):
+    """The page as a phone app: light first visit, a clean console, installable,
+    replays that leave progress alone, storage lost under the game, offline."""
+    server = serve(site)
+    origin = f"http://127.0.0.1:{server.server_address[1]}"
+    base = origin + "/index.html"
+    profile = tempfile.mkdtemp(prefix="perch-chromium-")
+    page = Page(chromium, profile)
+
+    def shot(name):
+        if shots_dir:
+            page.screenshot(os.path.join(shots_dir, name))
+
+    try:
+        page.phone()
+        page.send("Network.enable")
+        page.open(base)
+        ms = page.first_frame(60)
+        wire = page.wire_bytes(ms)
+        files = ", ".join(f"{os.path.basename(r[0].split('?')[0]) or '/'} {r[2]}"
+                          for r in page.requests.values() if r[3] <= page.navigated + ms / 1000)
+        check("a first visit brings at most 1.3 MB over the wire before the title",
+              wire <= 1.3e6, f"{wire} bytes: {files}")
+
+        # A whole session (title, a tap, level select, level 1 won) keeps the
+        # console free of warnings and errors, and no request fails.
+        stored = page.win_level_1(page.tap_scene_point, shot)
+        failed = [f"{r[1]} {r[0]}" for r in page.requests.values() if r[1] >= 400]
+        check("a whole session on the phone: no console warning or error, no failed request",
+              not page.warnings and not failed and stored.get("prt_1", 0) >= 20,
+              "; ".join(page.warnings[:4] + failed[:4]) or f"level 1 won with {stored.get('prt_1')}")
+
+        errors = page.send("Page.getInstallabilityErrors")["installabilityErrors"]
+        check("the page can be installed as an app", not errors,
+              "; ".join(e.get("errorId", "") for e in errors))
+
+        # A replay never changes the player's progress, not even of a locked level.
+        page.console.clear()
+        page.open(base + "?level=5&replay=levels/scripts/level5.txt")
+        line = page.wait_for("the outcome of level 5", lambda: next(
+            (l for l in page.console if re.match(r"^(won|lost|left)\b", l)), None), 90)
+        page.open(base)
+        page.wait_for("the game", lambda: page.scene())
+        stored = page.stored() or {}
+        check("a replay of level 5 leaves the saved progress alone",
+              line.startswith("won ") and not stored.get("prt_5") and stored.get("prt_1", 0) >= 20,
+              f"{line}; then prt_5={stored.get('prt_5')} prt_1={stored.get('prt_1')}")
+
+        # With the server gone and no HTTP cache, a second visit starts from
+        # what the service worker keeps.
+        kept = page.wait_for("the service worker's copy", lambda: page.eval("""(async () => {
+            const reg = await navigator.serviceWorker.getRegistration();
+            if (!reg || !reg.active) return 0;
+            let n = 0;
+            for (const key of await caches.keys())
+                if (key.startsWith('perch-')) n += (await (await caches.open(key)).keys()).length;
+            return n; })()"""), 60)
+        server.shutdown()
+        server.server_close()
+        page.send("Network.setCacheDisabled", cacheDisabled=True)
+        page.open(base)
+        try:
+            page.first_frame(30)
+            title = page.wait_for("the title", lambda: page.node("main_Play.png"), 15)
+        except AssertionError:
+            title = None
+        shot("phone-offline.png")
+        check("with the server stopped, a second visit shows the title", bool(title),
+              f"{kept} files kept by the service worker")
+    finally:
+        page.close()
+        server.shutdown()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     here = os.path.dirname(os.path.abspath(__file__))
@@ -317,11 +535,16 @@ def main():
         # A click on play reaches the level select.
         play = page.node("main_Play.png")  # x, y: its centre in scene points
         page.click_scene_point(play["x"], play["y"])
-        page.pump(0.3)
+        # the music's file comes with the first touch
+        try:
+            page.wait_for("the music", lambda: page.eval("Module.perchSound().music"), 15)
+        except AssertionError:
+            pass
         sound_after = page.eval("Module.perchSound()")
         check("sound starts with the first touch",
-              sound_before["state"] == "suspended" and sound_after["state"] == "running"
-              and sound_after["music"], f"{sound_before} before, {sound_after} after")
+              sound_before["state"] in ("none", "suspended") and not sound_before["music"]
+              and sound_after["state"] == "running" and sound_after["music"],
+              f"{sound_before} before, {sound_after} after")
         try:
             page.wait_for("the level select", lambda: page.node("num1.png")
                           and not page.node("main_Play.png"), 15)
@@ -339,15 +562,17 @@ def main():
         check("the replayed level 1 reports won", line.startswith("won "), line)
         page.pump(3.5)  # the result panel and its stars
         shot("won.png")
-        score = int(re.search(r"score=(\d+)", line).group(1)) if line.startswith("won ") else None
 
-        # The best score survives a reload.
+        # A win played by hand is saved, and survives a reload.
+        page.open(base)
+        won = page.win_level_1(page.click_scene_point)
         page.open(base)
         page.wait_for("the game after the reload", lambda: page.scene())
         stored = page.stored() or {}
         check("the best score survives a reload",
-              score is not None and stored.get("prt_1") == score and stored.get("CURRENT", 0) >= 2,
-              f"prt_1={stored.get('prt_1')} CURRENT={stored.get('CURRENT')} after a win of {score}")
+              stored.get("prt_1", 0) >= 20 and stored.get("prt_1") == won.get("prt_1")
+              and stored.get("CURRENT", 0) >= 2,
+              f"prt_1={stored.get('prt_1')} CURRENT={stored.get('CURRENT')} after a win of {won.get('prt_1')}")
         # The level select shows the stars of that score; a finger tap on
         # its home button leads back to the title.
         page.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
@@ -363,8 +588,10 @@ def main():
             home = page.node("homebtn.png")  # x, y: its centre in scene points
             page.tap_scene_point(home["x"], home["y"])
             page.wait_for("the title", lambda: page.node("main_Play.png"), 15)
+            score = stored.get("prt_1", 0)
+            want = "3_star.png" if score >= 80 else "2_star.png" if score >= 50 else "1_star.png"
             check("finger taps work and the level select shows the saved stars",
-                  stars == ["3_star.png"], f"filled stars: {stars}")
+                  stars == [want], f"filled stars: {stars} for a score of {score}")
         except AssertionError as e:
             check("finger taps work and the level select shows the saved stars", False, str(e))
         page.send("Emulation.setTouchEmulationEnabled", enabled=False)
@@ -384,20 +611,47 @@ def main():
               all(restored) and "progress.json.corrupt-1" in files,
               f"progress restored at both starts: {restored}; files {sorted(files)}")
 
-        # A second tab waits until the first one is gone, so that two pages
-        # never save over each other.
+        # A second tab takes the game over while the first is still open, with
+        # the progress the first one saved; the first then says where the
+        # game went, and its button takes it back.
         tab = page.new_tab()
         try:
+            opened = time.time()
             tab.open(base)
-            tab.pump(2.5)
-            waited = not tab.eval("!!(window.Module && Module.perchFirstFrame)")
-            said = tab.eval("document.getElementById('status').textContent")
-            page.open("about:blank")
-            tab.wait_for("the second tab to start", lambda: tab.eval(
-                "!!(window.Module && Module.perchFirstFrame)"), 20)
-            started = "CURRENT_LEVEL===2" in tab.console
-            check("a second tab waits for the first and then has its progress",
-                  waited and "another tab" in said and started, f"waited {waited}, said '{said}'")
+            tab.first_frame(10)
+            took = time.time() - opened
+            tab.wait_for("the title in the second tab", lambda: tab.node("main_Play.png"), 10)
+            had = "CURRENT_LEVEL===2" in tab.console
+            said = page.wait_for("the first tab to say so", lambda: page.eval(
+                "document.getElementById('loader').className === 'stopped' && "
+                "document.getElementById('status').textContent"), 10)
+            button = page.eval("document.getElementById('go').textContent")
+            check("a second tab takes the game over and the first says where it went",
+                  took <= 10 and had and "another tab" in said and button == "Play here",
+                  f"shown after {took:.1f} s, its progress read: {had}; the first says '{said}' [{button}]")
+            page.console.clear()
+            page.eval("document.getElementById('go').click()")
+            back = tab.wait_for("the second tab to give the game back", lambda: tab.eval(
+                "document.getElementById('loader').className === 'stopped'"), 10)
+            # (the reload comes after the click: wait for the new page's game)
+            has = page.wait_for("the game in the first tab again",
+                                lambda: "CURRENT_LEVEL===2" in page.console, 15)
+            page.first_frame(15)
+            check("'Play here' takes the game back", back and has)
+
+            # A frozen tab gives no answer: the newer one takes the game by
+            # force, and the frozen one, thawed, knows it has lost it.
+            page.send("Page.setWebLifecycleState", state="frozen")
+            opened = time.time()
+            tab.open(base)
+            tab.first_frame(15)
+            took = time.time() - opened
+            page.send("Page.setWebLifecycleState", state="active")
+            said = page.wait_for("the thawed tab to say so", lambda: page.eval(
+                "document.getElementById('loader').className === 'stopped' && "
+                "document.getElementById('status').textContent"), 10)
+            check("a frozen tab loses the game to a newer one within seconds",
+                  took <= 10 and "another tab" in said, f"taken after {took:.1f} s; it says '{said}'")
         finally:
             tab.close()
 
@@ -459,8 +713,10 @@ def main():
         errors = [l for l in page.console if l.startswith("exception") or "Aborted" in l]
         check("no script errors", not errors, "; ".join(errors[:3]))
 
-        sizes = {f: os.path.getsize(os.path.join(site, f))
-                 for f in ("index.html", "index.js", "index.wasm", "index.data")}
+        # the files of the build, as its service worker lists them
+        with open(os.path.join(site, "sw.js"), encoding="utf-8") as f:
+            listed = json.loads(re.search(r"const FILES = (\[.*?\]);", f.read(), re.S).group(1))
+        sizes = {name: os.path.getsize(os.path.join(site, name)) for name, _ in listed}
         print(f"download: {sum(sizes.values())} bytes ("
               + ", ".join(f"{f} {s}" for f, s in sizes.items()) + ")")
         print(f"first frame: {first_frame_ms:.0f} ms after navigation "
@@ -472,6 +728,16 @@ def main():
         page.close()
         server.shutdown()
         shutil.rmtree(profile, ignore_errors=True)
+
+    phone_checks(args.chromium, site, check, args.shots)
+    storage_lost(args.chromium, site, check)
+    slow_ms, slow_bytes = first_picture(args.chromium, site, slow=True)
+    check("the first picture within 8 s on a slow 4G line", slow_ms <= 8000,
+          f"{slow_ms / 1000:.1f} s, {slow_bytes} bytes")
+    for cpu in (1, 4, 6):
+        ms, wire = first_picture(args.chromium, site, cpu=cpu)
+        print(f"first picture on the phone, CPU slowed {cpu}x: {ms:.0f} ms ({wire} bytes on the wire)")
+    print(f"first picture on the phone, slow 4G: {slow_ms:.0f} ms ({slow_bytes} bytes on the wire)")
 
     passed = sum(results)
     print(f"{passed} passed, {len(results) - passed} failed")

@@ -483,6 +483,8 @@ void sleepSeconds(double seconds) {
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
+float assetsProgress() { return 1.f; }
+
 void keepFramesForScreenshot(RenderView& view) {
     if (auto* r = dynamic_cast<SdlRenderer*>(&view.renderer())) r->setKeepFrame(true);
 }

@@ -2,6 +2,7 @@
 # game sources as the desktop, with engine/platform/web/ in place of the SDL
 # backend and the libraries compiled from Debian's source packages.
 set(PERCH_WEB_OUT "${CMAKE_BINARY_DIR}/site" CACHE PATH "folder of the finished page")
+set(PERCH_WEB_JOBS 2 CACHE STRING "processes that make the palette pictures")
 foreach(dir PERCH_CHIPMUNK_SRC PERCH_PUGIXML_SRC PERCH_RAPIDJSON_SRC PERCH_STB_SRC)
   if(NOT IS_DIRECTORY "${${dir}}")
     message(FATAL_ERROR "${dir} is not set to an unpacked source package (scripts/web sets it)")
@@ -40,16 +41,34 @@ add_library(perch_game STATIC ${GAME_SOURCES})
 target_link_libraries(perch_game PUBLIC engine)
 target_compile_definitions(perch_game PUBLIC PERCH_ASSETS_DIR="/assets")
 
-# index.html, index.js, index.wasm and index.data (assets/ at /assets, the
-# recorded tap scripts at /levels/scripts) in one static folder.
+# index.html, index.js and index.wasm, the game's files in packages
+# (site.py, after packaging/web/packs.txt: the title's and the level select's
+# first, the levels' art and the music later), the web app manifest, icons
+# and the service worker sw.js, in one static folder.
 add_executable(perch ${CMAKE_SOURCE_DIR}/app/main.cpp)
 target_link_libraries(perch PRIVATE perch_game web_chipmunk web_pugixml)
 set_target_properties(perch PROPERTIES OUTPUT_NAME index SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY "${PERCH_WEB_OUT}")
 file(GLOB_RECURSE web_packed CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/assets/* ${CMAKE_SOURCE_DIR}/levels/scripts/*)
+set(web_site /usr/bin/python3 "${web_dir}/site.py")
+set(web_packs_js "${CMAKE_BINARY_DIR}/packs.js")
+set(web_table "${CMAKE_SOURCE_DIR}/packaging/web/packs.txt")
+add_custom_command(OUTPUT "${web_packs_js}"
+  COMMAND ${web_site} packs --table "${web_table}" --out "${PERCH_WEB_OUT}"
+    --stage "${CMAKE_BINARY_DIR}/palette" --js "${web_packs_js}" --jobs "${PERCH_WEB_JOBS}"
+    "${CMAKE_SOURCE_DIR}/assets@/assets" "${CMAKE_SOURCE_DIR}/levels/scripts@/levels/scripts"
+  DEPENDS ${web_packed} "${web_dir}/site.py" "${web_table}"
+  COMMENT "Packing the game's files for the page")
+add_custom_target(web_packs DEPENDS "${web_packs_js}")
+add_dependencies(perch web_packs)
+add_custom_command(TARGET perch POST_BUILD
+  COMMAND ${web_site} finish --out "${PERCH_WEB_OUT}" --sw "${web_dir}/sw.js"
+    --icons "${CMAKE_SOURCE_DIR}/assets"
+  COMMENT "Writing the service worker and the web app manifest")
 set_property(TARGET perch APPEND PROPERTY LINK_DEPENDS
-  ${web_packed} ${web_dir}/web_library.js ${web_dir}/web_pre.js ${web_dir}/shell.html)
+  ${web_packs_js} ${web_dir}/web_library.js ${web_dir}/web_pre.js ${web_dir}/shell.html
+  ${web_dir}/sw.js)
 # Asyncify lets the unchanged main loop give control back to the browser in
 # its two waits (pollEvents, waitEvents). Both are reached from main by direct
 # calls only, so indirect calls are left uninstrumented: a much smaller and
@@ -74,8 +93,6 @@ target_link_options(perch PRIVATE
   -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
   -sGL_TRACK_ERRORS=0
   "--js-library=${web_dir}/web_library.js"
+  "--pre-js=${web_packs_js}"
   "--pre-js=${web_dir}/web_pre.js"
-  "--shell-file=${web_dir}/shell.html"
-  "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets"
-  "--preload-file=${CMAKE_SOURCE_DIR}/levels/scripts@/levels/scripts"
-  "--exclude-file=*.md")
+  "--shell-file=${web_dir}/shell.html")

@@ -11,7 +11,7 @@
 extern "C" {
 // web_library.js
 int perch_web_audio_available();
-void perch_web_music_play(const char* path, int loop, float volume);
+void perch_web_music_play(const char* path, const char* file, int loop, float volume);
 void perch_web_music_pause();
 void perch_web_music_resume();
 void perch_web_music_volume(float volume);
@@ -28,12 +28,10 @@ public:
     ~WebAudio() override { perch_web_music_pause(); }
 
     void playBackgroundMusic(const std::string& file, bool loop) override {
+        // The music's file comes after the first touch: "" lets the page
+        // wait for it (and say so if the game has no such file).
         std::string path = FileUtils::getInstance()->fullPathForFilename(file);
-        if (path.empty()) {
-            log("music not found: \"%s\"", file.c_str());
-            return;
-        }
-        perch_web_music_play(path.c_str(), loop ? 1 : 0, volume_);
+        perch_web_music_play(path.c_str(), file.c_str(), loop ? 1 : 0, volume_);
     }
     void pauseBackgroundMusic() override { perch_web_music_pause(); }
     void resumeBackgroundMusic() override { perch_web_music_resume(); }

@@ -37,8 +37,9 @@ var PerchWebLibrary = {
       }
       return id;
     },
+    // A page whose game went on in another tab (web_pre.js) stays in the background.
     updateBackground: function() {
-      var bg = document.hidden || !PerchWeb.focused;
+      var bg = document.hidden || !PerchWeb.focused || !!Module['perchHandedOver'];
       if (bg === PerchWeb.background) return;
       PerchWeb.background = bg;
       PerchWeb.push(bg ? 3 : 4, 0, 0, 0);
@@ -83,19 +84,55 @@ var PerchWebLibrary = {
     music: { gen: 0, buffer: null, loop: false, source: null, offset: 0, startedAt: 0, paused: false },
     effects: {},
     nextId: 1,
-    init: function() {
-      if (PerchAudio.ctx) return true;
-      var AC = window.AudioContext || window.webkitAudioContext;
-      if (!AC) return false;
-      try { PerchAudio.ctx = new AC(); } catch (e) { return false; }
-      PerchAudio.musicGain = PerchAudio.ctx.createGain();
-      PerchAudio.musicGain.connect(PerchAudio.ctx.destination);
-      return true;
-    },
-    // Browsers start a page's sound only from a touch, a click or a key.
+    volume: 1,
+    available: function() { return !!(window.AudioContext || window.webkitAudioContext); },
+    // Browsers start a page's sound only from a touch, a click or a key, so
+    // the context is made at the first one (made earlier, it would only be
+    // refused, with a warning); the music's file is fetched then too.
     unlock: function() {
       var ctx = PerchAudio.ctx;
-      if (ctx && ctx.state !== 'running') ctx.resume();
+      if (ctx) {
+        if (ctx.state !== 'running') ctx.resume();
+        return;
+      }
+      var AC = window.AudioContext || window.webkitAudioContext;
+      if (!AC) return;
+      try { ctx = PerchAudio.ctx = new AC(); } catch (e) { return; }
+      PerchAudio.musicGain = ctx.createGain();
+      PerchAudio.musicGain.gain.value = PerchAudio.volume;
+      PerchAudio.musicGain.connect(ctx.destination);
+      PerchPacks.load('music').catch(function() {});
+      PerchAudio.prepareMusic();
+    },
+    // The file of a sound: at once, or once its package has come (null when
+    // the game has no such file).
+    whenFile: function(path, file) {
+      if (path) return Promise.resolve(path);
+      var want = '/' + file;
+      var packs = Module['perchPacks'] || [];
+      for (var i = 0; i < packs.length; i++)
+        for (var j = 0; j < packs[i].files.length; j++) {
+          var f = packs[i].files[j][0];
+          if (f.slice(-want.length) === want) {
+            return PerchPacks.load(packs[i].name).then(function() { return f; });
+          }
+        }
+      return Promise.resolve(null);
+    },
+    // Decodes and starts the music asked for, once there is a context and its file.
+    prepareMusic: function() {
+      var m = PerchAudio.music, gen = m.gen;
+      if (!PerchAudio.ctx || !m.file || m.buffer || m.decoding === gen) return;
+      m.decoding = gen;
+      PerchAudio.whenFile(m.path, m.file).then(function(path) {
+        if (!path) throw new Error('no such file');
+        return PerchAudio.decode(path);
+      }).then(function(buffer) {
+        if (gen !== m.gen) return;
+        m.buffer = buffer;
+        m.offset = 0;
+        PerchAudio.startMusic();
+      }, function() { if (gen === m.gen) console.error('music cannot be played: "' + m.file + '"'); });
     },
     decode: function(path) {
       var bytes = FS.readFile(path);
@@ -215,50 +252,58 @@ var PerchWebLibrary = {
     return e[0];
   },
 
-  perch_web_audio_available__deps: ['$PerchAudio'],
-  perch_web_audio_available: function() { return PerchAudio.init() ? 1 : 0; },
+  // How much of the levels' files has come, 0..1 (1: all of them, and at
+  // once on a page that has no later packages).
+  perch_web_assets_progress: function() { return PerchPacks.laterProgress(); },
 
+  perch_web_audio_available__deps: ['$PerchAudio'],
+  perch_web_audio_available: function() { return PerchAudio.available() ? 1 : 0; },
+
+  // `path` is the file found, or "" when it has not come yet: then the
+  // package that holds `file` is waited for.
   perch_web_music_play__deps: ['$PerchAudio'],
-  perch_web_music_play: function(path, loop, volume) {
-    var m = PerchAudio.music, file = UTF8ToString(path), gen = ++m.gen;
-    PerchAudio.stopMusic();
+  perch_web_music_play: function(path, file, loop, volume) {
+    var m = PerchAudio.music;
+    ++m.gen;
+    if (PerchAudio.ctx) PerchAudio.stopMusic();
     m.buffer = null;
-    PerchAudio.musicGain.gain.value = volume;
-    PerchAudio.decode(file).then(function(buffer) {
-      if (gen !== m.gen) return;
-      m.buffer = buffer;
-      m.loop = !!loop;
-      m.offset = 0;
-      PerchAudio.startMusic();
-    }, function() { console.warn('music cannot be decoded: "' + file + '"'); });
+    m.path = UTF8ToString(path);
+    m.file = UTF8ToString(file);
+    m.loop = !!loop;
+    PerchAudio.volume = volume;
+    if (PerchAudio.musicGain) PerchAudio.musicGain.gain.value = volume;
+    PerchAudio.prepareMusic();
   },
 
   perch_web_music_pause__deps: ['$PerchAudio'],
   perch_web_music_pause: function() {
     PerchAudio.music.paused = true;
-    PerchAudio.stopMusic();
+    if (PerchAudio.ctx) PerchAudio.stopMusic();
   },
 
   perch_web_music_resume__deps: ['$PerchAudio'],
   perch_web_music_resume: function() {
     PerchAudio.music.paused = false;
-    PerchAudio.startMusic();
+    if (PerchAudio.ctx) PerchAudio.startMusic();
   },
 
   perch_web_music_volume__deps: ['$PerchAudio'],
-  perch_web_music_volume: function(volume) { PerchAudio.musicGain.gain.value = volume; },
+  perch_web_music_volume: function(volume) {
+    PerchAudio.volume = volume;
+    if (PerchAudio.musicGain) PerchAudio.musicGain.gain.value = volume;
+  },
 
   perch_web_effect_play__deps: ['$PerchAudio'],
   perch_web_effect_play: function(path, loop, pan, gain) {
     var ctx = PerchAudio.ctx;
     // Before the first touch nothing may sound; a burst of old effects then
     // would be wrong too.
-    if (ctx.state !== 'running') return 0;
+    if (!ctx || ctx.state !== 'running') return 0;
     var file = UTF8ToString(path);
     var cached = PerchAudio.effects[file];
     if (!cached) {
       cached = PerchAudio.effects[file] = PerchAudio.decode(file);
-      cached.catch(function() { console.warn('sound cannot be decoded: "' + file + '"'); });
+      cached.catch(function() { console.error('sound cannot be decoded: "' + file + '"'); });
     }
     var id = PerchAudio.nextId++;
     cached.then(function(buffer) {

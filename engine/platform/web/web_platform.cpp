@@ -24,6 +24,7 @@ void perch_web_picture(int x, int y, int w, int h);
 void perch_web_canvas_size(int* w, int* h);
 void perch_web_wait_frame();
 int perch_web_next_event(int* id, float* x, float* y);
+float perch_web_assets_progress();
 }
 
 namespace eng {
@@ -143,6 +144,8 @@ double nowSeconds() { return emscripten_get_now() / 1000.0; }
 
 // The wait for the next animation frame in pollEvents paces the loop.
 void sleepSeconds(double) {}
+
+float assetsProgress() { return perch_web_assets_progress(); }
 
 }  // namespace platform
 }  // namespace eng

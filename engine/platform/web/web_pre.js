@@ -1,42 +1,184 @@
+// The page's start before the game runs: its files, its saved progress and
+// its one game across tabs.
+//
+// Files. The game's files come in packages (site.py makes them from
+// packaging/web/packs.txt; Module.perchPacks lists them): "core" before the
+// game starts, every other one but "music" once the first frame is drawn (a
+// level opened before its art has come waits in a loading view), "music" at
+// the first touch, when sound may start.
+//
 // Saved progress lives in the browser's IndexedDB, mounted at /persist and
 // read in before the game starts. The game's file store writes there as on
 // the desktop (temporary file, then a rename over the old one); each rename
 // is copied to IndexedDB in one transaction, so the browser keeps the old
-// file or the new one, never a torn one.
+// file or the new one, never a torn one. Storage cleared under the game
+// (the site's data deleted) is made anew by the next save, from the
+// progress in memory.
 //
-// Each page has its own copy of the files in memory, so two pages saving at
-// once could each write over the other's progress. A page therefore plays
-// only while it holds the lock "perch-progress": a second tab waits (and says
-// so) until the first one is closed, then reads the progress afresh.
+// One game across tabs. Each page has its own copy of the files in memory,
+// so two pages saving at once would write over each other's progress. A
+// page plays only while it holds the lock "perch-progress", and the page
+// opened last wins: it asks the holder over the channel "perch" to hand the
+// game over (the holder stops its game, lets its last save reach IndexedDB,
+// saves no more and lets go), and takes the lock by force when no answer
+// comes (a frozen background tab gives none). Then it reads the progress
+// afresh. The page that gave the game away says so when it is seen again,
+// and its button takes the game back (a fresh start of that page).
+//
+// A replay (?replay) plays against a scratch store (Module.perchScratch):
+// no IndexedDB, no lock, nothing taken from another tab.
+var PerchPacks = {
+  loads: {},
+  got: {},      // package name -> bytes come so far
+  ready: {},
+  byName: function(name) {
+    return (Module['perchPacks'] || []).filter(function(p) { return p.name === name; })[0];
+  },
+  // The package that holds a file of the page's file system, or null.
+  holding: function(path) {
+    var packs = Module['perchPacks'] || [];
+    for (var i = 0; i < packs.length; i++)
+      for (var j = 0; j < packs[i].files.length; j++)
+        if (packs[i].files[j][0] === path) return packs[i];
+    return null;
+  },
+  // Fetches a package and writes its files; resolves when they are in.
+  // A failed download is tried again a few times (a phone's line drops).
+  load: function(name) {
+    if (PerchPacks.loads[name]) return PerchPacks.loads[name];
+    var pack = PerchPacks.byName(name);
+    if (!pack) return Promise.resolve();
+    var attempt = function(tries) {
+      PerchPacks.got[name] = 0;
+      return fetch(pack.url).then(function(response) {
+        if (!response.ok) throw new Error('HTTP ' + response.status);
+        if (!response.body || !response.body.getReader) return response.arrayBuffer();
+        var reader = response.body.getReader(), parts = [], size = 0;
+        var next = function() {
+          return reader.read().then(function(step) {
+            if (step.done) {
+              var all = new Uint8Array(size), at = 0;
+              parts.forEach(function(p) { all.set(p, at); at += p.length; });
+              return all.buffer;
+            }
+            parts.push(step.value);
+            size += step.value.length;
+            PerchPacks.got[name] = size;
+            if (name === 'core' && Module['setStatus'])
+              Module['setStatus']('Downloading data... (' + size + '/' + pack.size + ')');
+            return next();
+          });
+        };
+        return next();
+      }).then(function(buffer) {
+        if (buffer.byteLength !== pack.size)
+          throw new Error(buffer.byteLength + ' bytes instead of ' + pack.size);
+        var bytes = new Uint8Array(buffer);
+        pack.files.forEach(function(f) {
+          var path = f[0], dir = path.substring(0, path.lastIndexOf('/'));
+          if (dir) FS.mkdirTree(dir);
+          FS.writeFile(path, bytes.subarray(f[1], f[1] + f[2]));
+        });
+        PerchPacks.got[name] = pack.size;
+        PerchPacks.ready[name] = true;
+      }).catch(function(err) {
+        if (tries <= 1) throw err;
+        return new Promise(function(wait) { setTimeout(wait, 2000); }).then(function() {
+          return attempt(tries - 1);
+        });
+      });
+    };
+    PerchPacks.loads[name] = attempt(4).catch(function(err) {
+      console.error('the game\'s files "' + pack.url + '" could not be fetched: ' + err.message);
+      delete PerchPacks.loads[name];
+      throw err;
+    });
+    return PerchPacks.loads[name];
+  },
+  // The packages a level needs: every one but the core and the music.
+  later: function() {
+    return (Module['perchPacks'] || []).filter(function(p) {
+      return p.name !== 'core' && p.name !== 'music';
+    });
+  },
+  loadLater: function() {
+    PerchPacks.later().forEach(function(p) { PerchPacks.load(p.name).catch(function() {}); });
+  },
+  // How much of the later packages has come, 0..1 (1: all of them are in).
+  laterProgress: function() {
+    var packs = PerchPacks.later(), got = 0, size = 0;
+    if (packs.every(function(p) { return PerchPacks.ready[p.name]; })) return 1;
+    packs.forEach(function(p) { got += PerchPacks.got[p.name] || 0; size += p.size; });
+    return size ? Math.min(0.999, got / size) : 1;
+  },
+};
+
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function() {
+  addRunDependency('perch-files');
+  PerchPacks.load('core').then(function() {
+    removeRunDependency('perch-files');
+  }, function() {
+    if (Module['setStatus']) Module['setStatus']('The game could not be loaded: check the connection and reload.');
+  });
+  var shown = Module['onPerchFirstFrame'];
+  Module['onPerchFirstFrame'] = function() {
+    if (shown) shown();
+    PerchPacks.loadLater();
+  };
+});
+
+Module['preRun'].push(function() {
+  if (Module['perchScratch']) return;
   FS.mkdir('/persist');
   FS.mount(IDBFS, {}, '/persist');
+  var me = Date.now().toString(36) + Math.random().toString(36).slice(2);
   var ready = false, running = false, again = false;
-  var leaving = false, release = null;
-  // A page that is left lets the next one have the lock, once its last
-  // save has reached IndexedDB.
-  var letGo = function() {
-    if (leaving && !running && release) { release(); release = null; }
+  var leaving = false, release = null, stopping = false, handedOver = false;
+  var channel = window.BroadcastChannel ? new BroadcastChannel('perch') : null;
+  // The page that holds the game writes its name here: a page whose lock
+  // was taken by force, thawed later, sees at once that it saves no more.
+  var owner = {
+    get: function() { try { return localStorage.getItem('perch-owner'); } catch (e) { return null; } },
+    take: function() { try { localStorage.setItem('perch-owner', me); } catch (e) {} },
   };
-  var save = function() {
+  var mine = function() {
+    if (handedOver) return false;
+    var who = owner.get();
+    if (who === null) owner.take();  // the site's data was cleared: still ours
+    return who === null || who === me;
+  };
+  // The lock goes once the last save has reached IndexedDB.
+  var letGo = function() {
+    if ((leaving || handedOver) && !running && release) { release(); release = null; }
+  };
+  var save = function(retried) {
     if (!ready) return;
+    if (!mine()) { letGo(); return; }
     if (running) { again = true; return; }
     running = true;
     FS.syncfs(false, function(err) {
       running = false;
-      if (err) console.warn('progress: cannot save to the browser storage: ' + err);
-      if (again) { again = false; save(); } else { letGo(); }
+      if (err && !retried) {
+        // The database went away under the game (the site's data cleared):
+        // open it anew and write the whole progress again.
+        delete IDBFS.dbs['/persist'];
+        again = false;
+        save(true);
+        return;
+      }
+      if (err) console.error('progress: cannot save to the browser storage: ' + err);
+      if (again) { again = false; save(false); } else { letGo(); }
     });
   };
   var rename = FS.rename;
   FS.rename = function(from, to) {
     rename(from, to);
-    if (String(to).indexOf('/persist/') === 0) save();
+    if (String(to).indexOf('/persist/') === 0) save(false);
   };
   var load = function(done) {
     FS.syncfs(true, function(err) {
-      if (err) console.warn('progress: cannot read the browser storage: ' + err);
+      if (err) console.error('progress: cannot read the browser storage: ' + err);
       ready = true;
       done();
     });
@@ -48,16 +190,52 @@ Module['preRun'].push(function() {
     load(loaded);
     return;
   }
-  var waiting = setTimeout(function() {
-    if (Module['setStatus']) Module['setStatus']('Perch is open in another tab: close it to play here.');
-  }, 1000);
-  navigator.locks.request('perch-progress', function() {
-    clearTimeout(waiting);
-    return new Promise(function(resolve) {  // held until the page is left
+
+  // Giving the game away: the game stops (as in the background) so that no
+  // win comes after the last save, then the lock goes.
+  var handOver = function() {
+    if (stopping) return;
+    stopping = true;
+    Module['perchHandedOver'] = true;
+    document.dispatchEvent(new Event('visibilitychange'));  // the game takes it as the background
+    if (Module['onPerchHandedOver']) Module['onPerchHandedOver']();
+    // A page on screen may be in the middle of a frame that saves: it gets
+    // a moment to finish it; a hidden page runs no frames.
+    setTimeout(function() { handedOver = true; letGo(); }, document.hidden ? 0 : 300);
+  };
+  if (channel) {
+    channel.onmessage = function(e) {
+      if (e.data && e.data.type === 'take' && e.data.from !== me && release) handOver();
+    };
+  }
+  var granted = function() {
+    owner.take();
+    return new Promise(function(resolve) {  // held until the page is left or hands over
       release = resolve;
+      if (ready) return;
       load(loaded);
     });
-  });
+  };
+  // A lock taken from us by force (we were frozen): we save no more.
+  var lost = function(err) {
+    if (err && err.name === 'AbortError' && ready) { release = null; handOver(); }
+  };
+  navigator.locks.request('perch-progress', { ifAvailable: true }, function(lock) {
+    if (lock) return granted();
+    // Another page has the game: ask it to hand over, and take the lock by
+    // force if it does not let go in time.
+    if (Module['setStatus']) Module['setStatus']('Taking the game over from another tab…');
+    var asking = new AbortController();
+    var forced = setTimeout(function() {
+      asking.abort();
+      navigator.locks.request('perch-progress', { steal: true }, granted).catch(lost);
+    }, 3000);
+    if (channel) channel.postMessage({ type: 'take', from: me });
+    navigator.locks.request('perch-progress', { signal: asking.signal }, function() {
+      clearTimeout(forced);
+      return granted();
+    }).catch(lost);
+  }).catch(lost);
   window.addEventListener('pagehide', function() { leaving = true; letGo(); });
   // Back from the browser's page cache without the lock: start afresh.
   window.addEventListener('pageshow', function(e) { if (e.persisted) window.location.reload(); });

@@ -52,7 +52,7 @@ def _find(name):
 
 def _register_all():
     # importing the modules registers their makers
-    from . import chick, effects, icon, menu, scenery, sound, ui  # noqa: F401
+    from . import chick, effects, icon, menu, scenery, sound, ui, web_icon  # noqa: F401
 
 
 def make_one(args):

@@ -1,0 +1,257 @@
+#!/usr/bin/python3
+"""The page's files around the compiled game (web.cmake runs both steps).
+
+  site.py packs --table T --out DIR --stage DIR --js FILE ROOT@MOUNT ...
+      Splits the game's files into the packages of table T (first matching
+      pattern wins; see packaging/web/packs.txt), each one file
+      NAME-HASH.data in DIR, and writes FILE, a --pre-js script that tells
+      the page (web_pre.js) each package's URL, size and files. PNGs go in as
+      palette images (pngquant, when it keeps the picture close enough:
+      quality 85 at least, and only when smaller), kept in the stage folder
+      between builds. Older packages in DIR are removed.
+
+  site.py finish --out DIR --sw TEMPLATE --icons DIR
+      After the link: index.js and index.wasm copied under names of their
+      content (index-HASH.js, index-HASH.wasm; index.html loads those), the
+      web app manifest, the icons and favicon.ico, and the service worker
+      sw.js, made from TEMPLATE with this build's version (a hash over every
+      file it keeps) and the list of those files with their SHA-256, so that
+      a worker only ever keeps whole builds.
+
+Everything is deterministic: the same sources give the same files.
+"""
+import argparse
+import fnmatch
+import hashlib
+import json
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+
+NAME = "Perch"
+THEME = "#4FB1EE"        # the title's sky at its top
+BACKGROUND = "#000000"   # the page's letterbox
+
+
+def read_table(path):
+    rules = []
+    with open(path, encoding="utf-8") as f:
+        for n, line in enumerate(f, 1):
+            line = line.split("#", 1)[0].strip()
+            if not line:
+                continue
+            parts = line.split()
+            if len(parts) != 2:
+                sys.exit(f"{path}:{n}: expected 'package pattern'")
+            rules.append((parts[0], parts[1]))
+    return rules
+
+
+def package_of(rules, path):
+    for name, pattern in rules:
+        if fnmatch.fnmatchcase(path, pattern):
+            return name
+    return "-"
+
+
+def palette_png(src, stage):
+    """The palette version of src when pngquant keeps the picture and saves
+    bytes, else src itself; cached in `stage` by the source's hash."""
+    with open(src, "rb") as f:
+        digest = hashlib.sha256(f.read()).hexdigest()[:16]
+    cached = os.path.join(stage, digest + ".png")
+    kept = os.path.join(stage, digest + ".orig")
+    if os.path.exists(cached):
+        return cached
+    if os.path.exists(kept):
+        return src
+    if shutil.which("pngquant"):
+        tmp = cached + ".tmp"
+        r = subprocess.run(["pngquant", "--quality=85-100", "--speed", "3", "--strip",
+                            "--skip-if-larger", "--force", "--output", tmp, "--", src],
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                           env={**os.environ, "OMP_NUM_THREADS": "1"})
+        if r.returncode == 0 and os.path.exists(tmp):
+            os.replace(tmp, cached)
+            return cached
+        if os.path.exists(tmp):
+            os.remove(tmp)
+        # 98: not smaller, 99: not close enough; either way the original is used
+        if r.returncode in (98, 99):
+            open(kept, "w").close()
+    return src
+
+
+def cmd_packs(args):
+    rules = read_table(args.table)
+    os.makedirs(args.stage, exist_ok=True)
+    entries = {}  # package -> [(page path, source file)]
+    for spec in args.roots:
+        root, mount = spec.split("@", 1)
+        for dirpath, dirnames, filenames in os.walk(root):
+            dirnames.sort()
+            for fn in sorted(filenames):
+                src = os.path.join(dirpath, fn)
+                page = mount.rstrip("/") + "/" + os.path.relpath(src, root).replace(os.sep, "/")
+                name = package_of(rules, page)
+                if name != "-":
+                    entries.setdefault(name, []).append((page, src))
+    if "core" not in entries:
+        sys.exit("site.py: the table puts no file in the package 'core'")
+
+    jobs = [(page, src) for files in entries.values() for page, src in files
+            if src.endswith(".png")]
+    from concurrent.futures import ThreadPoolExecutor
+    with ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        chosen = dict(zip([p for p, _ in jobs],
+                          pool.map(lambda j: palette_png(j[1], args.stage), jobs)))
+
+    os.makedirs(args.out, exist_ok=True)
+    packages, keep = [], set()
+    for name in sorted(entries, key=lambda n: (n != "core", n)):
+        blob, files = bytearray(), []
+        for page, src in entries[name]:
+            with open(chosen.get(page, src), "rb") as f:
+                data = f.read()
+            files.append([page, len(blob), len(data)])
+            blob += data
+        url = f"{name}-{hashlib.sha256(blob).hexdigest()[:12]}.data"
+        keep.add(url)
+        path = os.path.join(args.out, url)
+        if not os.path.exists(path) or os.path.getsize(path) != len(blob):
+            with open(path + ".tmp", "wb") as f:
+                f.write(blob)
+            os.replace(path + ".tmp", path)
+        packages.append({"name": name, "url": url, "size": len(blob), "files": files})
+    for old in os.listdir(args.out):
+        if old.endswith(".data") and old not in keep:
+            os.remove(os.path.join(args.out, old))
+    script = ("// Made by site.py: the game's file packages (web_pre.js loads them).\n"
+              f"Module['perchPacks'] = {json.dumps(packages, separators=(',', ':'))};\n")
+    if not os.path.exists(args.js) or open(args.js, encoding="utf-8").read() != script:
+        with open(args.js, "w", encoding="utf-8") as f:
+            f.write(script)
+    for p in packages:
+        print(f"  {p['url']}: {len(p['files'])} files, {p['size']} bytes")
+
+
+def favicon(png_paths):
+    """An .ico holding the given PNGs as they are (every current browser reads PNG entries)."""
+    images = [open(p, "rb").read() for p in png_paths]
+    head = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    table, body = b"", b""
+    for data in images:
+        w, h = struct.unpack(">II", data[16:24])
+        table += struct.pack("<BBBBHHII", w % 256, h % 256, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+        body += data
+    return head + table + body
+
+
+def write_if_changed(path, data):
+    if isinstance(data, str):
+        data = data.encode("utf-8")
+    if os.path.exists(path) and open(path, "rb").read() == data:
+        return
+    with open(path + ".tmp", "wb") as f:
+        f.write(data)
+    os.replace(path + ".tmp", path)
+
+
+def cmd_finish(args):
+    out = args.out
+    for size in (192, 512):
+        shutil.copyfile(os.path.join(args.icons, f"web_icon_{size}.png"),
+                        os.path.join(out, f"icon-{size}.png"))
+    write_if_changed(os.path.join(out, "favicon.ico"),
+                     favicon([os.path.join(args.icons, "icon_48.png")]))
+    manifest = {
+        "name": NAME,
+        "short_name": NAME,
+        "description": "Tap pieces out of the pile and bring the chick down gently.",
+        "start_url": "./index.html",
+        "scope": "./",
+        "display": "fullscreen",
+        "display_override": ["fullscreen", "standalone"],
+        "orientation": "portrait",
+        "theme_color": THEME,
+        "background_color": BACKGROUND,
+        "icons": [
+            {"src": "icon-192.png", "sizes": "192x192", "type": "image/png", "purpose": "any"},
+            {"src": "icon-512.png", "sizes": "512x512", "type": "image/png", "purpose": "any"},
+            {"src": "icon-192.png", "sizes": "192x192", "type": "image/png", "purpose": "maskable"},
+            {"src": "icon-512.png", "sizes": "512x512", "type": "image/png", "purpose": "maskable"},
+        ],
+    }
+    write_if_changed(os.path.join(out, "manifest.webmanifest"), json.dumps(manifest, indent=2) + "\n")
+
+    # The game's code under names of its content, as the packages are: a
+    # page asks only for the files of its own build, so that no worker or
+    # cache can ever hand it a part of another one. index.html names them.
+    with open(os.path.join(out, "index.wasm"), "rb") as f:
+        wasm = f.read()
+    wasm_name = f"index-{hashlib.sha256(wasm).hexdigest()[:12]}.wasm"
+    with open(os.path.join(out, "index.js"), encoding="utf-8") as f:
+        js = f.read()
+    for quote in "\"'":
+        if js.count(f"{quote}index.wasm{quote}") == 1:
+            js = js.replace(f"{quote}index.wasm{quote}", f"{quote}{wasm_name}{quote}")
+            break
+    else:
+        sys.exit("site.py: index.js does not name index.wasm exactly once")
+    js_name = f"index-{hashlib.sha256(js.encode()).hexdigest()[:12]}.js"
+    with open(os.path.join(out, "index.html"), encoding="utf-8") as f:
+        html = f.read()
+    # (index.html may have been named already: the step runs again alone)
+    html, n = re.subn(r"'index(?:-[0-9a-f]{12})?\.js'", f"'{js_name}'", html)
+    if n != 1:
+        sys.exit("site.py: index.html does not load 'index.js' exactly once")
+    write_if_changed(os.path.join(out, wasm_name), wasm)
+    write_if_changed(os.path.join(out, js_name), js)
+    write_if_changed(os.path.join(out, "index.html"), html)
+    for old in os.listdir(out):
+        if old.startswith("index-") and old not in (js_name, wasm_name):
+            os.remove(os.path.join(out, old))
+
+    kept = ["index.html", js_name, wasm_name, "manifest.webmanifest", "favicon.ico",
+            "icon-192.png", "icon-512.png"]
+    kept += sorted(f for f in os.listdir(out) if f.endswith(".data"))
+    files, whole = [], hashlib.sha256()
+    for name in kept:
+        with open(os.path.join(out, name), "rb") as f:
+            digest = hashlib.sha256(f.read()).hexdigest()
+        files.append([name, digest])
+        whole.update(f"{name} {digest}\n".encode())
+    version = whole.hexdigest()[:16]
+    with open(args.sw, encoding="utf-8") as f:
+        template = f.read()
+    sw = template.replace("'@VERSION@'", json.dumps(version)).replace(
+        "'@FILES@'", json.dumps(files, indent=1))
+    write_if_changed(os.path.join(out, "sw.js"), sw)
+    print(f"  sw.js: build {version}, {len(files)} files")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    sub = ap.add_subparsers(dest="cmd", required=True)
+    p = sub.add_parser("packs")
+    p.add_argument("--table", required=True)
+    p.add_argument("--out", required=True)
+    p.add_argument("--stage", required=True)
+    p.add_argument("--js", required=True)
+    p.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    p.add_argument("roots", nargs="+", help="ROOT@MOUNT: a folder and its place in the page")
+    f = sub.add_parser("finish")
+    f.add_argument("--out", required=True)
+    f.add_argument("--sw", required=True)
+    f.add_argument("--icons", required=True)
+    args = ap.parse_args()
+    cmd_packs(args) if args.cmd == "packs" else cmd_finish(args)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,42 @@
+#include "scenes/loading/loading_screen.h"
+
+#include "engine/app/later_assets.h"
+#include "engine/engine.h"
+
+std::unique_ptr<eng::Scene> sceneWhenLevelArtReady(std::function<std::unique_ptr<eng::Scene>()> make) {
+    if (eng::laterAssetsProgress() >= 1.f) return make();
+    auto scene = eng::Scene::create();
+    auto layer = std::make_unique<LoadingScreen>(std::move(make));
+    if (layer->init()) scene->addChild(std::move(layer));
+    return scene;
+}
+
+LoadingScreen::LoadingScreen(std::function<std::unique_ptr<eng::Scene>()> make)
+    : make_(std::move(make)) {}
+
+bool LoadingScreen::init() {
+    if (!eng::Layer::init()) return false;
+    eng::log("loading the levels' art");
+    const eng::Size size = eng::Director::getInstance()->getVisibleSize();
+    const float sx = size.width / 768.f, sy = size.height / 1024.f;
+    auto place = [&](const char* image, float x, float y) {
+        auto sprite = eng::Sprite::create(image);
+        sprite->setPosition(x * sx, y * sy);
+        sprite->setScaleX(sx);
+        sprite->setScaleY(sy);
+        return addChild(std::move(sprite));
+    };
+    place("bg.png", 384, 512);
+    eng::Sprite* chick = place("tazzo.png", 384, 560);
+    chick->runAction(eng::RepeatForever::create(eng::Sequence::create(
+        eng::actions(eng::ScaleTo::create(0.4f, 1.1f * sx, 0.9f * sy), eng::ScaleTo::create(0.4f, sx, sy)))));
+    scheduleUpdate();
+    return true;
+}
+
+void LoadingScreen::update(float) {
+    if (done_ || eng::laterAssetsProgress() < 1.f) return;
+    done_ = true;
+    eng::log("the levels' art has come");
+    eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.f, make_()));
+}
