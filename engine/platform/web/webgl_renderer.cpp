@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/base/log.h"
 #include "engine/scene/texture.h"
@@ -150,6 +151,7 @@ void releaseUpload(void* p);
 struct WebGlRenderer::Upload {
     WebGlRenderer* owner = nullptr;
     unsigned tex = 0;
+    unsigned serial = 0;
 };
 
 struct WebGlRenderer::Vertex {
@@ -166,6 +168,22 @@ struct WebGlRenderer::Batch {
     int clip[4];
     int first, count;  // quads
     float x0, y0, x1, y1;
+};
+
+// One quad of a frame as two frames are compared: the same texture upload,
+// blending, clip and vertices draw the same pixels, within `area` (picture
+// pixels, from the bottom left).
+struct WebGlRenderer::Drawn {
+    unsigned serial;
+    Blend blend;
+    int clip[4];
+    Vertex v[4];
+    PixelRect area;
+    bool operator==(const Drawn& o) const {
+        return serial == o.serial && blend == o.blend && std::equal(clip, clip + 4, o.clip) &&
+               std::memcmp(v, o.v, sizeof v) == 0;
+    }
+    PixelRect box() const { return area; }
 };
 
 namespace {
@@ -193,7 +211,8 @@ bool WebGlRenderer::init() {
     a.stencil = false;
     a.antialias = false;
     a.premultipliedAlpha = true;
-    a.preserveDrawingBuffer = false;
+    // Kept between frames, so that a frame draws only what changed.
+    a.preserveDrawingBuffer = true;
     a.enableExtensionsByDefault = false;
     a.majorVersion = 2;
     context_ = emscripten_webgl_create_context(kCanvas, &a);
@@ -269,6 +288,7 @@ bool WebGlRenderer::makeResources() {
         glGenFramebuffers(1, &b.fbo);
     }
     fitted_ = false;
+    redrawAll_ = true;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     vertices_.reserve(static_cast<size_t>(kMaxQuads) * 4);
@@ -301,6 +321,8 @@ void WebGlRenderer::beginFrame(Size visibleSize) {
     }
     vertices_.clear();
     batches_.clear();
+    drawn_.clear();
+    split_ = false;
     if (state_ != State::Live) return;
     int cw = 0, ch = 0;
     perch_web_canvas_size(&cw, &ch);
@@ -313,6 +335,7 @@ void WebGlRenderer::beginFrame(Size visibleSize) {
         rect_ = fitPicture(cw, ch, design_);
         perch_web_picture(rect_.x, rect_.y, rect_.w, rect_.h);
         placeBands();
+        redrawAll_ = true;  // a canvas of a new size starts blank
     }
     cleared_ = false;
     setClip(nullptr);
@@ -356,7 +379,10 @@ void WebGlRenderer::endFrame() {
         return;
     }
     // The margins' quads go up with the scene's and are drawn last.
-    if (static_cast<int>(vertices_.size()) > (kMaxQuads - 4) * 4) flush(false);
+    if (static_cast<int>(vertices_.size()) > (kMaxQuads - 4) * 4) {
+        split_ = true;
+        flush(nullptr);
+    }
     marginFirst_ = static_cast<int>(vertices_.size() / 4);
     for (const Band& b : bands_) {
         if (!b.on) continue;
@@ -367,13 +393,24 @@ void WebGlRenderer::endFrame() {
         for (const auto& [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})
             vertices_.push_back({x, y, 0.f, 0.f, {0, 0, 0, 0}});
     }
-    flush(true);
+    DamageRegion damage({0, 0, rect_.w, rect_.h});
+    if (redrawAll_ || split_)
+        damage.addAll();
+    else
+        addChanges(before_, drawn_, damage);
+    before_.swap(drawn_);
+    drawn_.clear();
+    redrawAll_ = false;
+    flush(&damage);
     perch_web_frame_done();
 }
 
-unsigned WebGlRenderer::texture(Texture& t) {
+unsigned WebGlRenderer::texture(Texture& t, unsigned& serial) {
     auto* u = static_cast<Upload*>(t.backendHandle);
-    if (u && u->owner == this) return u->tex;
+    if (u && u->owner == this) {
+        serial = u->serial;
+        return u->tex;
+    }
     if (u) {
         releaseUpload(u);
         t.backendHandle = nullptr;
@@ -387,20 +424,25 @@ unsigned WebGlRenderer::texture(Texture& t) {
         if (a == 255) continue;
         for (int k = 0; k < 3; ++k) pre[i + k] = static_cast<uint8_t>((pre[i + k] * a + 127) / 255);
     }
-    u = new Upload{this, makeTexture(t.getPixelsWide(), t.getPixelsHigh(), pre.data())};
+    u = new Upload{this, makeTexture(t.getPixelsWide(), t.getPixelsHigh(), pre.data()),
+                   nextSerial_++};
     uploads_.insert(u);
     t.backendHandle = u;
     t.releaseBackendHandle = &releaseUpload;
+    serial = u->serial;
     return u->tex;
 }
 
-void WebGlRenderer::quad(unsigned tex, Blend blend, const Vec2 (&p)[4], const float (&uv)[4],
-                         Color4F c) {
+void WebGlRenderer::quad(unsigned tex, unsigned serial, Blend blend, const Vec2 (&p)[4],
+                         const float (&uv)[4], Color4F c) {
     if (clipEmpty_) return;
     const float a = std::clamp(c.a, 0.f, 1.f);
     if (toByte(a) == 0) return;
     if (blend == Blend::Opaque && toByte(a) < 255) blend = Blend::Over;
-    if (static_cast<int>(vertices_.size()) >= kMaxQuads * 4) flush(false);
+    if (static_cast<int>(vertices_.size()) >= kMaxQuads * 4) {
+        split_ = true;
+        flush(nullptr);
+    }
     const int quads = static_cast<int>(vertices_.size() / 4);
     Batch* last = batches_.empty() ? nullptr : &batches_.back();
     if (!last || last->tex != tex || last->blend != blend ||
@@ -416,21 +458,36 @@ void WebGlRenderer::quad(unsigned tex, Blend blend, const Vec2 (&p)[4], const fl
     const float vs[4] = {uv[3], uv[3], uv[1], uv[1]};
     const float sx = 2.f / design_.width, sy = 2.f / design_.height;
     const float px = rect_.w / design_.width, py = rect_.h / design_.height;
+    Drawn d{serial, blend, {clip_[0], clip_[1], clip_[2], clip_[3]}, {}, {}};
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (int i = 0; i < 4; ++i) {
-        vertices_.push_back({p[i].x * sx - 1.f, p[i].y * sy - 1.f, us[i], vs[i],
-                             {col[0], col[1], col[2], col[3]}});
-        last->x0 = std::min(last->x0, p[i].x * px);
-        last->x1 = std::max(last->x1, p[i].x * px);
-        last->y0 = std::min(last->y0, p[i].y * py);
-        last->y1 = std::max(last->y1, p[i].y * py);
+        d.v[i] = {p[i].x * sx - 1.f, p[i].y * sy - 1.f, us[i], vs[i],
+                  {col[0], col[1], col[2], col[3]}};
+        vertices_.push_back(d.v[i]);
+        x0 = std::min(x0, p[i].x * px);
+        x1 = std::max(x1, p[i].x * px);
+        y0 = std::min(y0, p[i].y * py);
+        y1 = std::max(y1, p[i].y * py);
     }
+    last->x0 = std::min(last->x0, x0);
+    last->x1 = std::max(last->x1, x1);
+    last->y0 = std::min(last->y0, y0);
+    last->y1 = std::max(last->y1, y1);
+    // The pixels the quad may touch: its box, a pixel more for the edge
+    // pixels its filtering reaches, inside its clip.
+    auto at = [](float v) { return static_cast<int>(std::clamp(v, -1e6f, 1e6f)); };
+    d.area = PixelRect{at(std::floor(x0)) - 1, at(std::floor(y0)) - 1, at(std::ceil(x1)) + 1,
+                       at(std::ceil(y1)) + 1}
+                 .clipped({clip_[0], clip_[1], clip_[0] + clip_[2], clip_[1] + clip_[3]});
+    drawn_.push_back(d);
 }
 
 void WebGlRenderer::drawTexturedQuad(Texture& t, const Rect& src, Vec2 bl, Vec2 br, Vec2 tr,
                                      Vec2 tl, Color4F color, BlendMode blend) {
     if (state_ != State::Live || clipEmpty_ || t.getPixelsWide() <= 0 || t.getPixelsHigh() <= 0)
         return;
-    const unsigned tex = texture(t);
+    unsigned serial = 0;
+    const unsigned tex = texture(t, serial);
     if (!tex) return;
     const float tw = static_cast<float>(t.getPixelsWide()), th = static_cast<float>(t.getPixelsHigh());
     const float uv[4] = {src.getMinX() / tw, src.getMinY() / th, src.getMaxX() / tw,
@@ -439,14 +496,14 @@ void WebGlRenderer::drawTexturedQuad(Texture& t, const Rect& src, Vec2 bl, Vec2 
     const Blend mode = blend == BlendMode::Additive ? Blend::Add
                        : t.isOpaque()               ? Blend::Opaque
                                                     : Blend::Over;
-    quad(tex, mode, {bl, br, tr, tl}, uv, color);
+    quad(tex, serial, mode, {bl, br, tr, tl}, uv, color);
 }
 
 void WebGlRenderer::fillRect(const Rect& r, Color4F color) {
     const float uv[4] = {0.f, 0.f, 1.f, 1.f};
     const Vec2 bl{r.getMinX(), r.getMinY()}, br{r.getMaxX(), r.getMinY()},
         tr{r.getMaxX(), r.getMaxY()}, tl{r.getMinX(), r.getMaxY()};
-    quad(white_, Blend::Opaque, {bl, br, tr, tl}, uv, color);
+    quad(white_, 0, Blend::Opaque, {bl, br, tr, tl}, uv, color);
 }
 
 // The picture pixels whose centres lie inside, as the CPU renderer clips; no
@@ -471,33 +528,54 @@ void WebGlRenderer::setClip(const Rect* clip) {
 // Draws what was recorded: first into the bands (only the batches that reach
 // them), then onto the canvas, and at the end of the frame the margins. Each
 // target is drawn in one go, without switching back and forth, which costs
-// dearly on some GPUs.
-void WebGlRenderer::flush(bool margins) {
+// dearly on some GPUs. With a damage region, only the damaged parts of the
+// picture are cleared and drawn again, each with every batch that reaches
+// it, in order; a band is drawn again, and its margin, when damage reaches it.
+void WebGlRenderer::flush(const DamageRegion* damage) {
     glUseProgram(sceneProgram_);
     if (!vertices_.empty()) {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                      vertices_.data(), GL_STREAM_DRAW);
     }
-    for (Band& b : bands_) {
+    const bool whole = !damage || damage->whole();
+    bool drawnBands[4] = {false, false, false, false};
+    for (int i = 0; i < 4; ++i) {
+        Band& b = bands_[i];
         if (!b.on) continue;
+        const PixelRect area{b.band[0], b.band[1], b.band[0] + b.band[2], b.band[1] + b.band[3]};
+        if (!whole && std::none_of(damage->rects().begin(), damage->rects().end(),
+                                   [&](const PixelRect& r) { return r.overlaps(area); }))
+            continue;
         glBindFramebuffer(GL_FRAMEBUFFER, b.fbo);
         // The whole picture's projection, shifted so that the band falls on the texture.
         glViewport(-b.band[0], -b.band[1], rect_.w, rect_.h);
-        if (!cleared_) clear();
+        if (!whole || !cleared_) clear();
         drawBatches(b.band, 0, 0);
         if (mipmaps_) {
             bindTexture(b.tex);
             glGenerateMipmap(GL_TEXTURE_2D);
         }
+        drawnBands[i] = true;
     }
     // The canvas: the picture in its place (GL counts rows from the bottom).
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!cleared_) clear();
-    cleared_ = true;
     glViewport(rect_.x, glY(), rect_.w, rect_.h);
-    const int whole[4] = {0, 0, rect_.w, rect_.h};
-    drawBatches(whole, rect_.x, glY());
-    if (margins) drawMargins();
+    if (whole) {
+        if (!cleared_) clear();
+        cleared_ = true;
+        const int all[4] = {0, 0, rect_.w, rect_.h};
+        drawBatches(all, rect_.x, glY());
+    } else {
+        for (const PixelRect& r : damage->rects()) {
+            const int area[4] = {r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+            clearArea(rect_.x + r.x0, glY() + r.y0, area[2], area[3]);
+            drawBatches(area, rect_.x + r.x0, glY() + r.y0);
+        }
+    }
+    if (damage) {
+        const bool all[4] = {true, true, true, true};
+        drawMargins(whole ? all : drawnBands);
+    }
     vertices_.clear();
     batches_.clear();
 }
@@ -508,6 +586,12 @@ void WebGlRenderer::clear() {
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
     scissor_[2] = -1;  // the next draw sets it again
+}
+
+// Clears only the pixels x..x+w, y..y+h of the bound target (from the bottom left).
+void WebGlRenderer::clearArea(int x, int y, int w, int h) {
+    setScissor(x, y, w, h);
+    glClear(GL_COLOR_BUFFER_BIT);
 }
 
 unsigned WebGlRenderer::makeTexture(int w, int h, const void* pixels) {
@@ -562,15 +646,21 @@ void WebGlRenderer::drawBatches(const int (&area)[4], int ox, int oy) {
     }
 }
 
-// The margins' quads (recorded last by endFrame), each with its band.
-void WebGlRenderer::drawMargins() {
+// The margins' quads (recorded last by endFrame), each with its band: those
+// of the edges in `which`.
+void WebGlRenderer::drawMargins(const bool (&which)[4]) {
     glViewport(0, 0, canvasW_, canvasH_);
     glUseProgram(marginProgram_);
     setBlend(Blend::Opaque);
     setScissor(0, 0, canvasW_, canvasH_);
     int quad = marginFirst_;
-    for (const Band& b : bands_) {
+    for (int i = 0; i < 4; ++i) {
+        const Band& b = bands_[i];
         if (!b.on) continue;
+        if (!which[i]) {
+            ++quad;
+            continue;
+        }
         bindTexture(b.tex);
         glUniform4f(marginRect_, static_cast<float>(rect_.x + b.band[0]),
                     static_cast<float>(glY() + b.band[1]), static_cast<float>(b.band[2]),

@@ -2,12 +2,16 @@
 // canvas fills the whole screen at the device's own pixel size; the scene is
 // drawn onto it as a picture of the design's shape, as large as it fits, and
 // the picture's edges are carried out to the screen's edges (the margins).
+// The canvas keeps its pixels between frames, and a frame draws again only
+// where its quads differ from the last one's (damage.h): a phone's GPU, and
+// its battery, do the work of what moves, not of the whole screen.
 #pragma once
 
 #include <memory>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/platform/damage.h"
 #include "engine/platform/renderer.h"
 
 namespace eng {
@@ -39,6 +43,7 @@ public:
 private:
     struct Vertex;
     struct Batch;
+    struct Drawn;
     enum class Blend { Opaque, Over, Add };
     // A strip of the picture along one edge, drawn again into a texture of
     // its own, for the margin beyond that edge.
@@ -53,13 +58,20 @@ private:
     bool makeResources();
     void dropUploads();
     void placeBands();
-    unsigned texture(Texture& t);
-    void quad(unsigned tex, Blend blend, const Vec2 (&p)[4], const float (&uv)[4], Color4F c);
-    // `margins`: the frame's last flush, which draws the margins too.
-    void flush(bool margins);
+    // The texture's upload, and the number that tells it from every other
+    // upload (GL reuses the names of deleted textures).
+    unsigned texture(Texture& t, unsigned& serial);
+    void quad(unsigned tex, unsigned serial, Blend blend, const Vec2 (&p)[4], const float (&uv)[4],
+              Color4F c);
+    // Draws what is recorded. `damage`: the frame's last flush, which draws
+    // only the damaged parts of the picture (and the margins of the edges
+    // they reach); null draws everything recorded so far (a frame too large
+    // for one upload, drawn whole).
+    void flush(const DamageRegion* damage);
     void clear();
+    void clearArea(int x, int y, int w, int h);
     void drawBatches(const int (&area)[4], int ox, int oy);
-    void drawMargins();
+    void drawMargins(const bool (&which)[4]);
     // GL state, set only when it changes.
     unsigned makeTexture(int w, int h, const void* pixels);
     void bindTexture(unsigned tex);
@@ -78,6 +90,14 @@ private:
     int scissor_[4] = {0, 0, -1, -1};
     int marginFirst_ = 0;  // the margins' first quad in vertices_
     unsigned white_ = 0;
+    unsigned nextSerial_ = 1;
+    // This frame's quads and the last drawn frame's, in drawing order; the
+    // whole picture is drawn again when the canvas's pixels are not the
+    // last frame's (the first frame, a new size, a restored context, a frame
+    // drawn in several uploads).
+    std::vector<Drawn> drawn_, before_;
+    bool redrawAll_ = true;
+    bool split_ = false;  // this frame needed more than one upload
     bool mipmaps_ = false;
     int canvasW_ = 0, canvasH_ = 0;
     bool fitted_ = false;
