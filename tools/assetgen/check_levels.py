@@ -1,26 +1,46 @@
 #!/usr/bin/python3
-"""Checks the starting piles of the levels as the game really builds them.
+"""Checks the piles of the levels as the game really builds them.
 
-For each level it runs the game headless for one frame and reads the scene
-dump (`perch --headless --level N --frames 1 --dump-scene FILE`), so every
-body is exactly the one the physics gets: sizes from the images, shapes from
-the shape files, rotation and position offsets, static ledges, the chick's
-body and the ground's box. Then it reports, per level:
-  - every pair of bodies that overlap by more than 1 point (the ground and
-    the chick included); any such overlap makes the exit status 1;
-  - for every body that can fall, how far it drops before it rests on
-    something (the gap under it), and the largest such drop of the level.
-Levels without a table yet (an empty pile) are skipped.
+For each level it runs the game headless, untouched, and reads two scene
+dumps (`perch --headless --level N --frames F --dump-scene FILE`): frame 1,
+where every body is exactly the one the physics gets at its table position
+(sizes from the images, shapes from the shape files, rotation and position
+offsets, static ledges, the chick's body and the ground's box), and once a second
+for five seconds after it. Which pieces a tap can take comes from
+`levelbot --pieces`. Per level it reports, and fails (exit status 1) beyond
+each limit:
 
-    check_levels.py [--level N | --levels A-B] [--perch BINARY] [--assets DIR]
-                    [--keep DIR] [--quiet]
+  overlap   bodies that overlap by more than 1 point at the start (the
+            ground and the chick included);
+  margin    the largest empty margin of a touchable piece's picture: how far
+            its opaque part stays from the edges of its image (a tap hits the
+            image's box, so a picture that does not fill it takes taps on
+            empty sky); limit 4 px;
+  overshoot the largest distance a piece's body reaches outside its sprite's
+            box; limit 3 points;
+  apart     the largest movement of a piece or the chick, in the first 5 s,
+            away from the pile's common drop (the median displacement of the
+            level's dynamic pieces); limit 40 points;
+  low drop  the start drop of the lowest row: the largest gap under a body
+            that rests on the ground or a fixed ledge; limit 10 points;
+  drop      the largest gap under any body (reported only);
+  buttons   touchable pieces whose box overlaps a top button's box at the
+            start (the buttons take the tap first); none allowed.
+
+With --taps it also replays the recorded scripts (levels/scripts/) and counts
+the taps that take two pieces or more at once, and those that take none.
+
+    check_levels.py [--level N | --levels A-B] [--perch BINARY] [--levelbot BINARY]
+                    [--assets DIR] [--keep DIR] [--jobs J] [--taps] [--verbose]
 --assets checks art being tried out in DIR (the game looks there first);
 --keep leaves the scene dumps in DIR.
 """
 import argparse
+import concurrent.futures
 import json
 import math
 import os
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -29,25 +49,49 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 SLACK = 1.0  # overlaps up to this are contact, not a fault
 CIRCLE_SIDES = 48
+OPAQUE = 128  # alpha from which a pixel counts as part of the picture
+
+MARGIN_LIMIT = 4.0  # pixels
+OVERSHOOT_LIMIT = 3.0  # points
+APART_LIMIT = 40.0  # points
+LOW_DROP_LIMIT = 10.0  # points
+LATER_FRAMES = (61, 121, 181, 241, 301)  # each second of the first five
+BUTTONS = ("lvlscreen_btn.png", "refresh_btn.png")
+REMOVED = 5000.0  # a piece beyond this is at the removal point
 
 
-def default_perch():
-    build = os.environ.get("PERCH_BUILD_DIR", os.path.join(ROOT, "build"))
-    return os.path.join(build, "perch")
+def build_dir():
+    return os.environ.get("PERCH_BUILD_DIR", os.path.join(ROOT, "build"))
 
 
-def dump_level(perch, n, out, assets):
+def run_game(perch, n, frames, out, assets, replay=None):
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
     if assets:
         env["PERCH_ASSETS_DIR"] = os.path.abspath(assets)
+    cmd = [perch, "--headless", "--level", str(n), "--frames", str(frames), "--dump-scene", out]
+    if replay:
+        cmd += ["--replay", replay]
     with tempfile.TemporaryDirectory() as data:
-        run = subprocess.run([perch, "--headless", "--level", str(n), "--frames", "1",
-                              "--data-dir", data, "--dump-scene", out],
-                             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        run = subprocess.run(cmd + ["--data-dir", data], env=env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, text=True)
     if run.returncode != 0:
         raise SystemExit(f"check_levels: {perch} failed on level {n}: {run.stderr.strip()}")
     with open(out, encoding="utf-8") as f:
         return json.load(f)["nodes"]
+
+
+def table_pieces(levelbot, levels):
+    """{level: [(image, tap), ...]} in creation order."""
+    run = subprocess.run([levelbot, "--pieces"] + [a for n in levels for a in ("--level", str(n))],
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                         env=dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy"))
+    if run.returncode != 0:
+        raise SystemExit(f"check_levels: {levelbot} --pieces failed: {run.stderr.strip()}")
+    out = {}
+    for line in run.stdout.splitlines():
+        d = json.loads(line)
+        out[d["level"]] = [(p["image"], p["tap"]) for p in d["pieces"]]
+    return out
 
 
 def shape_polygons(body):
@@ -64,29 +108,42 @@ def shape_polygons(body):
 
 
 class Item:
-    def __init__(self, label, node):
+    def __init__(self, label, node, index=None, tap=0):
         self.label = label
         self.node = node
-        self.dynamic = node["body"]["dynamic"]
-        self.polys = shape_polygons(node["body"])
+        self.index = index  # table row, 1-based; None for the ground and the chick
+        self.tap = tap
+        body = node.get("body")
+        self.dynamic = bool(body and body["dynamic"])
+        self.polys = shape_polygons(body) if body else []
 
 
-def items_of(nodes):
-    """The ground, the chick and the pieces (numbered in creation order)."""
-    items = []
-    number = 0
+def piece_nodes(nodes, table):
+    """The dump's node of each table row: the pieces are the sprites that
+    carry the table's images, in creation order."""
+    found = []
+    k = 0
     for node in nodes:
-        if not node.get("body") or not node["body"]["shapes"]:
-            continue
-        image = node.get("image") or "?"
-        if image == "bgground.png":
-            label = "ground"
-        elif image.endswith("_chick.png"):
-            label = "chick"
-        else:
-            number += 1
-            label = f"#{number} {image}"
-        items.append(Item(label, node))
+        if k < len(table) and node.get("image") == table[k][0]:
+            found.append(node)
+            k += 1
+    if k != len(table):
+        raise SystemExit(f"check_levels: only {k} of the {len(table)} pieces found in the dump")
+    return found
+
+
+def items_of(nodes, table):
+    """The ground, the chick and the pieces (numbered as in the table)."""
+    items = []
+    for node in nodes:
+        image = node.get("image") or ""
+        if node.get("body") and node["body"]["shapes"]:
+            if image == "bgground.png":
+                items.append(Item("ground", node))
+            elif image.endswith("_chick.png"):
+                items.append(Item("chick", node))
+    for i, (node, (image, tap)) in enumerate(zip(piece_nodes(nodes, table), table), 1):
+        items.append(Item(f"#{i} {image}", node, i, tap))
     return items
 
 
@@ -149,46 +206,149 @@ def drop_distance(a, b):
     return best
 
 
-def check(n, nodes, quiet):
-    items = items_of(nodes)
-    pieces = [it for it in items if it.label.startswith("#")]
-    if not pieces:
-        print(f"level {n}: no table yet (empty pile), skipped")
-        return True, None
-    overlaps = []
+def box_of_polys(polys):
+    xs = [x for p in polys for x, _ in p]
+    ys = [y for p in polys for _, y in p]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def box_of_node(node):
+    x, y, w, h = node["bbox"]
+    return x, y, x + w, y + h
+
+
+_MARGINS = {}
+
+
+def picture_margin(image, dirs):
+    """The widest empty band between the picture's opaque part and an edge
+    of its image, in pixels (the whole size when nothing is opaque)."""
+    if image in _MARGINS:
+        return _MARGINS[image]
+    import cairo  # only the margin check reads pixels
+    path = next((os.path.join(d, image) for d in dirs if os.path.exists(os.path.join(d, image))), None)
+    if path is None:
+        raise SystemExit(f"check_levels: no picture {image}")
+    s = cairo.ImageSurface.create_from_png(path)
+    w, h, stride = s.get_width(), s.get_height(), s.get_stride()
+    data = bytes(s.get_data())
+    alpha = 3 if sys.byteorder == "little" else 0
+    rows, left, right = [], w, -1
+    for yy in range(h):
+        row = data[yy * stride + alpha: yy * stride + 4 * w: 4]
+        if max(row) < OPAQUE:
+            continue
+        opaque = [xx for xx, a in enumerate(row) if a >= OPAQUE]
+        rows.append(yy)
+        left, right = min(left, opaque[0]), max(right, opaque[-1])
+    if not rows:
+        m = max(w, h)
+    else:
+        m = max(rows[0], h - 1 - rows[-1], left, w - 1 - right)
+    _MARGINS[image] = m
+    return m
+
+
+def overlaps(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
+def check(n, nodes, laters, table, dirs):
+    """The level's figures and its faults."""
+    items = items_of(nodes, table)
+    faults = []
+    res = {"level": n}
     for i in range(len(items)):
         for j in range(i + 1, len(items)):
             if not items[i].dynamic and not items[j].dynamic:
                 continue  # two fixed bodies never push each other
+            if not items[i].polys or not items[j].polys:
+                continue
             depth = max(penetration(a, b) for a in items[i].polys for b in items[j].polys)
             if depth > SLACK:
-                overlaps.append((depth, items[i].label, items[j].label))
-    drops = []
-    for it in items:
-        if not it.dynamic:
+                faults.append(f"OVERLAP {depth:.1f}: {items[i].label} x {items[j].label}")
+    res["overlaps"] = sum(1 for f in faults if f.startswith("OVERLAP"))
+    pieces = [it for it in items if it.index]
+
+    # margins of the touchable pictures
+    worst = (0, "")
+    for it in pieces:
+        if it.tap:
+            m = picture_margin(it.node["image"], dirs)
+            if m > worst[0]:
+                worst = (m, it.label)
+            if m > MARGIN_LIMIT:
+                faults.append(f"MARGIN {m} px: {it.label}")
+    res["margin"] = worst
+
+    # bodies outside their sprites
+    worst = (0.0, "")
+    for it in pieces:
+        if not it.polys:
             continue
-        d = min((drop_distance(a, b) for other in items if other is not it
-                 for a in it.polys for b in other.polys), default=float("inf"))
-        drops.append((d, it.label))
-    worst = max(drops) if drops else (0.0, "")
-    ok = not overlaps
-    ground = next((it for it in items if it.label == "ground"), None)
-    chick = next((it for it in items if it.label == "chick"), None)
-    head = f"level {n}: {'ok' if ok else 'FAIL'}"
-    head += f"  largest start drop {worst[0]:.1f} ({worst[1]})"
-    if ground:
-        head += f"  ground top {max(y for p in ground.polys for _, y in p):.1f}"
-    if chick:
-        bottom = min(y for p in chick.polys for _, y in p)
-        head += f"  chick body {chick.node['y'] - bottom:.1f} below its centre"
-    print(head)
-    for depth, a, b in sorted(overlaps, reverse=True):
-        print(f"  OVERLAP {depth:5.1f}  {a}  x  {b}")
-    if not quiet:
-        for d, label in drops:
-            tag = "falls" if math.isinf(d) else ("gap" if d > 3 else "rests")
-            print(f"  {tag:5s} {d:6.1f}  {label}")
-    return ok, worst
+        b = box_of_polys(it.polys)
+        s = box_of_node(it.node)
+        over = max(s[0] - b[0], s[1] - b[1], b[2] - s[2], b[3] - s[3], 0.0)
+        if over > worst[0]:
+            worst = (over, it.label)
+        if over > OVERSHOOT_LIMIT:
+            faults.append(f"OVERSHOOT {over:.1f}: {it.label}")
+    res["overshoot"] = worst
+
+    # the pile in its first five seconds, looked at once a second
+    worst = (0.0, "")
+    common = 0.0
+    for later in laters:
+        moves = {}
+        for a, b in zip(items, items_of(later, table)):
+            if a.dynamic and (a.index or a.label == "chick"):
+                moves[a.label] = (b.node["x"] - a.node["x"], b.node["y"] - a.node["y"])
+        piece_moves = [v for k, v in moves.items() if k != "chick"]
+        if not piece_moves:
+            continue
+        mx = statistics.median(v[0] for v in piece_moves)
+        my = statistics.median(v[1] for v in piece_moves)
+        common = my
+        for label, (dx, dy) in moves.items():
+            d = math.hypot(dx - mx, dy - my)
+            if d > worst[0]:
+                worst = (d, label)
+    if worst[0] > APART_LIMIT:
+        faults.append(f"APART {worst[0]:.0f}: {worst[1]} left the pile")
+    res["common"] = common
+    res["apart"] = worst
+
+    # start drops
+    low, any_drop = (0.0, ""), (0.0, "")
+    for it in items:
+        if not it.dynamic or not it.polys:
+            continue
+        best, holder = float("inf"), None
+        for other in items:
+            if other is it or not other.polys:
+                continue
+            d = min(drop_distance(a, b) for a in it.polys for b in other.polys)
+            if d < best:
+                best, holder = d, other
+        if holder is None:
+            continue
+        if best > any_drop[0]:
+            any_drop = (best, it.label)
+        if not holder.dynamic and best > low[0]:
+            low = (best, it.label)
+    if low[0] > LOW_DROP_LIMIT:
+        faults.append(f"LOW DROP {low[0]:.1f}: {low[1]}")
+    res["low"] = low
+    res["drop"] = any_drop
+
+    # pieces under the top buttons
+    buttons = [box_of_node(nd) for nd in nodes if nd.get("image") in BUTTONS]
+    under = [it.label for it in pieces if it.tap and any(overlaps(box_of_node(it.node), b) for b in buttons)]
+    for label in under:
+        faults.append(f"BUTTON: {label} lies under a top button")
+    res["buttons"] = len(under)
+    res["faults"] = faults
+    return res
 
 
 def parse_levels(args):
@@ -200,25 +360,91 @@ def parse_levels(args):
     return list(range(1, 51))
 
 
+def script_taps(path):
+    taps = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.split("#")[0].split()
+            if len(line) == 3:
+                taps.append(float(line[0]))
+    return taps
+
+
+def removed_count(nodes, table):
+    return sum(1 for nd in piece_nodes(nodes, table) if nd["x"] > REMOVED or nd["y"] > REMOVED)
+
+
+def tap_takes(perch, n, table, assets, tmp):
+    """How many pieces each recorded tap of level n takes."""
+    script = os.path.join(ROOT, "levels", "scripts", f"level{n}.txt")
+    if not os.path.exists(script):
+        return []
+    takes, before = [], 0
+    for i, t in enumerate(script_taps(script)):
+        frame = math.ceil(t * 60 - 1e-6) + 1  # the frame the tap reaches
+        nodes = run_game(perch, n, frame, os.path.join(tmp, f"tap{n}_{i}.json"), assets, replay=script)
+        now = removed_count(nodes, table)
+        takes.append(now - before)
+        before = now
+    return takes
+
+
+def level_job(args, n, table, out_dir, dirs):
+    first = run_game(args.perch, n, 1, os.path.join(out_dir, f"level{n}.json"), args.assets)
+    laters = [run_game(args.perch, n, f, os.path.join(out_dir, f"level{n}_f{f}.json"), args.assets)
+              for f in LATER_FRAMES]
+    res = check(n, first, laters, table, dirs)
+    if args.taps:
+        res["takes"] = tap_takes(args.perch, n, table, args.assets, out_dir)
+    return res
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--level", type=int)
     ap.add_argument("--levels", help="A-B")
-    ap.add_argument("--perch", default=default_perch())
+    ap.add_argument("--perch", default=os.path.join(build_dir(), "perch"))
+    ap.add_argument("--levelbot", default=os.path.join(build_dir(), "levelbot"))
     ap.add_argument("--assets")
     ap.add_argument("--keep")
-    ap.add_argument("--quiet", action="store_true")
+    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    ap.add_argument("--taps", action="store_true", help="also count what the recorded taps take")
+    ap.add_argument("--verbose", action="store_true", help="list every fault")
     args = ap.parse_args()
-    if not os.access(args.perch, os.X_OK):
-        raise SystemExit(f"check_levels: no game binary at {args.perch} (build it, or give --perch)")
-    ok = True
+    for binary in (args.perch, args.levelbot):
+        if not os.access(binary, os.X_OK):
+            raise SystemExit(f"check_levels: no binary at {binary} (build it, or give --perch/--levelbot)")
+    levels = parse_levels(args)
+    tables = table_pieces(args.levelbot, levels)
+    dirs = ([args.assets] if args.assets else []) + [os.path.join(ROOT, "assets")]
     with tempfile.TemporaryDirectory() as tmp:
         out_dir = args.keep or tmp
         os.makedirs(out_dir, exist_ok=True)
-        for n in parse_levels(args):
-            nodes = dump_level(args.perch, n, os.path.join(out_dir, f"level{n}.json"), args.assets)
-            ok = check(n, nodes, args.quiet)[0] and ok
-    sys.exit(0 if ok else 1)
+        with concurrent.futures.ThreadPoolExecutor(max(1, args.jobs)) as pool:
+            results = list(pool.map(lambda n: level_job(args, n, tables[n], out_dir, dirs), levels))
+    print("| level | margin px | overshoot | apart (5 s) | low drop | drop | buttons | overlaps | result |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    bad = 0
+    for r in results:
+        def fig(v, fmt="{:.1f}"):
+            return fmt.format(v[0]) + (f" {v[1].split(' ')[0]}" if v[0] > 0 else "")
+        ok = not r["faults"]
+        bad += not ok
+        print(f"| {r['level']} | {fig(r['margin'], '{}')} | {fig(r['overshoot'])} | {fig(r['apart'], '{:.0f}')} "
+              f"| {fig(r['low'])} | {fig(r['drop'])} | {r['buttons']} | {r['overlaps']} "
+              f"| {'ok' if ok else 'FAIL (' + str(len(r['faults'])) + ')'} |")
+    for r in results:
+        if r["faults"] and args.verbose:
+            for f in r["faults"]:
+                print(f"level {r['level']}: {f}")
+    if args.taps:
+        takes = [(r["level"], k) for r in results for k in r.get("takes", [])]
+        several = [lv for lv, k in takes if k >= 2]
+        none = [lv for lv, k in takes if k == 0]
+        print(f"recorded taps: {len(takes)}; taking two pieces or more: {len(several)} "
+              f"(levels {sorted(set(several))}); taking none: {len(none)} (levels {sorted(set(none))})")
+    print(f"check_levels: {len(results) - bad} of {len(results)} levels within every limit")
+    sys.exit(0 if bad == 0 else 1)
 
 
 if __name__ == "__main__":
