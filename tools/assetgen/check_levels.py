@@ -267,6 +267,7 @@ def check(n, nodes, laters, table, dirs):
             depth = max(penetration(a, b) for a in items[i].polys for b in items[j].polys)
             if depth > SLACK:
                 faults.append(f"OVERLAP {depth:.1f}: {items[i].label} x {items[j].label}")
+                res["overlap_depth"] = res.get("overlap_depth", 0.0) + depth
     res["overlaps"] = sum(1 for f in faults if f.startswith("OVERLAP"))
     pieces = [it for it in items if it.index]
 

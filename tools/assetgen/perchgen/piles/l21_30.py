@@ -45,9 +45,9 @@ PIECES = {
     "tringle_ice27.png": {"look": "ice", "shape": "triangle", "flat": 0.5},
     "ice_square27.png": {"look": "ice"},
     # level 28: crosses and a wheel in the middle, posts with caps under two boards
-    "wood28_1.png": {"look": "wood", "shape": "plank", "c": 0.15, "within": (0, 44 / 128, 1, 1)},
+    "wood28_1.png": {"look": "wood", "shape": "plank", "c": 0.15},
     "wood28_2.png": {"look": "wood", "shape": "plank", "c": 0.2},
-    "wood28_3.png": {"look": "wood", "shape": "plank", "c": 0.15, "within": (0, 230 / 274, 1, 1)},
+    "wood28_3.png": {"look": "wood", "shape": "plank", "c": 0.15},
     "wood28_4.png": {"look": "wood", "shape": "plank", "c": 0.05},
     "cross28.png": {"look": "wood", "shape": "cross", "t": 0.5},
     "wheel28.png": {"look": "wood", "shape": "circle"},
@@ -56,8 +56,7 @@ PIECES = {
     # turned by 180 degrees (the polygon is fitted to this smaller picture)
     "box29.png": {"look": "crate"},
     "t_shape29_1.png": {"look": "wood", "shape": "tshape", "bar": 0.37, "stem": 0.25, "turn": 180},
-    "t_shape29_2.png": {"look": "wood", "shape": "tshape", "bar": 46 / 165, "stem": 0.3,
-                        "within": (0, 0, 1, 165 / 198)},
+    "t_shape29_2.png": {"look": "wood", "shape": "tshape", "bar": 0.2788, "stem": 0.3},
     "standing_longbox29.png": {"look": "plank"},
     "triangle_ston29_1.png": {"look": "stone", "shape": "triangle", "flat": 50 / 120},
     "triangle_ston29_2.png": {"look": "stone", "shape": "triangle", "flat": 50 / 120, "turn": 180},
@@ -68,8 +67,7 @@ PIECES = {
     "t_shape30_1.png": {"look": "wood", "shape": "tshape", "bar": 0.36, "stem": 0.5},
     "t_shape30_2.png": {"look": "wood", "shape": "tshape", "bar": 50 / 124, "stem": 36 / 216},
     "t_shape30_3.png": {"look": "wood", "shape": "tshape", "bar": 0.4, "stem": 0.8, "turn": 180},
-    "t_shape30_4.png": {"look": "wood", "shape": "tshape", "bar": 72 / 146, "stem": 0.1, "turn": 180,
-                        "within": (32 / 232, 0, 1, 146 / 176)},
+    "t_shape30_4.png": {"look": "wood", "shape": "tshape", "bar": 0.4932, "stem": 0.1, "turn": 180},
 }
 
 BODIES = {
