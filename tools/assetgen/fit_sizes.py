@@ -48,6 +48,13 @@ def level_users():
     return users, tables
 
 
+def shapes_default(image, key):
+    import inspect
+    from perchgen import shapes
+    fn = shapes.KINDS[PIECES[image].get("shape", "box")]
+    return inspect.signature(fn).parameters[key].default
+
+
 def shape_files_of(image):
     return [f for f, bodies in BODIES.items() if any(img == image for _, img in bodies)]
 
@@ -142,6 +149,8 @@ def main():
     ap.add_argument("--freeze", action="append", default=[])
     ap.add_argument("--only", action="append", default=[], help="change only these images")
     ap.add_argument("--steps", default="16,8,4,2,1")
+    ap.add_argument("--vary", action="append", default=[],
+                    help="IMAGE:KEY, a number of the image's outline to search too (steps of 0.01 per px step)")
     ap.add_argument("--write", action="store_true")
     ap.add_argument("--work", default=None)
     ap.add_argument("--budget", type=float, default=1e9, help="seconds to search at most")
@@ -151,6 +160,10 @@ def main():
     table = tables[n]
     images = sorted({img for img, _ in table if users[img] == {n} and img in PIECES})
     images = [i for i in images if i not in args.freeze and (not args.only or i in args.only)]
+    # pictures whose body is another picture's outline (in units of its
+    # width) keep that picture's proportions
+    own = {img for bodies in BODIES.values() for _, img in bodies}
+    borrowed = {i for i in images if PIECES[i].get("shape", "box") not in ("box", "circle") and i not in own}
     lv = Level(n, args.work or f"/tmp/fit_sizes/{n}", table, images)
     start = {img: lv.size(img) for img in images}
 
@@ -163,17 +176,24 @@ def main():
 
     def moves_of(step):
         """Changes of one image, then of two at once (one grows where the
-        other shrinks, or both the same way), as [(image, dw, dh), ...]."""
+        other shrinks, or both the same way), as [(image, dw, dh), ...];
+        a change of an outline's number is (image, key, delta)."""
         out = []
+        for v in args.vary:
+            image, key = v.split(":")
+            out += [[(image, key, 0.01 * step)], [(image, key, -0.01 * step)]]
         for image in images:
-            if PIECES[image].get("shape") == "circle":
+            if image in borrowed:
+                w, h = lv.size(image)
+                out += [[(image, step, round(step * h / w))], [(image, -step, -round(step * h / w))]]
+            elif PIECES[image].get("shape") == "circle":
                 out += [[(image, step, step)], [(image, -step, -step)]]
             else:
                 out += [[(image, 0, step)], [(image, 0, -step)], [(image, step, 0)], [(image, -step, 0)],
                         [(image, step, step)], [(image, -step, -step)]]
         for i, a in enumerate(images):
             for b in images[i + 1:]:
-                if "circle" in (PIECES[a].get("shape"), PIECES[b].get("shape")):
+                if "circle" in (PIECES[a].get("shape"), PIECES[b].get("shape")) or {a, b} & borrowed:
                     continue
                 for sa, sb in ((1, -1), (-1, 1), (1, 1), (-1, -1)):
                     out.append([(a, 0, sa * step), (b, 0, sb * step)])
@@ -188,6 +208,21 @@ def main():
             for move in moves_of(step):
                 if time.time() > deadline:
                     break
+                if isinstance(move[0][1], str):  # an outline's number
+                    image, key, delta = move[0]
+                    before = PIECES[image].get(key, shapes_default(image, key))
+                    PIECES[image][key] = round(before + delta, 4)
+                    lv.set_size(image, *lv.size(image))
+                    res = lv.figures(most_overlaps=best["overlaps"])
+                    s = sized(res) if res else float("inf")
+                    if s < best_s - 0.05:
+                        best, best_s = res, s
+                        improved = True
+                        print(f"  {image} {key}={PIECES[image][key]}: {s:.1f}  {describe(res)}", flush=True)
+                    else:
+                        PIECES[image][key] = before
+                        lv.set_size(image, *lv.size(image))
+                    continue
                 old = {img: lv.size(img) for img, _, _ in move}
                 new = {img: (old[img][0] + dw, old[img][1] + dh) for img, dw, dh in move}
                 if any(w < 4 or h < 4 for w, h in new.values()):
@@ -211,6 +246,9 @@ def main():
         print(f"  {f}")
     sizes = {img: lv.size(img) for img in images}
     print("sizes: " + json.dumps(sizes))
+    for v in args.vary:
+        image, key = v.split(":")
+        print(f"outline: {image} {key}={PIECES[image].get(key)}")
     if args.write:
         write_sizes(sizes)
 

@@ -81,23 +81,28 @@ def slant(w, h, lean=0.2, **_):
     return [[(0, 0), (w - s, 0), (w, h), (s, h)]]
 
 
-def chair(w, h, post=0.0926, seat=(0.426, 0.6026), stem=(0.2546, 0.6713), apex=0.3506, **_):
+def chair(w, h, post=0.0926, seat_lo=0.426, seat_hi=0.6026, stem_lo=0.2546, stem_hi=0.6713, apex=0.3506,
+          notch=0.0, **_):
     """A wooden T between two posts, all one piece: posts the full height at
-    both sides (`post` of the width each), a seat between them from seat[0]
-    to seat[1] of the height, and under the seat a stem from stem[0] to
-    stem[1] of the width whose foot is a notch up to `apex` of the height.
-    The posts and the seat are cut where they meet, so every part shares
-    whole edges with its neighbours and the outline runs round the union
-    only."""
+    both sides (`post` of the width each), a seat between them from seat_lo
+    to seat_hi of the height, and under the seat a stem from stem_lo to
+    stem_hi of the width whose foot is a notch up to `apex` of the height,
+    pointed, or flat at the top over `notch` of the width (to sit on a
+    triangle whose apex is cut off). The posts and the seat are cut where
+    they meet, so every part shares whole edges with its neighbours and the
+    outline runs round the union only."""
     px0, px1 = post * w, w - post * w
-    s0, s1 = seat[0] * h, seat[1] * h
-    t0, t1, mid = stem[0] * w, stem[1] * w, (stem[0] + stem[1]) / 2 * w
+    s0, s1 = seat_lo * h, seat_hi * h
+    t0, t1, mid = stem_lo * w, stem_hi * w, (stem_lo + stem_hi) / 2 * w
+    n0, n1 = mid - notch * w / 2, mid + notch * w / 2
     a = apex * h
     parts = []
     for x0, x1 in ((0, px0), (px1, w)):
         parts += [rect(x0, 0, x1, s0), rect(x0, s0, x1, s1), rect(x0, s1, x1, h)]
     parts += [rect(px0, s0, t0, s1), rect(t0, s0, t1, s1), rect(t1, s0, px1, s1)]
-    parts += [[(t0, 0), (mid, a), (mid, s0), (t0, s0)], [(mid, a), (t1, 0), (t1, s0), (mid, s0)]]
+    parts += [[(t0, 0), (n0, a), (n0, s0), (t0, s0)], [(n1, a), (t1, 0), (t1, s0), (n1, s0)]]
+    if notch > 0:
+        parts.append(rect(n0, a, n1, s0))
     return parts
 
 

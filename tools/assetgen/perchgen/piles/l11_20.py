@@ -28,12 +28,15 @@ PIECES = {
     "wood14_2.png": {"look": "plank", "shape": "plank", "c": 0.12},
     "wood14_1.png": {"look": "boards", "shape": "plank", "c": 0.1},
     # level 15: a wooden T between two posts, carved from one block (one
-    # outline, no seams), its stem ending in a notch that fits the apex of
-    # the ice triangle: the lower two stand on their posts and the notch's
-    # feet, their inner posts hold the top triangle, and the top T sits in
-    # the notch on that triangle's apex
-    "t_shape15.png": {"look": "wood", "shape": "chair", "seams": False},
-    "tringle_ice_15.png": {"look": "ice", "shape": "triangle"},  # the menu's triangle, made smaller
+    # outline, no seams). The lower two stand on their posts and feet with
+    # an ice triangle on each seat, filling it from post to post; the top
+    # triangle lies on the flat tops of those two, and the top T sits on it,
+    # its notch fitting the triangle's cut-off apex. The triangles are the
+    # menu's, smaller (their body is the menu triangle's outline)
+    "t_shape15.png": {"look": "wood", "shape": "chair", "seams": False, "post": 0.06,
+                      "seat_lo": 0.636, "seat_hi": 0.813, "stem_lo": 0.22, "stem_hi": 0.78,
+                      "apex": 0.2, "notch": 0.34},
+    "tringle_ice_15.png": {"look": "ice", "shape": "triangle", "flat": 0.3333},
     # level 16: the T's outline and the triangle's are in the parts of their
     # pictures where they meet what is under and over them
     "box16.png": {"look": "crate"},
