@@ -55,6 +55,9 @@ MARGIN_LIMIT = 4.0  # pixels
 OVERSHOOT_LIMIT = 3.0  # points
 APART_LIMIT = 40.0  # points
 LOW_DROP_LIMIT = 10.0  # points
+# Where a level's table leaves no pile that meets a limit, the figure it can
+# reach, and why; the level fails only beyond that. {level: {figure: (limit, why)}}
+ALLOWED = {}
 LATER_FRAMES = (61, 121, 181, 241, 301)  # each second of the first five
 BUTTONS = ("lvlscreen_btn.png", "refresh_btn.png")
 REMOVED = 5000.0  # a piece beyond this is at the removal point
@@ -253,6 +256,10 @@ def overlaps(a, b):
     return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
 
 
+def limit(n, figure, default):
+    return ALLOWED.get(n, {}).get(figure, (default, ""))[0]
+
+
 def check(n, nodes, laters, table, dirs):
     """The level's figures and its faults."""
     items = items_of(nodes, table)
@@ -278,7 +285,7 @@ def check(n, nodes, laters, table, dirs):
             m = picture_margin(it.node["image"], dirs)
             if m > worst[0]:
                 worst = (m, it.label)
-            if m > MARGIN_LIMIT:
+            if m > limit(n, "margin", MARGIN_LIMIT):
                 faults.append(f"MARGIN {m} px: {it.label}")
     res["margin"] = worst
 
@@ -292,7 +299,7 @@ def check(n, nodes, laters, table, dirs):
         over = max(s[0] - b[0], s[1] - b[1], b[2] - s[2], b[3] - s[3], 0.0)
         if over > worst[0]:
             worst = (over, it.label)
-        if over > OVERSHOOT_LIMIT:
+        if over > limit(n, "overshoot", OVERSHOOT_LIMIT):
             faults.append(f"OVERSHOOT {over:.1f}: {it.label}")
     res["overshoot"] = worst
 
@@ -314,7 +321,7 @@ def check(n, nodes, laters, table, dirs):
             d = math.hypot(dx - mx, dy - my)
             if d > worst[0]:
                 worst = (d, label)
-    if worst[0] > APART_LIMIT:
+    if worst[0] > limit(n, "apart", APART_LIMIT):
         faults.append(f"APART {worst[0]:.0f}: {worst[1]} left the pile")
     res["common"] = common
     res["apart"] = worst
@@ -337,7 +344,7 @@ def check(n, nodes, laters, table, dirs):
             any_drop = (best, it.label)
         if not holder.dynamic and best > low[0]:
             low = (best, it.label)
-    if low[0] > LOW_DROP_LIMIT:
+    if low[0] > limit(n, "low", LOW_DROP_LIMIT):
         faults.append(f"LOW DROP {low[0]:.1f}: {low[1]}")
     res["low"] = low
     res["drop"] = any_drop
@@ -345,8 +352,9 @@ def check(n, nodes, laters, table, dirs):
     # pieces under the top buttons
     buttons = [box_of_node(nd) for nd in nodes if nd.get("image") in BUTTONS]
     under = [it.label for it in pieces if it.tap and any(overlaps(box_of_node(it.node), b) for b in buttons)]
-    for label in under:
-        faults.append(f"BUTTON: {label} lies under a top button")
+    if len(under) > limit(n, "buttons", 0):
+        for label in under:
+            faults.append(f"BUTTON: {label} lies under a top button")
     res["buttons"] = len(under)
     res["faults"] = faults
     return res
@@ -434,6 +442,9 @@ def main():
         print(f"| {r['level']} | {fig(r['margin'], '{}')} | {fig(r['overshoot'])} | {fig(r['apart'], '{:.0f}')} "
               f"| {fig(r['low'])} | {fig(r['drop'])} | {r['buttons']} | {r['overlaps']} "
               f"| {'ok' if ok else 'FAIL (' + str(len(r['faults'])) + ')'} |")
+    for n in levels:
+        for figure, (allowed, why) in ALLOWED.get(n, {}).items():
+            print(f"level {n}: {figure} allowed up to {allowed}: {why}")
     for r in results:
         if r["faults"] and args.verbose:
             for f in r["faults"]:

@@ -70,6 +70,10 @@ class Level:
             shutil.rmtree(work)
         shutil.copytree(ASSETS, work)
         self.dirs = [work]
+        # the level's pictures and shape files as the catalog and manifest say
+        # now (assets/ may not have been regenerated yet)
+        for image in sorted({img for img, _ in table if img in PIECES}):
+            self.set_size(image, *self.size(image))
 
     def size(self, image):
         return self.manifest.size(image)

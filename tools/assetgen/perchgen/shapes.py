@@ -106,6 +106,16 @@ def chair(w, h, post=0.0926, seat_lo=0.426, seat_hi=0.6026, stem_lo=0.2546, stem
     return parts
 
 
+def cap(w, h, top=0.12, leg=0.16, **_):
+    """A cap that hangs over the top of a post: a block across the top
+    (`top` of the height) and a leg down each side (`leg` of the width), so
+    that the post stands in the slot between the legs and carries the cap on
+    its end."""
+    y = h * (1 - top)
+    lw = leg * w
+    return [rect(0, y, w, h), rect(0, 0, lw, y), rect(w - lw, 0, w, y)]
+
+
 def rects(w, h, rects=(), **_):
     """Blocks nailed together: each (x0, y0, x1, y1) in parts of the picture's
     width and height; the picture may hold empty room beside them."""
@@ -198,7 +208,7 @@ def circle_poly(w, h, n=32, **_):
 
 
 KINDS = {
-    "box": box, "cross": cross, "chair": chair, "plus": plus, "tshape": tshape, "lshape": lshape, "slant": slant,
+    "box": box, "cross": cross, "chair": chair, "cap": cap, "plus": plus, "tshape": tshape, "lshape": lshape, "slant": slant,
     "triangle": triangle, "plank": plank, "chick": chick, "rects": rects, "polys": polys,
 }
 

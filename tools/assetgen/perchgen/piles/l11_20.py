@@ -4,11 +4,13 @@ PIECES = {
     # level 11: the lowest rows of all the levels; each wooden piece's outline
     # sits in the part of its picture where it meets its neighbours, so the
     # steps start on the ground and the beam at the bottom starts above it
-    "wood11_1.png": {"look": "wood", "shape": "rects", "rects": ((0.0, 0.0, 1.0, 1.0),)},
-    "wood11_2.png": {"look": "wood", "shape": "rects", "rects": ((0.0, 0.0, 1.0, 1.0),)},
-    "wood11_3.png": {"look": "wood", "shape": "rects", "rects": ((0.0, 0.0, 1.0, 0.3333), (0.0, 0.3333, 0.1817, 1.0))},
-    "wood11_4.png": {"look": "wood", "shape": "rects", "rects": ((0.0, 0.0, 0.7929, 0.6135), (0.7929, 0.0, 1.0, 1.0))},
-    "wood11_5.png": {"look": "wood", "shape": "rects", "rects": ((0.0, 0.0, 1.0, 1.0),)},
+    "wood11_1.png": {"look": "wood", "shape": "rects", "rects": ((0.365, 0.0, 1.0, 1.0),)},
+    "wood11_2.png": {"look": "wood", "shape": "rects", "rects": ((0.1667, 0.2966, 1.0, 1.0),)},
+    "wood11_3.png": {"look": "wood", "shape": "rects",
+                     "rects": ((0.2143, 0.5685, 1.0, 0.7123), (0.2143, 0.7123, 0.3571, 1.0))},
+    "wood11_4.png": {"look": "wood", "shape": "rects",
+                     "rects": ((0.2028, 0.1466, 0.8349, 0.6702), (0.8349, 0.1466, 1.0, 1.0))},
+    "wood11_5.png": {"look": "wood", "shape": "rects", "rects": ((0.5397, 0.1111, 1.0, 1.0),)},
     # level 12: the triangles' outlines leave the top of their pictures clear,
     # so the upper pair can stand on the middle block
     "ice_square12.png": {"look": "ice"},

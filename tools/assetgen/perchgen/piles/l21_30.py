@@ -44,10 +44,11 @@ PIECES = {
     "ice_cube27.png": {"look": "ice"},
     "tringle_ice27.png": {"look": "ice", "shape": "triangle", "flat": 0.5},
     "ice_square27.png": {"look": "ice"},
-    # level 28: crosses and a wheel in the middle, posts with caps under two boards
+    # level 28: crosses and a wheel in the middle; the posts stand on the
+    # ground with caps hung over their tops, and the caps carry two boards
     "wood28_1.png": {"look": "wood", "shape": "plank", "c": 0.15},
-    "wood28_2.png": {"look": "wood", "shape": "plank", "c": 0.2},
-    "wood28_3.png": {"look": "wood", "shape": "plank", "c": 0.15},
+    "wood28_2.png": {"look": "wood", "shape": "plank", "c": 0.15},
+    "wood28_3.png": {"look": "wood", "shape": "cap", "top": 0.122, "leg": 0.155},
     "wood28_4.png": {"look": "wood", "shape": "plank", "c": 0.05},
     "cross28.png": {"look": "wood", "shape": "cross", "t": 0.5},
     "wheel28.png": {"look": "wood", "shape": "circle"},

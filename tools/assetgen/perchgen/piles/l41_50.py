@@ -26,7 +26,8 @@ PIECES = {
     # level 45 (its stone, square_ston26.png, belongs to levels 21-30);
     # the pluses are drawn in the upper part of their pictures, on the posts
     "cross45.png": {"look": "wood", "shape": "cross", "t": 0.25},
-    "plus45.png": {"look": "purple", "shape": "rects", "rects": ((0.25, 0.0, 0.75, 1.0), (0.0, 0.2497, 0.25, 0.7499), (0.75, 0.2497, 1.0, 0.7499))},
+    "plus45.png": {"look": "purple", "shape": "rects",
+                   "rects": [[0.25, 0.565, 0.75, 1], [0, 0.6736, 0.25, 0.8912], [0.75, 0.6736, 1, 0.8912]]},
     "wood45_1.png": {"look": "plank"},
     "wood45_2.png": {"look": "crate"},
     "long_wood45.png": {"look": "plank"},
@@ -61,16 +62,18 @@ PIECES = {
     # level 49: the two low Ts stand on the ground with room above them in
     # their pictures; the shaped planks are blocks nailed together that fit
     # round the plus, each drawn where its body is inside its picture
-    "t_shape49_1.png": {"look": "wood", "shape": "tshape", "bar": 0.35, "stem": 0.375},
-    "t_shape49_2.png": {"look": "wood", "shape": "tshape", "bar": 0.35, "stem": 0.375},
+    "t_shape49_1.png": {"look": "wood", "shape": "tshape", "bar": 0.35, "stem": 0.375, "top": 0.394},
+    "t_shape49_2.png": {"look": "wood", "shape": "tshape", "bar": 0.35, "stem": 0.375, "top": 0.394},
     "t_shape49.png": {"look": "wood", "shape": "tshape", "bar": 0.35, "stem": 0.2667},
     "longwood49.png": {"look": "plank"},
-    "wood49_3.png": {"look": "wood", "shape": "rects", "rects": ((0.0, 0.0, 1.0, 1.0),)},
-    "wood49_4.png": {"look": "wood", "shape": "rects", "rects": ((0.0, 0.0, 1.0, 1.0),)},
+    "wood49_3.png": {"look": "wood", "shape": "box"},
+    "wood49_4.png": {"look": "wood", "shape": "box"},
     "plus49.png": {"look": "red", "shape": "plus", "t": 0.3},
     "wood49_5.png": {"look": "plank"},
-    "wood49_1.png": {"look": "wood", "shape": "rects", "rects": ((0.2554, 0.0, 1.0, 0.6401), (0.0, 0.6401, 1.0, 1.0))},
-    "wood49_2.png": {"look": "wood", "shape": "rects", "rects": ((0.0, 0.0, 0.7447, 0.6401), (0.0, 0.6401, 1.0, 1.0))},
+    "wood49_1.png": {"look": "wood", "shape": "rects",
+                     "rects": [[0.2308, 0, 0.9038, 0.441], [0, 0.441, 0.9038, 0.689]]},
+    "wood49_2.png": {"look": "wood", "shape": "rects",
+                     "rects": [[0.1132, 0, 0.7736, 0.441], [0.1132, 0.441, 1, 0.689]]},
     # level 50: every piece stands on the one below from the start: the Ts
     # and the upper wedge are drawn in part of their pictures
     "box50.png": {"look": "crate"},
