@@ -11,6 +11,12 @@ namespace {
 // The panel waits this far right, in design units, until an ending brings it in.
 constexpr float kPanelWaitX = 1384.f;
 
+// After a loss the panel says why in a line under its title, and its two
+// buttons sit 22 units lower than the title alone would leave them.
+constexpr float kReasonY = 544.f;
+constexpr float kLostReplayY = 488.f;
+constexpr float kLostLevelsY = 403.f;
+
 // The day clouds (design units) and their drift in raw points: 20 points a
 // second for the two high clouds, 5 for the low one.
 struct Cloud {
@@ -155,6 +161,7 @@ void PlayLayer::addTopButtons() {
 void PlayLayer::addPanel() {
     panel_sprite = addScaledSprite("panel.png", kPanelWaitX, 512.f, 5);
     panel_title = addScaledSprite("go_text.png", kPanelWaitX, 595.f, 5);
+    panel_reason = addScaledSprite("lost_time.png", kPanelWaitX, kReasonY, 5);
 
     auto makeMenu = [this](const char* image, void (PlayLayer::*method)(), float y,
                            eng::MenuItemImage*& item_out) {
@@ -226,19 +233,25 @@ void PlayLayer::pressPulse(eng::Node* node) {
 bool PlayLayer::onTouchBegan(eng::Touch* touch, eng::Event*) {
     touch_point = convertToNodeSpace(touch->getLocation());
     // A top button does not take the touch: the level's rules still see it,
-    // and its scene change waits for the next frame.
+    // and its scene change waits for the next frame. But a touch on a button
+    // is not a near miss of a piece.
+    bool on_button = false;
     if (levels_btn->getBoundingBox().containsPoint(touch_point)) {
+        on_button = true;
         clickSound();
         pressPulse(levels_btn);
         levels_method();
     }
     if (refresh_btn->getBoundingBox().containsPoint(touch_point)) {
+        on_button = true;
         clickSound();
         pressPulse(refresh_btn);
         replay_method();
     }
     // Only the rules of the level that was built here, while it is `lvl`.
-    if (built_level_ == lvl) perch::levels::apply_touch_rules(def_, *this);
+    if (built_level_ == lvl)
+        perch::levels::apply_touch_rules(
+            def_, *this, on_button ? perch::levels::Reach::BoxesOnly : perch::levels::Reach::Finger);
     return true;
 }
 
@@ -307,9 +320,29 @@ bool PlayLayer::onContactBegan(eng::PhysicsContact&) {
     return true;
 }
 
+void PlayLayer::holdChickInView() {
+    const eng::Rect box = chick_sprite->getBoundingBox();
+    auto inside = [](float lo, float hi, float size) {
+        if (lo < 0.f) return -lo;
+        if (hi > size) return size - hi;
+        return 0.f;
+    };
+    const float dx = inside(box.getMinX(), box.getMaxX(), visible_size.width);
+    const float dy = inside(box.getMinY(), box.getMaxY(), visible_size.height);
+    if (dx == 0.f && dy == 0.f) return;
+    chick_sprite->setPosition(chick_sprite->getPosition() + eng::Vec2{dx, dy});
+    // The world goes on after the loss: a fixed body keeps the chick where it
+    // is shown, and one that touches nothing leaves the pile's fall alone.
+    if (chick_body) {
+        chick_body->setDynamic(false);
+        chick_body->setCollisionBitmask(0);
+    }
+}
+
 void PlayLayer::gameover() {
     if (MUSIC == 0) playEffectOnce("gameover.mp3");
     chick_sprite->setTexture("sad_chick.png");
+    holdChickInView();
     levels_btn->setOpacity(100);
     refresh_btn->setOpacity(100);
     auto feathers = eng::ParticleSystem::create("Feather.plist");
@@ -317,10 +350,12 @@ void PlayLayer::gameover() {
     addChild(std::move(feathers), 3);
     pause();
     panel_title->setTexture("go_text.png");
+    panel_reason->setTexture(outcome_ == Outcome::LostFall ? "lost_fall.png" : "lost_time.png");
     panel_sprite->setPosition(384.f * designScaleX, 512.f * designScaleY);
     panel_title->setPosition(384.f * designScaleX, 595.f * designScaleY);
-    replay_menu->setPosition(384.f * designScaleX, 510.f * designScaleY);
-    levels_menu->setPosition(384.f * designScaleX, 425.f * designScaleY);
+    panel_reason->setPosition(384.f * designScaleX, kReasonY * designScaleY);
+    replay_menu->setPosition(384.f * designScaleX, kLostReplayY * designScaleY);
+    levels_menu->setPosition(384.f * designScaleX, kLostLevelsY * designScaleY);
 }
 
 void PlayLayer::level_complete(float) {

@@ -75,6 +75,7 @@ public:
     int contact_done = 0;
     eng::Sprite* panel_sprite = nullptr;
     eng::Sprite* panel_title = nullptr;
+    eng::Sprite* panel_reason = nullptr;  // under the title after a loss: why
     eng::MenuItemImage* replay_item = nullptr;
     eng::MenuItemImage* levels_item = nullptr;
     eng::MenuItemImage* next_item = nullptr;
@@ -122,6 +123,9 @@ protected:
     void startTimers();
     // The fall watch: game over once the chick is at or below `height`.
     bool watchFall(float height);
+    // A chick that has left the screen is held at its edge, where it left,
+    // so that the player sees it after the loss.
+    void holdChickInView();
     // Runs the slow pulse of the sun and the moon forever.
     void runSlowPulse(eng::Node* node);
     void pressPulse(eng::Node* node);

@@ -78,18 +78,26 @@ TEST(Layout, ResultPanelHoldsItsTitleStarsAndButtons) {
     Box panel = at(need(rows, "panel.png"), 384, 512);
     Box goTitle = at(need(rows, "go_text.png"), 384, 595);
     Box loTitle = at(need(rows, "lo_text.png"), 384, 595);
-    Box replay = at(need(rows, "replay.png"), 384, 510);
-    Box levelsLost = at(need(rows, "level.png"), 384, 425);
+    // after a loss the buttons sit lower, under the line that says why
+    Box replay = at(need(rows, "replay.png"), 384, 488);
+    Box levelsLost = at(need(rows, "level.png"), 384, 403);
+    Box fell = at(need(rows, "lost_fall.png"), 384, 544);
+    Box timeUp = at(need(rows, "lost_time.png"), 384, 544);
     Box next = at(need(rows, "Next.png"), 250, 425);
     Box levelsWon = at(need(rows, "level.png"), 530, 425);
     std::vector<Box> stars;
     for (double x : {270.0, 390.0, 510.0}) stars.push_back(at(need(rows, "back_star.png"), x, 517));
     EXPECT_EQ(need(rows, "star.png").width, need(rows, "back_star.png").width);
-    for (const Box& b : {goTitle, loTitle, replay, levelsLost, next, levelsWon, stars[0], stars[1], stars[2]})
+    for (const Box& b : {goTitle, loTitle, fell, timeUp, replay, levelsLost, next, levelsWon, stars[0], stars[1],
+                         stars[2]})
         EXPECT_TRUE(b.inside(panel)) << "a part sticks out of the panel at (" << b.x0 << ", " << b.y0 << ")";
-    // after a loss: title, replay, levels; after a win: title, stars, next, levels
+    // after a loss: title, why, replay, levels; after a win: title, stars, next, levels
     EXPECT_FALSE(replay.overlaps(levelsLost));
     EXPECT_FALSE(goTitle.overlaps(replay));
+    for (const Box& why : {fell, timeUp}) {
+        EXPECT_FALSE(why.overlaps(goTitle));
+        EXPECT_FALSE(why.overlaps(replay));
+    }
     EXPECT_FALSE(next.overlaps(levelsWon));
     for (const Box& s : stars) {
         EXPECT_FALSE(s.overlaps(next));

@@ -61,12 +61,15 @@ TEST_P(EveryPiece, IsTakenWithItsBreakKindOrStaysWhenTapped) {
         PlayEnv play;
         PlayLayer* layer = play.start(level);
         ASSERT_NE(layer, nullptr);
-        const auto at = playtest::pointOnlyIn(*layer, number);
+        // On a piece a tap never takes, a point beyond a finger's reach of
+        // every touchable one, so that the tap takes nothing at all.
+        const auto at = playtest::pointOnlyIn(*layer, {number}, 10, tap == perch::levels::Tap::None);
         eng::Sprite* sprite = layer->piece_sprite[i];
         const eng::Vec2 before = sprite->getPosition();
         if (!at) {
-            // Every point of it lies in a touchable box too: a touchable piece
-            // is taken only together with another; a fixed one still stays.
+            // Every point of it lies in a touchable box too (or, for a fixed
+            // piece, within reach of one): a touchable piece is taken only
+            // together with another; a fixed one still stays.
             if (tap == perch::levels::Tap::None) {
                 play.tap(before);
                 EXPECT_LT((sprite->getPosition() - before).length(), 2.f);

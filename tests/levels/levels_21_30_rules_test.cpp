@@ -16,8 +16,9 @@ using playtest::PlayEnv;
 using playtest::debrisCount;
 using playtest::taken;
 
-// Taps on every piece but the bomb (its box excluded), on the chick and on
-// the empty sky: nothing goes, nothing breaks, nothing blows up.
+// Taps on every piece but the bomb (its box and a finger's reach around it
+// excluded), on the chick and on the empty sky: nothing goes, nothing
+// breaks, nothing blows up.
 TEST(Level26, ATapAnywhereButOnTheBombRemovesNothing) {
     PlayEnv play;
     PlayLayer* layer = play.start(26);
@@ -29,9 +30,15 @@ TEST(Level26, ATapAnywhereButOnTheBombRemovesNothing) {
         const eng::Rect box = s[i]->getBoundingBox();
         for (eng::Vec2 p : {eng::Vec2{box.getMidX(), box.getMidY()},
                             eng::Vec2{box.getMinX() + 3.f, box.getMaxY() - 3.f}})
-            if (!bomb.containsPoint(p)) taps.push_back(p);
+            taps.push_back(p);
     }
-    for (eng::Vec2 p : taps) play.tap(p);
+    int tapped = 0;
+    for (eng::Vec2 p : taps) {
+        if (perch::levels::design_distance(bomb, p, 1.f, 1.f) <= perch::levels::kFingerReach) continue;
+        play.tap(p);
+        ++tapped;
+    }
+    ASSERT_GE(tapped, 4) << "too few places beyond the bomb's reach";
     for (eng::Sprite* piece : s) EXPECT_FALSE(taken(piece));
     EXPECT_EQ(play.env().audio().effectCount("blast.mp3"), 0);
     EXPECT_EQ(debrisCount(play), 0);

@@ -18,6 +18,7 @@ using perch::levels::Tap;
 using playtest::PlayEnv;
 using playtest::debrisCount;
 using playtest::pointOnlyIn;
+using playtest::reachesAPiece;
 using playtest::taken;
 
 
@@ -35,7 +36,8 @@ class LateTapRemoval : public ::testing::TestWithParam<Break> {};
 
 // Glass, ice and triangles break with kind 2, crosses and pluses with 3,
 // wood with 1; in this scene class every kind sounds the same, logging
-// nothing. A second tap on the same spot finds nothing there.
+// nothing. A second tap on the same spot does not find it again: it takes
+// one more piece only when another lies within a finger's reach.
 TEST_P(LateTapRemoval, BreaksWithItsKindOnce) {
     const Break b = GetParam();
     PlayEnv play;
@@ -50,10 +52,11 @@ TEST_P(LateTapRemoval, BreaksWithItsKindOnce) {
     EXPECT_EQ(play.spritesWithTexture("p" + std::to_string(b.kind) + ".png").size(), 5u);
     EXPECT_FALSE(play.logCount("wood") || play.logCount("ice"));
 
+    const int more = reachesAPiece(*layer, *at) ? 1 : 0;
     play.tap(*at);
     EXPECT_TRUE(taken(layer->piece_sprite[b.piece - 1]));
-    EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 1);
-    EXPECT_EQ(debrisCount(play), 5);
+    EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 1 + more);
+    EXPECT_EQ(debrisCount(play), 5 + 5 * more);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LateTapRemoval,

@@ -57,13 +57,19 @@ void runToTimeLeft(PlayEnv& play, int value) {
     ASSERT_EQ(play.layer()->time_left, value);
 }
 
-void expectGameOverPanel(PlayLayer* layer) {
+// The loss panel: its title, under it the line that says why (`reason`,
+// "lost_time.png" or "lost_fall.png"), then replay and levels.
+void expectGameOverPanel(PlayLayer* layer, const std::string& reason) {
     const float sx = layer->designScaleX, sy = layer->designScaleY;
     EXPECT_EQ(layer->panel_sprite->getPosition(), (eng::Vec2{384 * sx, 512 * sy}));
     EXPECT_EQ(layer->panel_title->getPosition(), (eng::Vec2{384 * sx, 595 * sy}));
     EXPECT_EQ(layer->panel_title->getTextureName(), "go_text.png");
-    EXPECT_EQ(layer->replay_menu->getPosition(), (eng::Vec2{384 * sx, 510 * sy}));
-    EXPECT_EQ(layer->levels_menu->getPosition(), (eng::Vec2{384 * sx, 425 * sy}));
+    EXPECT_EQ(layer->panel_reason->getTextureName(), reason);
+    EXPECT_EQ(layer->panel_reason->getPosition(), (eng::Vec2{384 * sx, 544 * sy}));
+    EXPECT_TRUE(layer->panel_reason->isVisible());
+    EXPECT_EQ(layer->panel_reason->getLocalZOrder(), 5);
+    EXPECT_EQ(layer->replay_menu->getPosition(), (eng::Vec2{384 * sx, 488 * sy}));
+    EXPECT_EQ(layer->levels_menu->getPosition(), (eng::Vec2{384 * sx, 403 * sy}));
     EXPECT_TRUE(offScreen(layer->next_menu, layer->visible_size));
     for (eng::Sprite* holder : layer->star_holder) EXPECT_TRUE(offScreen(holder, layer->visible_size));
     EXPECT_EQ(layer->chick_sprite->getTextureName(), "sad_chick.png");
@@ -96,7 +102,7 @@ TEST(Countdown, DoingNothingLosesAtFortyAndAHalfSeconds) {
         play.frame();  // 40.5 s
         EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::LostTime);
         EXPECT_EQ(play.env().audio().effectCount("gameover.mp3"), 1);
-        expectGameOverPanel(layer);
+        expectGameOverPanel(layer, "lost_time.png");
         auto particles = play.childrenOfType<eng::ParticleSystem>();
         ASSERT_FALSE(particles.empty());
         EXPECT_EQ(particles.back()->getLocalZOrder(), 3);  // the feathers
@@ -136,10 +142,52 @@ TEST(FallWatch, HeightsAreRawPointsAndLevelTwentyIsLower) {
         EXPECT_EQ(layer->outcome(),
                   c.lost ? PlayLayer::Outcome::LostFall : PlayLayer::Outcome::Playing);
         if (c.lost) {
-            expectGameOverPanel(layer);
+            expectGameOverPanel(layer, "lost_fall.png");
             play.run(1.f);
             EXPECT_EQ(play.env().audio().effectCount("gameover.mp3"), 1);
         }
+    }
+}
+
+// A chick that rolled off the end of the ground is held where it left, its
+// box just inside the visible frame, and stays there while the world goes
+// on, in the way of no piece; the panel says it fell. One still on screen is
+// left where it is.
+TEST(FallWatch, AChickThatLeftTheScreenIsHeldAtItsEdge) {
+    struct Case {
+        eng::Size frame;
+        float x;  // design units, where the chick is when it falls
+        int edge;  // -1 held at the left edge, 1 at the right, 0 left alone
+    };
+    const Case cases[] = {{{768, 1024}, -60, -1}, {{768, 1024}, 820, 1}, {{1536, 2048}, 800, 1},
+                          {{768, 1024}, 300, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame.width << " " << c.x);
+        PlayEnv play(c.frame);
+        const LevelDef def = shelfLevel(5);
+        PlayLayer* layer = play.start(5, &def);
+        const float sx = layer->designScaleX;
+        // Falling past the ground's end, just below the fall height.
+        layer->chick_sprite->setPosition(c.x * sx, 190.f);
+        layer->chick_body->setVelocity({0.f, -300.f});
+        play.frame();
+        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::LostFall);
+        expectGameOverPanel(layer, "lost_fall.png");
+        const eng::Rect box = layer->chick_sprite->getBoundingBox();
+        const eng::Vec2 held = layer->chick_sprite->getPosition();
+        if (c.edge == 0) {
+            EXPECT_TRUE(layer->chick_body->isDynamic());
+            continue;
+        }
+        EXPECT_NEAR(c.edge < 0 ? box.getMinX() : box.getMaxX(), c.edge < 0 ? 0.f : c.frame.width, 0.01f);
+        EXPECT_GE(box.getMinY(), 0.f);
+        EXPECT_LE(box.getMaxY(), c.frame.height);
+        EXPECT_FALSE(layer->chick_body->isDynamic());
+        EXPECT_EQ(layer->chick_body->getCollisionBitmask(), 0u) << "the held chick stops no piece";
+        // The feathers fly where the chick is shown.
+        EXPECT_EQ(play.childrenOfType<eng::ParticleSystem>().back()->getPosition(), held);
+        play.run(2.f);
+        EXPECT_EQ(layer->chick_sprite->getPosition(), held);
     }
 }
 
@@ -167,6 +215,7 @@ TEST(Completion, LandingAtEightyFiveAndCheckingAtSeventyFiveGivesTwoStars) {
         EXPECT_EQ(layer->next_menu->getPosition(), (eng::Vec2{250, 425}));
         EXPECT_EQ(layer->levels_menu->getPosition(), (eng::Vec2{530, 425}));
         EXPECT_TRUE(offScreen(layer->replay_menu, layer->visible_size));
+        EXPECT_TRUE(offScreen(layer->panel_reason, layer->visible_size));  // no "why" after a win
         const float holder_x[3] = {270, 390, 510};
         const char* textures[3] = {"star.png", "star.png", "back_star.png"};
         for (int i = 0; i < 3; ++i) {
@@ -527,8 +576,8 @@ TEST(AfterTheEnd, LayerTapsAreIgnoredWhileThePanelAnswers) {
         // scaled size.
         const int before = lvl;
         eng::MenuItemImage* item = c.win ? layer->next_item : layer->replay_item;
-        const eng::Vec2 centre = c.win ? eng::Vec2{250, 425} : eng::Vec2{384, 510};
-        play.tap({centre.x * s + 0.4f * item->getContentSize().width * s, centre.y * s});
+        const eng::Vec2 centre = (c.win ? layer->next_menu : layer->replay_menu)->getPosition();
+        play.tap({centre.x + 0.4f * item->getContentSize().width * s, centre.y});
         play.frame();
         ASSERT_TRUE(play.env().runningScene()->isTransition());
         EXPECT_EQ(lvl, c.win ? before + 1 : before);

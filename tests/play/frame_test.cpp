@@ -84,6 +84,7 @@ TEST(Frame, PanelStarHoldersAndBarAfterInit) {
         const eng::Size visible = layer->visible_size;
         for (eng::Node* n : {static_cast<eng::Node*>(layer->panel_sprite),
                              static_cast<eng::Node*>(layer->panel_title),
+                             static_cast<eng::Node*>(layer->panel_reason),
                              static_cast<eng::Node*>(layer->replay_menu),
                              static_cast<eng::Node*>(layer->levels_menu),
                              static_cast<eng::Node*>(layer->next_menu)}) {

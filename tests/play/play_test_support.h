@@ -167,17 +167,34 @@ inline int debrisCount(PlayEnv& play) {
 // they go on falling and knock against each other.
 inline bool taken(const eng::Sprite* s) { return s->getPositionX() > perch::levels::kRemovalPoint.x - 1000.f; }
 
+// Whether a tap at p would reach a touchable piece still on screen that is
+// not in `besides`: its box holds p or lies within a finger's reach of it.
+inline bool reachesAPiece(PlayLayer& layer, eng::Vec2 p, const std::set<int>& besides = {}) {
+    const auto& pieces = layer.levelDef()->pieces;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (pieces[i].tap == perch::levels::Tap::None || besides.count(static_cast<int>(i) + 1)) continue;
+        if (taken(layer.piece_sprite[i])) continue;
+        if (perch::levels::design_distance(layer.piece_sprite[i]->getBoundingBox(), p, layer.designScaleX,
+                                           layer.designScaleY) <= perch::levels::kFingerReach)
+            return true;
+    }
+    return false;
+}
+
 // A point inside the boxes of all of `inside` and of no other touchable
 // piece (so a tap there takes just those), or none; the first piece's box is
-// searched on a `grid` x `grid` lattice.
-inline std::optional<eng::Vec2> pointOnlyIn(PlayLayer& layer, const std::set<int>& inside, int grid = 10) {
+// searched on a `grid` x `grid` lattice. With `clear`, the point is also
+// beyond a finger's reach of every other touchable piece (for a tap on a
+// piece a tap never takes, which should then take nothing).
+inline std::optional<eng::Vec2> pointOnlyIn(PlayLayer& layer, const std::set<int>& inside, int grid = 10,
+                                            bool clear = false) {
     const auto& pieces = layer.levelDef()->pieces;
     const eng::Rect box = layer.piece_sprite[*inside.begin() - 1]->getBoundingBox();
     for (int iy = 1; iy < grid; ++iy) {
         for (int ix = 1; ix < grid; ++ix) {
             const eng::Vec2 p{box.getMinX() + box.size.width * ix / grid,
                               box.getMinY() + box.size.height * iy / grid};
-            bool ok = true;
+            bool ok = !clear || !reachesAPiece(layer, p, inside);
             for (size_t i = 0; i < pieces.size() && ok; ++i) {
                 const bool in = layer.piece_sprite[i]->getBoundingBox().containsPoint(p);
                 if (inside.count(static_cast<int>(i) + 1)) ok = in;

@@ -252,6 +252,88 @@ TEST(TouchRules, DebrisOffsetsCoverTheWholeRange) {
     EXPECT_TRUE(high);
 }
 
+// A finger is wider than a thin plank: a touch in no touchable box takes the
+// piece whose box is nearest, within a finger's reach (in design units, so
+// the same on every screen), exactly as if it had been hit.
+TEST(TouchReach, ATapBesideLevel1sPlankTakesItWithinAFingersReach) {
+    struct Case {
+        float beside;  // design units right of the plank's box
+        bool takes;
+    };
+    for (eng::Size frame : {eng::Size{768, 1024}, eng::Size{1536, 2048}}) {
+        for (const Case c : {Case{10.f, true}, Case{perch::levels::kFingerReach, true},
+                             Case{perch::levels::kFingerReach + 1.f, false}}) {
+            SCOPED_TRACE(std::to_string(frame.width) + " " + std::to_string(c.beside));
+            PlayEnv play(frame);
+            PlayLayer* layer = play.start(1);
+            ASSERT_EQ(layer->levelDef()->pieces[1].image, "wood1_2.png");  // the plank
+            eng::Sprite* plank = layer->piece_sprite[1];
+            const eng::Rect box = plank->getBoundingBox();
+            const eng::Vec2 at{box.getMaxX() + c.beside * layer->designScaleX, box.getMidY()};
+            for (eng::Sprite* s : layer->piece_sprite) ASSERT_FALSE(s->getBoundingBox().containsPoint(at));
+            play.tap(at);
+            EXPECT_EQ(taken(plank), c.takes);
+            EXPECT_FALSE(taken(layer->piece_sprite[0]));
+            EXPECT_FALSE(taken(layer->piece_sprite[2]));
+            EXPECT_EQ(layer->break_kind, c.takes ? 1 : 0);
+            EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), c.takes ? 1 : 0);
+            EXPECT_EQ(play.logCount("wood"), c.takes ? 1 : 0);
+            EXPECT_EQ(debrisCount(play, 1), c.takes ? 5 : 0);
+        }
+    }
+}
+
+// Two fixed pieces with a gap of 50 between them (piece 1 from 360 to 440,
+// piece 2 from 490 to 550), piece 2 tested first: a tap in the gap takes the
+// nearer one only, and at equal distance the one tested first.
+TEST(TouchReach, ATapInAGapTakesOnlyTheNearerPieceOrTheFirstInTestOrder) {
+    struct Case {
+        float x;
+        int taken;  // piece number
+    };
+    for (const Case c : {Case{455, 1}, Case{465, 2}, Case{475, 2}}) {
+        SCOPED_TRACE(c.x);
+        PlayEnv play;
+        LevelDef def = overlapLevel(6);
+        def.pieces[0].x = 400;
+        def.pieces[1].x = 520;
+        PlayLayer* layer = play.start(6, &def);
+        play.tap({c.x, 500});
+        EXPECT_EQ(taken(layer->piece_sprite[0]), c.taken == 1);
+        EXPECT_EQ(taken(layer->piece_sprite[1]), c.taken == 2);
+        EXPECT_EQ(layer->break_kind, c.taken);
+        EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 1);
+        EXPECT_EQ(debrisCount(play, 1) + debrisCount(play, 2), 5);
+    }
+}
+
+// The top buttons keep their own boxes: a touch on the levels button, 10
+// units below a piece, is the button's; the same 10 units beside the piece
+// off the button take it.
+TEST(TouchReach, ATapOnATopButtonNearAPieceIsTheButtons) {
+    struct Case {
+        eng::Vec2 at;
+        bool button;
+    };
+    // The levels button spans 38..122 x 738..822; the piece 40..120 x 825..875.
+    for (const Case c : {Case{{80, 815}, true}, Case{{30, 850}, false}}) {
+        SCOPED_TRACE(c.button);
+        PlayEnv play;
+        LevelDef def = overlapLevel(9);
+        def.pieces.push_back(piece("fx_wood.png", 80, 850, perch::levels::box(), {.is_static = true},
+                                   Tap::Break3));
+        def.test_order = {2, 1, 5};
+        PlayLayer* layer = play.start(9, &def);
+        ASSERT_EQ(layer->levels_btn->getBoundingBox().containsPoint(c.at), c.button);
+        play.tap(c.at);
+        EXPECT_EQ(play.env().audio().effectCount("Button.mp3"), c.button ? 1 : 0);
+        EXPECT_EQ(taken(layer->piece_sprite[4]), !c.button);
+        EXPECT_EQ(debrisCount(play, 3), c.button ? 0 : 5);
+        play.frame();
+        EXPECT_EQ(play.env().runningScene()->isTransition(), c.button);
+    }
+}
+
 TEST(TouchDispatch, TopButtonsAndAPieceShareOneTouch) {
     PlayEnv play;
     LevelDef def = overlapLevel(9);

@@ -10,9 +10,12 @@
 // and writes levels/scripts/RESULTS.md, a table of what it found.
 //
 //   levelbot [--levels A-B | --level N]... [--budget SECONDS] [--jobs J]
-//            [--out DIR] [--check] [--assets DIR] [--pieces]
+//            [--out DIR] [--check] [--count-taps] [--assets DIR] [--pieces]
 //
 // --check only replays the recorded scripts and the untouched runs.
+// --count-taps only replays the recorded scripts and counts, tap by tap,
+// what each one lands on: the boxes of two pieces or more, or no box at all
+// (and whether a finger's reach then takes a piece); it writes nothing.
 // --pieces only prints each level's pieces, one JSON line per level:
 // {"level": N, "pieces": [{"image": ..., "tap": 0-4}, ...]} in creation
 // order (tap 0: never affected, 1-3: break kind, 4: bomb), for tools that
@@ -56,6 +59,7 @@ struct Options {
     int jobs = 1;
     fs::path out;
     bool check = false;
+    bool countTaps = false;
     bool pieces = false;
     std::string assets;
 };
@@ -70,6 +74,11 @@ struct LevelResult {
     double seconds = 0.0;
     int evaluations = 0;
     std::string note;
+    // --count-taps: recorded taps that take two pieces or more, that land in
+    // no box, and of those the ones a finger's reach takes a piece with.
+    int twoPieces = 0;
+    int noBox = 0;
+    int reached = 0;
 };
 
 fs::path defaultOut() {
@@ -111,6 +120,8 @@ bool parseArgs(int argc, char** argv, Options& o) {
             o.assets = value();
         } else if (a == "--check") {
             o.check = true;
+        } else if (a == "--count-taps") {
+            o.countTaps = true;
         } else if (a == "--pieces") {
             o.pieces = true;
         } else {
@@ -172,6 +183,42 @@ std::string readFile(const fs::path& p) {
     return all.str();
 }
 
+// The frame a script tap reaches, as the replay delivers it: the first frame
+// that starts at or after its time.
+int dueFrame(float time) {
+    int frame = 0;
+    while (static_cast<double>(time) > frame / static_cast<double>(levelbot::kFps) + 1e-4) ++frame;
+    return frame;
+}
+
+// Replays the recorded script through the bot's run, which looks at every
+// tap's point at the frame the game gets it.
+void countTaps(int level, const std::string& recorded, LevelResult& res) {
+    std::vector<perch::ScriptTap> taps;
+    std::string error;
+    if (!perch::parseTapScript(recorded, "level" + std::to_string(level) + ".txt", taps, error)) {
+        res.note = recorded.empty() ? "no recorded script" : error;
+        return;
+    }
+    levelbot::RunSpec spec;
+    spec.toTheEnd = true;
+    for (const perch::ScriptTap& t : taps) spec.plan.push_back({dueFrame(t.time), {}, t.point});
+    const levelbot::RunReport r = levelbot::run(level, spec);
+    res.taps = static_cast<int>(r.taps.size());
+    for (const levelbot::ResolvedTap& t : r.taps) {
+        if (t.hits.size() >= 2) ++res.twoPieces;
+        if (t.boxes == 0) ++res.noBox;
+        if (t.boxes == 0 && !t.hits.empty()) ++res.reached;
+    }
+    res.won = r.ending == Ending::Won;
+    res.score = r.score;
+    // The bot's run must be the replay's, or the counts are of another game.
+    const perch::ReplayResult rr = replay(level, recorded, error);
+    if (rr.outcome != perch::ReplayOutcome::Won || rr.score != r.score || !res.won)
+        res.note = std::string("bot run ") + levelbot::endingName(r.ending) + ", replay " +
+                   perch::describe(rr);
+}
+
 LevelResult playLevel(int level, const Options& o) {
     eng::testing::HeadlessEnv env;
     if (!o.assets.empty())
@@ -180,6 +227,11 @@ LevelResult playLevel(int level, const Options& o) {
     LevelResult res;
     res.level = level;
     const auto start = std::chrono::steady_clock::now();
+    if (o.countTaps) {
+        res.untouchedOk = true;
+        countTaps(level, readFile(scriptPath(o, level)), res);
+        return res;
+    }
 
     // 1. Untouched, to the end of the countdown.
     levelbot::RunSpec still;
@@ -263,7 +315,8 @@ LevelResult playLevel(int level, const Options& o) {
 std::string encode(const LevelResult& r) {
     std::ostringstream s;
     s << r.level << '\t' << r.untouchedOk << '\t' << r.won << '\t' << r.score << '\t' << r.taps
-      << '\t' << r.seconds << '\t' << r.evaluations << '\t' << r.untouched << '\t' << r.note;
+      << '\t' << r.seconds << '\t' << r.evaluations << '\t' << r.twoPieces << '\t' << r.noBox
+      << '\t' << r.reached << '\t' << r.untouched << '\t' << r.note;
     return s.str();
 }
 
@@ -272,7 +325,7 @@ bool decode(const std::string& line, LevelResult& r) {
     std::string field;
     std::vector<std::string> f;
     while (std::getline(s, field, '\t')) f.push_back(field);
-    if (f.size() < 8) return false;
+    if (f.size() < 11) return false;
     r.level = std::atoi(f[0].c_str());
     r.untouchedOk = f[1] == "1";
     r.won = f[2] == "1";
@@ -280,9 +333,23 @@ bool decode(const std::string& line, LevelResult& r) {
     r.taps = std::atoi(f[4].c_str());
     r.seconds = std::atof(f[5].c_str());
     r.evaluations = std::atoi(f[6].c_str());
-    r.untouched = f[7];
-    r.note = f.size() > 8 ? f[8] : "";
+    r.twoPieces = std::atoi(f[7].c_str());
+    r.noBox = std::atoi(f[8].c_str());
+    r.reached = std::atoi(f[9].c_str());
+    r.untouched = f[10];
+    r.note = f.size() > 11 ? f[11] : "";
     return true;
+}
+
+std::string tapCountRow(const LevelResult& r) {
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "level %d: %d taps, %d take two pieces or more, %d in no box (%d of them reach a piece); ",
+                  r.level, r.taps, r.twoPieces, r.noBox, r.reached);
+    std::string out = line;
+    out += r.won ? "won score=" + std::to_string(r.score) : std::string("NOT WON");
+    if (!r.note.empty()) out += "; " + r.note;
+    return out;
 }
 
 std::string row(const LevelResult& r) {
@@ -378,7 +445,7 @@ int main(int argc, char** argv) {
             r.level = c.level;
             r.note = "the level's process ended without a result (status " + std::to_string(status) + ")";
         }
-        std::printf("%s\n", row(r).c_str());
+        std::printf("%s\n", (o.countTaps ? tapCountRow(r) : row(r)).c_str());
         std::fflush(stdout);
         results.push_back(r);
     };
@@ -439,7 +506,20 @@ int main(int argc, char** argv) {
     std::sort(results.begin(), results.end(),
               [](const LevelResult& a, const LevelResult& b) { return a.level < b.level; });
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (!o.check) writeResults(o, results, wall, command);
+    if (o.countTaps) {
+        LevelResult all;
+        for (const LevelResult& r : results) {
+            all.taps += r.taps;
+            all.twoPieces += r.twoPieces;
+            all.noBox += r.noBox;
+            all.reached += r.reached;
+        }
+        std::printf("levelbot: recorded taps %d, taking two pieces or more %d, in no box %d (%d of them "
+                    "reach a piece)\n",
+                    all.taps, all.twoPieces, all.noBox, all.reached);
+    } else if (!o.check) {
+        writeResults(o, results, wall, command);
+    }
     std::printf("levelbot: %zu level(s) in %.1f s\n", results.size(), wall);
     bool allGood = true;
     for (const LevelResult& r : results) allGood = allGood && r.untouchedOk && r.won;

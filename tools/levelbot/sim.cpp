@@ -7,6 +7,7 @@
 
 #include "app/replay.h"
 #include "engine/engine.h"
+#include "levels/level_builder.h"
 #include "levels/level_def.h"
 #include "scenes/play/play_layer.h"
 
@@ -60,34 +61,39 @@ public:
         return out;
     }
 
-    // The boxes a tap is tested against at this frame: every touchable piece
-    // (on screen or not, as the game's touch rules see them) and the buttons.
+    // The buttons' boxes at this frame: a planned tap keeps off them.
     struct Boxes {
-        std::vector<std::pair<int, eng::Rect>> pieces;
         std::vector<eng::Rect> buttons;
     };
 
     Boxes tapBoxes() const {
         Boxes boxes;
-        for (int n : touchable_)
-            if (eng::Sprite* s = sprite(n)) boxes.pieces.emplace_back(n, s->getBoundingBox());
         for (eng::Sprite* b : {layer_.levels_btn, layer_.refresh_btn})
             if (b) boxes.buttons.push_back(b->getBoundingBox());
         return boxes;
     }
 
+    // What a tap at p (scene points) takes by the game's own touch rule, in
+    // test order, and how many touchable boxes hold p.
+    HitSet takes(eng::Vec2 p, int* inBoxes = nullptr) const {
+        HitSet hits;
+        const int boxes = perch::levels::touch_pieces(
+            def_, layer_.piece_sprite, p, layer_.designScaleX, layer_.designScaleY,
+            perch::levels::Reach::BoxesOnly, [](int) {});
+        if (inBoxes) *inBoxes = boxes;
+        perch::levels::touch_pieces(def_, layer_.piece_sprite, p, layer_.designScaleX,
+                                    layer_.designScaleY, perch::levels::Reach::Finger,
+                                    [&](int n) { hits.push_back(n); });
+        return hits;
+    }
+
     // Whether a tap at p (scene points) takes exactly `target` and presses no button.
-    static bool takesExactly(const Boxes& boxes, eng::Vec2 p, const HitSet& target) {
+    bool takesExactly(const Boxes& boxes, eng::Vec2 p, const HitSet& target) const {
         for (const eng::Rect& b : boxes.buttons)
             if (b.containsPoint(p)) return false;
-        size_t matched = 0;
-        for (const auto& [n, box] : boxes.pieces) {
-            if (!box.containsPoint(p)) continue;
-            // target is sorted, and so are the pieces: hits must come in its order
-            if (matched >= target.size() || target[matched] != n) return false;
-            ++matched;
-        }
-        return matched == target.size();
+        HitSet hits = takes(p);
+        std::sort(hits.begin(), hits.end());
+        return hits == target;
     }
 
     // A point inside `region` (scene points) that takes exactly `target`,
@@ -179,6 +185,7 @@ public:
         if (!exactPoint(tapBoxes(), region, target, p)) return false;
         out.point = p;
         out.hits = target;
+        out.boxes = static_cast<int>(target.size());
         return true;
     }
 
@@ -259,7 +266,11 @@ RunReport run(int level, const RunSpec& runSpec) {
         while (nextTap < runSpec.plan.size() && runSpec.plan[nextTap].frame == frame) {
             ResolvedTap tap;
             tap.frame = frame;
-            if (!table.resolve(runSpec.plan[nextTap].target, tap)) {
+            if (const auto& at = runSpec.plan[nextTap].point) {
+                tap.point = *at;
+                tap.hits = table.takes({at->x * layer->designScaleX, at->y * layer->designScaleY},
+                                       &tap.boxes);
+            } else if (!table.resolve(runSpec.plan[nextTap].target, tap)) {
                 report.ending = Ending::Broken;
                 report.endFrame = frame;
                 return report;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,15 @@ using HitSet = std::vector<int>;  // sorted
 struct PlanTap {
     int frame = 0;
     HitSet target;
+    // A recorded tap: given at this point (design units) whatever it takes.
+    std::optional<eng::Vec2> point;
 };
 
 struct ResolvedTap {
     int frame = 0;
     eng::Vec2 point;  // design units, already rounded to what a script holds
-    HitSet hits;
+    HitSet hits;      // what the game's touch rule takes there, in test order
+    int boxes = 0;    // touchable boxes that hold the point
 };
 
 // A tap that could be given at some frame: its point and what it takes.

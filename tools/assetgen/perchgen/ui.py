@@ -281,6 +281,23 @@ def panel_title(ctx, w, h, name):
     cartoon_text(ctx, text, w / 2, h / 2 - 2, size, fill, outline, 5, highlight=(1, 1, 1, 0.55))
 
 
+# the line under the loss panel's title that says why the level was lost
+LOSS_REASONS = {
+    "lost_fall.png": "The chick fell",
+    "lost_time.png": "Time is up",
+}
+
+
+@image_maker(*LOSS_REASONS)
+def loss_reason(ctx, w, h, name):
+    """The title's lettering, smaller and without its shadow; one size for both
+    lines so that they read alike."""
+    owidth = 2.5
+    size = min(fit_font(ctx, text, w - 4 * owidth - 8, h - 4 * owidth, 30) for text in LOSS_REASONS.values())
+    cartoon_text(ctx, LOSS_REASONS[name], w / 2, h / 2, size, hexc("#FF6B5A"), hexc("#7A1710"), owidth,
+                 shadow=False)
+
+
 def play_triangle(ctx, cx, cy, r, fill, ink):
     ctx.move_to(cx + r, cy)
     ctx.line_to(cx - r * 0.6, cy - r * 0.95)
