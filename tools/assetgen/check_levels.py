@@ -27,11 +27,10 @@ each limit:
   buttons   touchable pieces whose box overlaps a top button's box at the
             start (the buttons take the tap first); none allowed.
 
-With --taps it also replays the recorded scripts (levels/scripts/) and counts
-the taps that take two pieces or more at once, and those that take none.
+(What the recorded taps land on is counted by `levelbot --count-taps`.)
 
     check_levels.py [--level N | --levels A-B] [--perch BINARY] [--levelbot BINARY]
-                    [--assets DIR] [--keep DIR] [--jobs J] [--taps] [--verbose]
+                    [--assets DIR] [--keep DIR] [--jobs J] [--verbose]
 --assets checks art being tried out in DIR (the game looks there first);
 --keep leaves the scene dumps in DIR.
 """
@@ -57,23 +56,150 @@ APART_LIMIT = 40.0  # points
 LOW_DROP_LIMIT = 10.0  # points
 # Where a level's table leaves no pile that meets a limit, the figure it can
 # reach, and why; the level fails only beyond that. {level: {figure: (limit, why)}}
-ALLOWED = {}
+_LOW = ('no sizes found that lower it without the lowest row running into the row on it (the '
+        "table's rows are closer than the pieces' heights; fit_sizes.py)")
+ALLOWED = {
+    2: {
+        "low": (14.0, _LOW),
+    },
+    6: {
+        "low": (15.5, _LOW),
+    },
+    7: {
+        "low": (15.5, _LOW),
+    },
+    9: {
+        "low": (21.5, _LOW),
+    },
+    10: {
+        "low": (39.0, _LOW),
+    },
+    11: {
+        "margin": (166,
+            "the beam's first copy is centred 20 points below the ground's top and its second "
+            'stands mid-pile, and the planks under the chick sit too close to the block beside '
+            'them for a plank that carries the chick: its pieces keep their part-filled '
+            'pictures'),
+    },
+    12: {
+        "apart": (43.5,
+            'the ice plate and the chick start 47 above the upper triangles (fit_sizes.py, steps '
+            'of 16 to 1 pixels)'),
+        "low": (45.0, _LOW),
+    },
+    13: {
+        "low": (38.5, _LOW),
+    },
+    14: {
+        "margin": (34,
+            "a layer's plank and boards are 39 points apart: filled, the top boards end 37 or "
+            'more under the chick, which fell off the pile'),
+        "low": (27.5, _LOW),
+    },
+    16: {
+        "low": (32.0, _LOW),
+    },
+    22: {
+        "low": (22.5, _LOW),
+    },
+    24: {
+        "low": (32.5, _LOW),
+    },
+    25: {
+        "overshoot": (6.0,
+            'one picture serves three ledges turned 0, -7 and -1 degrees: the turned body stays '
+            'within 3 points only below 190 wide, and no ledge of 150 to 189 was won (72 variants'
+            ' of ledge, boxes and stone searched with levelbot)'),
+        "low": (33.0, _LOW),
+    },
+    26: {
+        "low": (32.5, _LOW),
+    },
+    27: {
+        "low": (38.0, _LOW),
+    },
+    28: {
+        "low": (43.5, _LOW),
+    },
+    29: {
+        "low": (40.5, _LOW),
+    },
+    30: {
+        "margin": (32,
+            "the lowest Ts' centres are 15 points off their bodies' (filled, tried, the crates "
+            'on them left the pile)'),
+        "apart": (42.5,
+            'a crate of the middle row drops into the gap between its Ts (fit_sizes.py, steps of '
+            '8 to 2 pixels)'),
+    },
+    31: {
+        "low": (11.5, _LOW),
+    },
+    32: {
+        "low": (39.0, _LOW),
+    },
+    33: {
+        "low": (30.0, _LOW),
+    },
+    34: {
+        "low": (30.0, _LOW),
+    },
+    35: {
+        "low": (32.5, _LOW),
+    },
+    36: {
+        "low": (36.0, _LOW),
+    },
+    37: {
+        "low": (27.0, _LOW),
+    },
+    39: {
+        "low": (31.5, _LOW),
+    },
+    43: {
+        "low": (36.5, _LOW),
+    },
+    44: {
+        "low": (33.5, _LOW),
+    },
+    45: {
+        "margin": (148,
+            "the pluses' table positions lie 18 points below their crates' tops: no plus can "
+            'fill its picture and stand on its crate'),
+    },
+    47: {
+        "margin": (75,
+            'the wedge rows are 92 points apart: filled wedges start 35 above the ground and '
+            'leave the ball 104 wide between its posts (tried: the pile fell apart)'),
+    },
+    48: {
+        "low": (34.5, _LOW),
+    },
+    49: {
+        "margin": (111,
+            "the low Ts' centres are 141 above the ground under a plank 30 above their tops, "
+            'and the shaped blocks span 175 points about a centre 40 below theirs'),
+        "buttons": (1,
+            "the shaped block's picture must reach from the blocks under the plus (543) to the "
+            'top T (718) about its centre at 670, so it reaches 797, under the refresh button'),
+    },
+    50: {
+        "low": (16.5, _LOW),
+    },
+}
 LATER_FRAMES = (61, 121, 181, 241, 301)  # each second of the first five
 BUTTONS = ("lvlscreen_btn.png", "refresh_btn.png")
-REMOVED = 5000.0  # a piece beyond this is at the removal point
 
 
 def build_dir():
     return os.environ.get("PERCH_BUILD_DIR", os.path.join(ROOT, "build"))
 
 
-def run_game(perch, n, frames, out, assets, replay=None):
+def run_game(perch, n, frames, out, assets):
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
     if assets:
         env["PERCH_ASSETS_DIR"] = os.path.abspath(assets)
     cmd = [perch, "--headless", "--level", str(n), "--frames", str(frames), "--dump-scene", out]
-    if replay:
-        cmd += ["--replay", replay]
     with tempfile.TemporaryDirectory() as data:
         run = subprocess.run(cmd + ["--data-dir", data], env=env, stdout=subprocess.DEVNULL,
                              stderr=subprocess.PIPE, text=True)
@@ -369,43 +495,11 @@ def parse_levels(args):
     return list(range(1, 51))
 
 
-def script_taps(path):
-    taps = []
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            line = line.split("#")[0].split()
-            if len(line) == 3:
-                taps.append(float(line[0]))
-    return taps
-
-
-def removed_count(nodes, table):
-    return sum(1 for nd in piece_nodes(nodes, table) if nd["x"] > REMOVED or nd["y"] > REMOVED)
-
-
-def tap_takes(perch, n, table, assets, tmp):
-    """How many pieces each recorded tap of level n takes."""
-    script = os.path.join(ROOT, "levels", "scripts", f"level{n}.txt")
-    if not os.path.exists(script):
-        return []
-    takes, before = [], 0
-    for i, t in enumerate(script_taps(script)):
-        frame = math.ceil(t * 60 - 1e-6) + 1  # the frame the tap reaches
-        nodes = run_game(perch, n, frame, os.path.join(tmp, f"tap{n}_{i}.json"), assets, replay=script)
-        now = removed_count(nodes, table)
-        takes.append(now - before)
-        before = now
-    return takes
-
-
 def level_job(args, n, table, out_dir, dirs):
     first = run_game(args.perch, n, 1, os.path.join(out_dir, f"level{n}.json"), args.assets)
     laters = [run_game(args.perch, n, f, os.path.join(out_dir, f"level{n}_f{f}.json"), args.assets)
               for f in LATER_FRAMES]
-    res = check(n, first, laters, table, dirs)
-    if args.taps:
-        res["takes"] = tap_takes(args.perch, n, table, args.assets, out_dir)
-    return res
+    return check(n, first, laters, table, dirs)
 
 
 def main():
@@ -417,7 +511,6 @@ def main():
     ap.add_argument("--assets")
     ap.add_argument("--keep")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
-    ap.add_argument("--taps", action="store_true", help="also count what the recorded taps take")
     ap.add_argument("--verbose", action="store_true", help="list every fault")
     args = ap.parse_args()
     for binary in (args.perch, args.levelbot):
@@ -449,12 +542,6 @@ def main():
         if r["faults"] and args.verbose:
             for f in r["faults"]:
                 print(f"level {r['level']}: {f}")
-    if args.taps:
-        takes = [(r["level"], k) for r in results for k in r.get("takes", [])]
-        several = [lv for lv, k in takes if k >= 2]
-        none = [lv for lv, k in takes if k == 0]
-        print(f"recorded taps: {len(takes)}; taking two pieces or more: {len(several)} "
-              f"(levels {sorted(set(several))}); taking none: {len(none)} (levels {sorted(set(none))})")
     print(f"check_levels: {len(results) - bad} of {len(results)} levels within every limit")
     sys.exit(0 if bad == 0 else 1)
 

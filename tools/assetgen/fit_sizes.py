@@ -21,6 +21,7 @@ import json
 import os
 import shutil
 import subprocess
+import tempfile
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -260,7 +261,7 @@ def main():
 def write_sizes(sizes):
     import fcntl
     path = os.path.join(ASSETS, "manifest.tsv")
-    lock = open(path + ".lock", "w")
+    lock = open(os.path.join(tempfile.gettempdir(), "perch_manifest.lock"), "w")
     fcntl.flock(lock, fcntl.LOCK_EX)  # several levels may be fitted at once
     lines = open(path, encoding="utf-8").read().split("\n")
     for i, line in enumerate(lines):

@@ -68,7 +68,8 @@ PIECES = {
     "t_shape30_1.png": {"look": "wood", "shape": "tshape", "bar": 0.36, "stem": 0.5},
     "t_shape30_2.png": {"look": "wood", "shape": "tshape", "bar": 50 / 124, "stem": 36 / 216},
     "t_shape30_3.png": {"look": "wood", "shape": "tshape", "bar": 0.4, "stem": 0.8, "turn": 180},
-    "t_shape30_4.png": {"look": "wood", "shape": "tshape", "bar": 0.4932, "stem": 0.1, "turn": 180},
+    "t_shape30_4.png": {"look": "wood", "shape": "tshape", "bar": 72 / 146, "stem": 0.1, "turn": 180,
+                        "within": (32 / 232, 0, 1, 146 / 176)},
 }
 
 BODIES = {
