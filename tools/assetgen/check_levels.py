@@ -163,6 +163,9 @@ ALLOWED = {
         "low": (33.5, _LOW),
     },
     45: {
+        "buttons": (1,
+            'its crosses reach 13 points into the refresh button\'s box: shorter ones tip over off '
+            'their posts (100 tall tried), and narrower ones tip inwards beside the stone'),
         "margin": (148,
             "the pluses' table positions lie 18 points below their crates' tops: no plus can "
             'fill its picture and stand on its crate'),
