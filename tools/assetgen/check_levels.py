@@ -27,6 +27,9 @@ each limit:
   buttons   touchable pieces whose box overlaps a top button's box at the
             start (the buttons take the tap first); none allowed.
 
+A level whose table leaves no pile within a limit has an entry in ALLOWED
+below: the figure it reaches and why; it fails only beyond that.
+
 (What the recorded taps land on is counted by `levelbot --count-taps`.)
 
     check_levels.py [--level N | --levels A-B] [--perch BINARY] [--levelbot BINARY]
@@ -98,6 +101,11 @@ ALLOWED = {
     },
     16: {
         "low": (32.0, _LOW),
+    },
+    18: {
+        "low": (18.5,
+            'the stone and crate keep their sizes: smaller ones change how far the bomb rolls the '
+            'stone (Level18Bomb)'),
     },
     22: {
         "low": (22.5, _LOW),
