@@ -137,8 +137,8 @@ ALLOWED = {
             "the lowest Ts' centres are 15 points off their bodies' (filled, tried, the crates "
             'on them left the pile)'),
         "apart": (42.5,
-            'a crate of the middle row drops into the gap between its Ts (fit_sizes.py, steps of '
-            '8 to 2 pixels)'),
+            "fit_sizes.py's best, steps of 8 to 2 pixels (a middle-row crate; the pictures it had "
+            'gave 44, the chick)'),
     },
     31: {
         "low": (11.5, _LOW),
