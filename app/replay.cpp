@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
@@ -40,12 +38,7 @@ bool parseNumber(const std::string& word, float& out) {
 // Script text quoted in an error line: control bytes shown as '?', and a
 // long text cut, so the error stays one readable line.
 std::string shownWord(const std::string& text) {
-    constexpr size_t kShown = 60;
-    std::string s = text.substr(0, kShown);
-    for (char& c : s)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    if (text.size() > kShown) s += "... (" + std::to_string(text.size()) + " bytes)";
-    return "'" + s + "'";
+    return "'" + eng::shownText(text, 60) + "'";
 }
 
 ReplayOutcome fromLayer(PlayLayer::Outcome o) {
@@ -110,17 +103,16 @@ bool parseTapScript(const std::string& text, const std::string& source,
 }
 
 bool loadTapScript(const std::string& path, std::vector<ScriptTap>& taps, std::string& error) {
-    // A folder opens like a file but reads as nothing: no empty script.
-    std::error_code ec;
-    const bool folder = std::filesystem::is_directory(path, ec);
-    std::ifstream file(path, std::ios::binary);
-    if (!file || folder) {
-        error = "cannot read tap script '" + path + "'" + (folder ? " (a folder)" : "");
+    // Only a regular file of a sane size: a FIFO would stall the launch and
+    // a device never ends. A folder is no empty script either.
+    std::string text, why;
+    const eng::ReadStatus r = eng::readFile(path, eng::filelimit::kTapScript, text, &why);
+    if (r != eng::ReadStatus::Ok) {
+        error = "cannot read tap script '" + eng::shownText(path) + "'" +
+                (r == eng::ReadStatus::Missing ? "" : " (" + why + ")");
         return false;
     }
-    std::ostringstream all;
-    all << file.rdbuf();
-    return parseTapScript(all.str(), path, taps, error);
+    return parseTapScript(text, path, taps, error);
 }
 
 int starsForScore(int score) { return score >= 80 ? 3 : score >= 50 ? 2 : 1; }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/file_utils.h"
 #include "engine/platform/image_codec.h"
 
 namespace fs = std::filesystem;
@@ -30,8 +31,10 @@ struct Decoded {
 };
 
 bool decode(const fs::path& path, Decoded& out) {
-    std::string error;
-    if (!eng::platform::decodeImageFile(path.string(), out.width, out.height, out.rgba, error)) {
+    std::string png, error;
+    if (eng::readFile(path.string(), eng::filelimit::kPicture, png, &error) !=
+            eng::ReadStatus::Ok ||
+        !eng::platform::decodePng(png, out.width, out.height, out.rgba, error)) {
         std::fprintf(stderr, "bench_png_decode: %s: %s\n", path.c_str(), error.c_str());
         return false;
     }

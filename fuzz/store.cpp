@@ -1,8 +1,12 @@
 // The store's file load: the input is the progress file, or its last good
 // copy, or both (split at the first NUL byte); the store is opened, read,
-// written and flushed, then opened again.
+// written and flushed, then opened again. No rising key the last good copy
+// holds may come out lower, whatever the file beside it says.
+#include "engine/store/store.h"
+
 #include <unistd.h>
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -10,7 +14,6 @@
 #include <string>
 
 #include "engine/base/log.h"
-#include "engine/store/store.h"
 #include "engine/testing/headless.h"
 
 namespace {
@@ -18,6 +21,16 @@ namespace {
 eng::testing::TempDir& folder() {
     static eng::testing::TempDir dir;
     return dir;
+}
+
+// Where the last good copy is read on its own, as a progress file.
+eng::testing::TempDir& copyFolder() {
+    static eng::testing::TempDir dir;
+    return dir;
+}
+
+bool rising(const std::string& key) {
+    return key.rfind("prt_", 0) == 0;
 }
 
 void write(const std::string& path, const std::string& text) {
@@ -35,20 +48,24 @@ void removeAll(const std::string& dir) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     eng::logsink::setQuiet(true);
     const std::string dir = folder().path();
-    if (dir.empty()) std::abort();
+    const std::string copyDir = copyFolder().path();
+    if (dir.empty() || copyDir.empty()) std::abort();
     removeAll(dir);
+    removeAll(copyDir);
     const std::string path = dir + "/progress.json";
     const std::string text(reinterpret_cast<const char*>(data), size);
     const size_t nul = text.find('\0');
-    if (nul == std::string::npos) {
+    const bool withCopy = nul != std::string::npos;
+    if (!withCopy) {
         write(path, text);
     } else {
         if (nul > 0) write(path, text.substr(0, nul));
         write(path + ".bak", text.substr(nul + 1));
+        write(copyDir + "/progress.json", text.substr(nul + 1));
     }
     {
         eng::FileStore store(path);
-        store.setRisingKeys([](const std::string& key) { return key.rfind("prt_", 0) == 0; });
+        store.setRisingKeys(rising);
         const int current = store.getIntegerForKey("CURRENT", 1);
         store.getBoolForKey("isRunMoreThanOnce", false);
         store.setIntegerForKey("prt_1", 50);
@@ -59,6 +76,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         eng::FileStore again(path);
         if (again.getIntegerForKey("CURRENT", -1) != current) std::abort();
         if (again.getIntegerForKey("prt_1", -1) < 50) std::abort();
+        if (withCopy) {
+            eng::FileStore copy(copyDir + "/progress.json");
+            for (int i = 1; i <= 60; ++i) {
+                const std::string key = "prt_" + std::to_string(i);
+                const int kept = copy.getIntegerForKey(key, INT_MIN);
+                if (kept != INT_MIN && again.getIntegerForKey(key, INT_MIN) < kept) std::abort();
+            }
+        }
     }
     eng::logsink::clear();
     return 0;

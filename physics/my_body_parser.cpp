@@ -39,7 +39,8 @@ MyBodyParser* MyBodyParser::getInstance() {
 
 bool MyBodyParser::parseJsonFile(const std::string& file) {
     eng::FileUtils* files = eng::FileUtils::getInstance();
-    std::string content = files->getDataFromFile(file);
+    eng::ReadStatus read = eng::ReadStatus::Missing;
+    std::string content = files->getDataFromFile(file, eng::filelimit::kShapes, &read);
     const bool ok = parse(content.data(), static_cast<long>(content.size()));
     if (ok) {
         file_ = file;
@@ -50,9 +51,10 @@ bool MyBodyParser::parseJsonFile(const std::string& file) {
         }
         if (!listed)
             eng::log("body shapes: \"%s\" has no \"rigidBodies\" list", file.c_str());
-    } else if (files->isFileExist(file)) {
-        // A missing file is already named by the file reader; one that is
-        // there but is no JSON would otherwise only show as missing bodies.
+    } else if (read == eng::ReadStatus::Ok) {
+        // A file that cannot be read is already named by the file reader;
+        // one that is read but is no JSON would otherwise only show as
+        // missing bodies.
         if (content.empty())
             eng::log("body shapes: \"%s\" has no data", file.c_str());
         else

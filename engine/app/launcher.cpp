@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/app/samples.h"
+#include "engine/base/log.h"
 #include "engine/director.h"
 #include "engine/scene/layer.h"
 #include "engine/store/store.h"
@@ -153,8 +154,10 @@ int launch(int argc, char** argv, AppFactory makeApp, std::vector<ExtraOption> e
             value = argv[++i];
             return true;
         };
-        auto needsValue = [&] { return fail("option " + name + " needs a value (see --help)"); };
-        auto noValue = [&] { return fail("option " + name + " takes no value"); };
+        auto needsValue = [&] {
+            return fail("option " + shownText(name) + " needs a value (see --help)");
+        };
+        auto noValue = [&] { return fail("option " + shownText(name) + " takes no value"); };
 
         if (name == "--help" || name == "-h") {
             printHelp(extra);
@@ -168,48 +171,50 @@ int launch(int argc, char** argv, AppFactory makeApp, std::vector<ExtraOption> e
         } else if (name == "--device") {
             if (!takeValue()) return needsValue();
             if (!parseDevice(value, o.device))
-                return fail("bad value '" + value + "' for --device (expected WxH, e.g. 768x1024)");
+                return fail("bad value '" + shownText(value) +
+                            "' for --device (expected WxH, e.g. 768x1024)");
         } else if (name == "--screenshot") {
             if (!takeValue()) return needsValue();
             std::string why;
             if (value.empty() || !canWrite(value, why))
-                return fail("cannot write the screenshot '" + value + "': " +
-                            (why.empty() ? "empty path" : why));
+                return fail("cannot write the screenshot '" + shownText(value) +
+                            "': " + (why.empty() ? "empty path" : why));
             o.screenshot = value;
         } else if (name == "--dump-scene") {
             if (!takeValue()) return needsValue();
             std::string why;
             if (value.empty() || !canWrite(value, why))
-                return fail("cannot write the scene dump '" + value + "': " +
-                            (why.empty() ? "empty path" : why));
+                return fail("cannot write the scene dump '" + shownText(value) +
+                            "': " + (why.empty() ? "empty path" : why));
             o.dumpScene = value;
         } else if (name == "--frames") {
             if (!takeValue()) return needsValue();
             long n;
             if (!parseInt(value, 1, INT_MAX, n))
-                return fail("bad value '" + value + "' for --frames (expected a whole number >= 1)");
+                return fail("bad value '" + shownText(value) +
+                            "' for --frames (expected a whole number >= 1)");
             o.frames = static_cast<int>(n);
         } else if (name == "--data-dir") {
             if (!takeValue()) return needsValue();
             std::string why;
             if (value.empty() || !usableDir(value, why))
-                return fail("cannot use the data folder '" + value + "': " +
-                            (why.empty() ? "empty path" : why));
+                return fail("cannot use the data folder '" + shownText(value) +
+                            "': " + (why.empty() ? "empty path" : why));
             o.dataDir = value;
         } else if (name == "--sample") {
             if (!takeValue()) return needsValue();
             if (!findSample(value)) {
                 std::string known;
                 for (const auto& n : sampleNames()) known += (known.empty() ? "" : ", ") + n;
-                return fail("unknown sample '" + value + "' (known: " +
-                            (known.empty() ? "none" : known) + ")");
+                return fail("unknown sample '" + shownText(value) +
+                            "' (known: " + (known.empty() ? "none" : known) + ")");
             }
             sample = value;
         } else {
             const ExtraOption* match = nullptr;
             for (const auto& e : extra)
                 if (e.name == name) match = &e;
-            if (!match) return fail("unknown option '" + arg + "' (see --help)");
+            if (!match) return fail("unknown option '" + shownText(arg) + "' (see --help)");
             if (match->value.empty()) {
                 if (inlineValue) return noValue();
                 value.clear();
@@ -219,7 +224,7 @@ int launch(int argc, char** argv, AppFactory makeApp, std::vector<ExtraOption> e
             std::string error;
             if (match->apply && !match->apply(value, error)) {
                 if (match->value.empty()) return fail("option " + name + ": " + error);
-                return fail("bad value '" + value + "' for " + name +
+                return fail("bad value '" + shownText(value) + "' for " + name +
                             (error.empty() ? "" : ": " + error));
             }
             given.push_back(match);

@@ -68,6 +68,26 @@ void logTagged(const char* tag, const char* fmt, ...) {
     emit(tag, std::move(text));
 }
 
+std::string shownText(const std::string& text, size_t max) {
+    size_t cut = text.size() > max ? max : text.size();
+    // Not in the middle of a UTF-8 sequence.
+    if (cut < text.size())
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    std::string s = text.substr(0, cut);
+    for (char& c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    if (cut < text.size()) s += "... (" + std::to_string(text.size()) + " bytes)";
+    return s;
+}
+
+bool RepeatedWarning::take() {
+    return ++seen_ <= shown_;
+}
+
+RepeatedWarning::~RepeatedWarning() {
+    if (seen_ > shown_) log("\u2026 and %lld more %s", seen_ - shown_, tail_.c_str());
+}
+
 namespace logsink {
 
 const std::vector<std::string>& lines() { return state().lines; }

@@ -2,6 +2,7 @@
 // the in-memory capture that tests read.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,31 @@ namespace eng {
 void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Same, with a tag shown before the text (e.g. "main").
 void logTagged(const char* tag, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// Text from outside the game (a file, the command line) as a log line quotes
+// it: control bytes shown as '?', and anything beyond `max` bytes cut with
+// the whole length after it, so that one bad value stays one short line.
+inline constexpr size_t kShownMax = 200;
+std::string shownText(const std::string& text, size_t max = kShownMax);
+
+// One warning that a file can repeat without end (a progress file of a
+// million odd keys): the first `shown` are logged, the rest only counted,
+// and the destructor adds one line "… and N more <tail>" for those.
+class RepeatedWarning {
+public:
+    explicit RepeatedWarning(std::string tail, int shown = 3)
+        : tail_(std::move(tail)), shown_(shown) {}
+    ~RepeatedWarning();
+    RepeatedWarning(const RepeatedWarning&) = delete;
+    RepeatedWarning& operator=(const RepeatedWarning&) = delete;
+    // True when this one is to be logged.
+    bool take();
+
+private:
+    std::string tail_;
+    int shown_;
+    long long seen_ = 0;
+};
 
 namespace logsink {
 // Lines logged since the last clear(), without tags or newlines.

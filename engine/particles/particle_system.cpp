@@ -74,9 +74,12 @@ bool readDict(const std::string& data, std::map<std::string, PlistValue>& out, s
 }  // namespace
 
 bool loadParticleConfig(const std::string& file, ParticleConfig& out) {
-    std::string data = FileUtils::getInstance()->getDataFromFile(file);
+    ReadStatus read = ReadStatus::Missing;
+    std::string data =
+        FileUtils::getInstance()->getDataFromFile(file, filelimit::kParticles, &read);
+    if (read != ReadStatus::Ok) return false;  // the file reader named it and what is wrong
     if (data.empty()) {
-        log("particles: cannot read \"%s\"", file.c_str());
+        log("particles: \"%s\" is empty", file.c_str());
         return false;
     }
     return parseParticleConfig(data, file, out);
@@ -104,7 +107,9 @@ bool parseParticleConfig(const std::string& data, const std::string& file, Parti
         // A value beyond float range has no float to become.
         if (t.empty() || end == t.c_str() || !std::isfinite(v) ||
             std::fabs(v) > std::numeric_limits<float>::max()) {
-            if (!badValue) log("particles: \"%s\": bad value \"%s\" for %s", file.c_str(), t.c_str(), key);
+            if (!badValue)
+                log("particles: \"%s\": bad value \"%s\" for %s", file.c_str(),
+                    shownText(t).c_str(), key);
             badValue = true;
             return;
         }

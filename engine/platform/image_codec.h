@@ -8,9 +8,10 @@
 
 namespace eng::platform {
 
-// False with `error` set when the file cannot be read or decoded.
-bool decodeImageFile(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba,
-                     std::string& error);
+// Decodes the PNG file held in `png` (its bytes, read by the caller); false
+// with `error` set when it cannot.
+bool decodePng(const std::string& png, int& width, int& height, std::vector<uint8_t>& rgba,
+               std::string& error);
 bool encodePngFile(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
                    std::string& error);
 

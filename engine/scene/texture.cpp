@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <thread>
 
 #include "engine/base/file_utils.h"
@@ -14,8 +13,8 @@ namespace eng {
 Texture::Texture(std::string name, int width, int height, std::vector<uint8_t> rgba)
     : name_(std::move(name)), width_(width), height_(height), decoded_(true), rgba_(std::move(rgba)) {}
 
-Texture::Texture(std::string name, int width, int height, std::string path)
-    : name_(std::move(name)), width_(width), height_(height), path_(std::move(path)) {}
+Texture::Texture(std::string name, int width, int height, std::string png)
+    : name_(std::move(name)), width_(width), height_(height), png_(std::move(png)) {}
 
 bool Texture::isDecoded() const { return decoded_.load(std::memory_order_acquire); }
 
@@ -25,13 +24,15 @@ const std::vector<uint8_t>& Texture::rgba() const {
         std::string error;
         int w = 0, h = 0;
         std::vector<uint8_t> pixels;
-        if (platform::decodeImageFile(path_, w, h, pixels, error) && w == width_ && h == height_) {
+        if (platform::decodePng(png_, w, h, pixels, error) && w == width_ && h == height_) {
             rgba_ = std::move(pixels);
         } else {
             if (error.empty()) error = "its pixels do not match its header";
             log("image cannot be decoded: \"%s\" (%s)", name_.c_str(), error.c_str());
             rgba_.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
         }
+        png_.clear();
+        png_.shrink_to_fit();
         decoded_.store(true, std::memory_order_release);
     });
     return rgba_;
@@ -56,21 +57,27 @@ bool Texture::isOpaque() const {
 
 namespace {
 
-// The size a PNG file's header gives; false for anything that is not a PNG
-// with a sane size (such a file is decoded at once instead).
-bool pngSize(const std::string& path, int& width, int& height) {
-    std::ifstream in(path, std::ios::binary);
-    unsigned char head[24];
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
+// The size a PNG file's header gives; false, with the reason, for anything
+// that is not a PNG or whose size is none or beyond the limit.
+bool pngSize(const std::string& png, int& width, int& height, std::string& why) {
     static const unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (std::memcmp(head, kSignature, sizeof kSignature) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+    const auto* head = reinterpret_cast<const unsigned char*>(png.data());
+    if (png.size() < 24 || std::memcmp(head, kSignature, sizeof kSignature) != 0 ||
+        std::memcmp(head + 12, "IHDR", 4) != 0) {
+        why = "not a PNG file";
         return false;
+    }
     auto be32 = [&](int at) {
         return (uint32_t{head[at]} << 24) | (uint32_t{head[at + 1]} << 16) | (uint32_t{head[at + 2]} << 8) |
                uint32_t{head[at + 3]};
     };
     const uint32_t w = be32(16), h = be32(20);
-    if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
+    const uint32_t most = kMaxPictureSide;
+    if (w == 0 || h == 0 || w > most || h > most) {
+        why = std::to_string(w) + " x " + std::to_string(h) + " pixels, beyond " +
+              std::to_string(most) + " x " + std::to_string(most);
+        return false;
+    }
     width = static_cast<int>(w);
     height = static_cast<int>(h);
     return true;
@@ -81,7 +88,7 @@ bool pngSize(const std::string& path, int& width, int& height) {
 void TextureCache::decodePending() {
     std::vector<Texture*> pending;
     for (auto& [name, tex] : cache_)
-        if (!tex->isDecoded()) pending.push_back(tex.get());
+        if (tex && !tex->isDecoded()) pending.push_back(tex.get());
     if (pending.empty()) return;
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     const unsigned hw = 1;  // a browser build without threads
@@ -111,26 +118,24 @@ TextureCache* TextureCache::getInstance() {
 std::shared_ptr<Texture> TextureCache::addImage(const std::string& fileName) {
     auto it = cache_.find(fileName);
     if (it != cache_.end()) return it->second;
-    std::string path = FileUtils::getInstance()->fullPathForFilename(fileName);
-    std::shared_ptr<Texture> tex;
-    std::string error;
+    std::shared_ptr<Texture>& tex = cache_[fileName];
+    const FileUtils* files = FileUtils::getInstance();
+    const std::string path = files->fullPathForFilename(fileName);
+    std::string png, why;
     int w = 0, h = 0;
-    std::vector<uint8_t> rgba;
-    if (!path.empty() && pngSize(path, w, h))
-        tex = std::make_shared<Texture>(fileName, w, h, path);
-    else if (!path.empty() && platform::decodeImageFile(path, w, h, rgba, error))
-        tex = std::make_shared<Texture>(fileName, w, h, std::move(rgba));
-    if (!tex) {
-        if (!reportedMissing_[fileName]) {
-            reportedMissing_[fileName] = true;
-            if (path.empty())
-                log("image not found: \"%s\"", fileName.c_str());
-            else
-                log("image cannot be decoded: \"%s\" (%s)", fileName.c_str(), error.c_str());
-        }
-        return nullptr;
+    if (path.empty()) {
+        const std::string kind = files->describeNonFileFor(fileName);
+        if (kind.empty())
+            log("image not found: \"%s\"", shownText(fileName).c_str());
+        else
+            log("image cannot be read: \"%s\" (%s)", shownText(fileName).c_str(), kind.c_str());
+    } else if (readFile(path, filelimit::kPicture, png, &why) != ReadStatus::Ok) {
+        log("image cannot be read: \"%s\" (%s)", shownText(fileName).c_str(), why.c_str());
+    } else if (!pngSize(png, w, h, why)) {
+        log("image cannot be decoded: \"%s\" (%s)", shownText(fileName).c_str(), why.c_str());
+    } else {
+        tex = std::make_shared<Texture>(fileName, w, h, std::move(png));
     }
-    cache_[fileName] = tex;
     return tex;
 }
 
@@ -143,7 +148,6 @@ bool savePng(const std::string& path, int width, int height, const std::vector<u
 
 void TextureCache::removeAllTextures() {
     cache_.clear();
-    reportedMissing_.clear();
 }
 
 }  // namespace eng

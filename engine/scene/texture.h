@@ -1,10 +1,12 @@
 // Images decoded once and shared through the texture cache. Pixels stay on
 // the CPU side; a renderer uploads them on first draw.
 //
-// A PNG takes its size from its header when it is added, and its pixels are
-// decoded only when they are first needed: a run that never draws (a test, the
-// level bot, a replay) decodes nothing, and the textures a frame is about to
-// draw are decoded several at a time (TextureCache::decodePending).
+// A picture is a PNG file. It is read once, when it is added, and takes its
+// size from its header, which must say at most kMaxPictureSide on each side;
+// its pixels are decoded only when they are first needed: a run that never
+// draws (a test, the level bot, a replay) decodes nothing, and the textures a
+// frame is about to draw are decoded several at a time
+// (TextureCache::decodePending).
 #pragma once
 
 #include <atomic>
@@ -17,12 +19,16 @@
 
 namespace eng {
 
+// Far beyond the game's biggest picture (768 x 1024), and small enough that
+// decoding one cannot take more than 64 MB.
+inline constexpr int kMaxPictureSide = 4096;
+
 class Texture {
 public:
     Texture(std::string name, int width, int height, std::vector<uint8_t> rgba);
-    // A texture of the image file at `path`, of the size its header gives,
+    // A texture of the PNG file held in `png`, of the size its header gives,
     // decoded on first use.
-    Texture(std::string name, int width, int height, std::string path);
+    Texture(std::string name, int width, int height, std::string png);
     ~Texture();
 
     const std::string& getName() const { return name_; }
@@ -43,7 +49,7 @@ private:
     std::string name_;
     int width_;
     int height_;
-    std::string path_;  // "" once decoded, or for pixels given at creation
+    mutable std::string png_;  // the file; emptied once decoded, "" for pixels given at creation
     mutable std::once_flag decode_;
     mutable std::atomic<bool> decoded_{false};
     mutable std::vector<uint8_t> rgba_;
@@ -58,8 +64,9 @@ class TextureCache {
 public:
     static TextureCache* getInstance();
 
-    // The texture of an image file found through the search paths; null for a
-    // missing or undecodable file, with one log line naming it (once per name).
+    // The texture of a PNG file found through the search paths; null for a
+    // missing, unreadable or oversized one, with one log line naming it. A
+    // name is looked up and its file read once: a failure is remembered too.
     std::shared_ptr<Texture> addImage(const std::string& fileName);
     // Decodes every cached texture not decoded yet, on several threads when
     // the machine has them.
@@ -67,8 +74,7 @@ public:
     void removeAllTextures();
 
 private:
-    std::unordered_map<std::string, std::shared_ptr<Texture>> cache_;
-    std::unordered_map<std::string, bool> reportedMissing_;
+    std::unordered_map<std::string, std::shared_ptr<Texture>> cache_;  // null: failed
 };
 
 }  // namespace eng

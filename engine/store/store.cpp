@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "engine/base/file_utils.h"
 #include "engine/base/log.h"
 
 namespace eng {
@@ -69,13 +71,21 @@ void MemoryStore::setBoolForKey(const std::string& key, bool v) { values_[key] =
 int MemoryStore::getIntegerForKey(const std::string& key, int d) { return asInt(values_, key, d); }
 void MemoryStore::setIntegerForKey(const std::string& key, int v) { values_[key] = v; }
 
-bool FileStore::getBoolForKey(const std::string& key, bool d) { return asBool(values_, key, d); }
+bool FileStore::getBoolForKey(const std::string& key, bool d) {
+    load();
+    return asBool(values_, key, d);
+}
 void FileStore::setBoolForKey(const std::string& key, bool v) {
+    load();
     values_[key] = v;
     dirty_[key] = v;
 }
-int FileStore::getIntegerForKey(const std::string& key, int d) { return asInt(values_, key, d); }
+int FileStore::getIntegerForKey(const std::string& key, int d) {
+    load();
+    return asInt(values_, key, d);
+}
 void FileStore::setIntegerForKey(const std::string& key, int v) {
+    load();
     values_[key] = v;
     dirty_[key] = v;
 }
@@ -93,47 +103,85 @@ std::optional<FileStore::FlushStep>& stopAfter() {
 
 bool stopHere(FileStore::FlushStep step) { return stopAfter() && *stopAfter() == step; }
 
-enum class ReadResult { Ok, Missing, Unreadable };
+// One progress file (or its last good copy) as read from the disk.
+struct ProgressFile {
+    ReadStatus status = ReadStatus::Missing;
+    bool parsed = false;  // a JSON object: `values` holds its booleans and integers
+    std::string why;      // what is wrong with it, for a log line
+    Values values;
+    std::vector<std::string> ignored;  // the first few members that are neither
+    long long ignoredCount = 0;
 
-ReadResult readWhole(const std::string& path, std::string& out) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Unreadable;
-    out.clear();
-    char buf[8192];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return ReadResult::Unreadable;
-        }
-        out.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return ReadResult::Ok;
-}
+    bool usable() const { return status == ReadStatus::Ok && parsed; }
+};
 
-// A JSON object of booleans and integers; other members are skipped, with a
-// warning when `warn` (a flush re-reads the file it loaded and stays quiet).
-bool parseValues(const std::string& text, const std::string& path, Values& out,
-                 bool warn = true) {
+constexpr size_t kIgnoredShown = 3;
+
+ProgressFile readProgress(const std::string& path) {
+    ProgressFile f;
+    std::string text;
+    f.status = readFile(path, filelimit::kProgress, text, &f.why);
+    if (f.status != ReadStatus::Ok) return f;
     rapidjson::Document doc;
     // Iterative, so a file of nested brackets cannot exhaust the stack.
     doc.Parse<rapidjson::kParseIterativeFlag>(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) return false;
-    out.clear();
+    if (doc.HasParseError() || !doc.IsObject()) {
+        f.why = doc.HasParseError() ? "not valid JSON" : "not a JSON object";
+        return f;
+    }
+    f.parsed = true;
     for (auto it = doc.MemberBegin(); it != doc.MemberEnd(); ++it) {
         std::string key(it->name.GetString(), it->name.GetStringLength());
-        if (it->value.IsBool())
-            out[key] = it->value.GetBool();
-        else if (it->value.IsInt())
-            out[key] = it->value.GetInt();
-        else if (warn)
-            log("store: ignoring key \"%s\" in \"%s\" (not a boolean or integer)", key.c_str(),
-                path.c_str());
+        if (it->value.IsBool()) {
+            f.values[key] = it->value.GetBool();
+        } else if (it->value.IsInt()) {
+            f.values[key] = it->value.GetInt();
+        } else {
+            if (f.ignored.size() < kIgnoredShown) f.ignored.push_back(std::move(key));
+            ++f.ignoredCount;
+        }
     }
-    return true;
+    return f;
+}
+
+// Members that are no boolean or integer are skipped: a few are named, the
+// rest counted.
+void warnIgnored(const ProgressFile& f, const std::string& path) {
+    RepeatedWarning warning("keys ignored in \"" + path + "\"", static_cast<int>(kIgnoredShown));
+    for (long long i = 0; i < f.ignoredCount; ++i) {
+        if (!warning.take()) continue;
+        log("store: ignoring key \"%s\" in \"%s\" (not a boolean or integer)",
+            shownText(f.ignored[static_cast<size_t>(i)]).c_str(), path.c_str());
+    }
+}
+
+int asNumber(const StoreValue& v) {
+    if (auto* i = std::get_if<int>(&v)) return *i;
+    return std::get<bool>(v) ? 1 : 0;
+}
+
+struct MergeCount {
+    int added = 0;   // keys only the copy had
+    int raised = 0;  // rising keys the copy held higher
+    bool any() const { return added + raised > 0; }
+};
+
+// Brings the last good copy's keys into `out`: every value the game keeps
+// only rises and nothing deletes a key, so a key the file lacks, or a rising
+// one it holds lower, was lost from the file, not changed on purpose.
+MergeCount mergeCopy(Values& out, const Values& copy,
+                     const std::function<bool(const std::string&)>& isRising) {
+    MergeCount n;
+    for (const auto& [k, v] : copy) {
+        auto [it, added] = out.emplace(k, v);
+        if (added) {
+            ++n.added;
+        } else if (isRising && isRising(k) && asNumber(v) > asNumber(it->second)) {
+            it->second = v;
+            ++n.raised;
+        }
+    }
+    return n;
 }
 
 std::string serialise(const Values& values) {
@@ -218,7 +266,9 @@ WriteResult writeAtomically(const std::string& path, const std::string& text, bo
     fd = -1;
     if (ok && stop(FileStore::FlushStep::TempSynced)) return WriteResult::Stopped;
     if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
         ::unlink(tmp.c_str());
+        errno = err;
         return WriteResult::Failed;
     }
     if (stop(FileStore::FlushStep::Renamed)) return WriteResult::Stopped;
@@ -227,64 +277,62 @@ WriteResult writeAtomically(const std::string& path, const std::string& text, bo
     return WriteResult::Ok;
 }
 
-// Renames an unreadable file to "<path>.corrupt-N" (first free N).
+// Renames `path` to "<path>.corrupt-N" (first free N); "" when it cannot.
 std::string keepAside(const std::string& path) {
     for (int n = 1; n < 10000; ++n) {
         std::string aside = path + ".corrupt-" + std::to_string(n);
         struct stat st;
-        if (::stat(aside.c_str(), &st) == 0) continue;
+        if (::lstat(aside.c_str(), &st) == 0) continue;
         if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
         break;
     }
     return {};
 }
 
-// The last good copy "<path>.bak"; false when there is none or it is unreadable.
-bool loadBackup(const std::string& path, Values& out) {
-    std::string text;
-    std::string bak = path + ".bak";
-    ReadResult r = readWhole(bak, text);
-    if (r == ReadResult::Missing) return false;
-    if (r == ReadResult::Ok && parseValues(text, bak, out)) return true;
-    log("store: the last good copy \"%s\" is unreadable too", bak.c_str());
-    return false;
-}
-
-enum class Loaded { File, LastGoodCopy, Nothing };
-
-// Reads `path`. A file that exists but cannot be read or parsed is kept
-// aside; then, as for a missing file, the last good copy is used. Skipped
-// members are warned about when `warn` (a flush re-reads the file it loaded
-// and stays quiet).
-Loaded loadFile(const std::string& path, Values& out, bool warn = true) {
-    std::string text;
-    ReadResult r = readWhole(path, text);
-    if (r == ReadResult::Ok && parseValues(text, path, out, warn)) return Loaded::File;
-    if (r != ReadResult::Missing) {
-        std::string aside = keepAside(path);
-        if (!aside.empty())
-            log("store: \"%s\" is unreadable; kept aside as \"%s\"", path.c_str(), aside.c_str());
-        else
-            log("store: \"%s\" is unreadable and could not be kept aside", path.c_str());
+// The regular file a link names, or "" when `path` is no link.
+std::string linkTarget(const std::string& path, bool& dangling) {
+    dangling = false;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return {};
+    char* real = ::realpath(path.c_str(), nullptr);
+    std::string target = real ? real : "";
+    std::free(real);
+    if (target.empty() || ::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        dangling = true;
+        return {};
     }
-    if (loadBackup(path, out)) {
-        log("store: \"%s\" is %s; restored the last good copy \"%s.bak\"", path.c_str(),
-            r == ReadResult::Missing ? "missing" : "unreadable", path.c_str());
-        return Loaded::LastGoodCopy;
-    }
-    if (r != ReadResult::Missing) log("store: no good copy of \"%s\"; starting empty", path.c_str());
-    return Loaded::Nothing;
+    return target;
 }
 
-int asNumber(const StoreValue& v) {
-    if (auto* i = std::get_if<int>(&v)) return *i;
-    return std::get<bool>(v) ? 1 : 0;
-}
-
+// Held while a flush reads and writes. A lock file that is not a regular
+// file (a folder, a FIFO) would leave every flush unlocked: it is moved
+// aside and a fresh one made.
 class FlushLock {
 public:
-    explicit FlushLock(const std::string& path) {
-        fd_ = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    FlushLock(const std::string& path, const std::function<void(const std::string&)>& logOnce) {
+        const std::string lock = path + ".lock";
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+            struct stat st;
+            if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) break;
+            if (fd_ >= 0) {
+                ::close(fd_);
+                fd_ = -1;
+            } else if (errno != EISDIR) {
+                return;  // no folder yet, or not ours to write: unlocked, as before
+            }
+            if (attempt > 0) break;
+            const std::string kind = describeNonFile(lock);
+            const std::string aside = keepAside(lock);
+            if (aside.empty()) {
+                logOnce("store: the lock \"" + lock + "\" is " +
+                        (kind.empty() ? "unusable" : kind) +
+                        " and could not be moved aside; saving without it");
+                return;
+            }
+            log("store: the lock \"%s\" was %s; moved aside as \"%s\"", lock.c_str(),
+                kind.empty() ? "not a regular file" : kind.c_str(), aside.c_str());
+        }
         if (fd_ >= 0) ::flock(fd_, LOCK_EX);
     }
     ~FlushLock() {
@@ -293,14 +341,12 @@ public:
             ::close(fd_);
         }
     }
+    FlushLock(const FlushLock&) = delete;
+    FlushLock& operator=(const FlushLock&) = delete;
 
 private:
     int fd_ = -1;
 };
-
-}  // namespace
-
-namespace {
 
 // Temporary files left by a copy of the game that died while flushing.
 void removeStaleTemps(const std::string& path) {
@@ -329,38 +375,152 @@ void removeStaleTemps(const std::string& path) {
 void FileStore::stopFlushAfterForTesting(std::optional<FlushStep> step) { stopAfter() = step; }
 
 FileStore::FileStore(std::string path) : path_(std::move(path)) {
-    std::string text;
-    Values v;
-    if (readWhole(path_, text) == ReadResult::Ok && parseValues(text, path_, v)) {
-        values_ = std::move(v);
-    } else {
-        // Under the lock: a copy that is flushing now finishes first.
-        FlushLock lock(path_);
-        Loaded got = loadFile(path_, v);
-        values_ = std::move(v);
-        // Written back at once: a launch that saves nothing must not leave
-        // the next one without the file, taking it for a first run.
-        if (got == Loaded::LastGoodCopy &&
-            writeAtomically(path_, serialise(values_), false) != WriteResult::Ok)
-            log("store: cannot write back \"%s\": %s", path_.c_str(), std::strerror(errno));
-    }
     removeStaleTemps(path_);
+    bool dangling = false;
+    const std::string target = linkTarget(path_, dangling);
+    if (!target.empty()) removeStaleTemps(target);
+}
+
+void FileStore::logOnce(const std::string& line) {
+    if (logged_.insert(line).second) log("%s", line.c_str());
+}
+
+struct FileStore::Loaded {
+    Values values;
+    bool mended = false;  // the values differ from the file's: it needs writing back
+};
+
+// Reads the file and its last good copy and makes one set of values of them,
+// logging what was wrong. Called under the flush lock, as it may rename files.
+FileStore::Loaded FileStore::readBoth(bool atLaunch) {
+    Loaded got;
+    ProgressFile main = readProgress(path_);
+    if (atLaunch) warnIgnored(main, path_);
+    // What is wrong with the file, if anything: the start of its one log line.
+    std::string problem;
+    if (main.status == ReadStatus::NotAFile) {
+        // Not renamed: a FIFO or a device is no file of ours to keep. A save
+        // replaces the name with a file (a folder stays, and saving fails).
+        problem = "store: \"" + path_ + "\" is " + main.why + ", not a regular file; not used";
+    } else if (main.status != ReadStatus::Missing && !main.usable()) {
+        const std::string aside = keepAside(path_);
+        problem = "store: \"" + path_ + "\" is unreadable (" + main.why + ")" +
+                  (aside.empty() ? " and could not be kept aside" : "; kept aside as \"" + aside + "\"");
+    }
+
+    const std::string bakPath = path_ + ".bak";
+    ProgressFile bak = readProgress(bakPath);
+    if (bak.status == ReadStatus::NotAFile) {
+        // Every save would fail to write the copy over it: out of the way.
+        const std::string aside = keepAside(bakPath);
+        if (!aside.empty())
+            log("store: the last good copy \"%s\" is %s, not a regular file; moved aside as \"%s\"",
+                bakPath.c_str(), bak.why.c_str(), aside.c_str());
+        else
+            logOnce("store: the last good copy \"" + bakPath + "\" is " + bak.why +
+                    ", not a regular file, and could not be moved aside");
+    } else if (bak.status != ReadStatus::Missing && !bak.usable()) {
+        logOnce("store: the last good copy \"" + bakPath + "\" is unreadable (" + bak.why +
+                "); the next save replaces it");
+    }
+
+    if (main.usable()) {
+        got.values = std::move(main.values);
+        if (bak.usable()) {
+            const MergeCount n = mergeCopy(got.values, bak.values, isRising_);
+            if (n.any()) {
+                got.mended = true;
+                logOnce("store: \"" + path_ + "\" lacked " + std::to_string(n.added) +
+                        " keys and held " + std::to_string(n.raised) +
+                        " values lower than its last good copy \"" + bakPath +
+                        "\"; merged the two, keeping the higher");
+            }
+        }
+        return got;
+    }
+    if (bak.usable()) {
+        got.values = std::move(bak.values);
+        got.mended = main.status != ReadStatus::NotAFile;
+        if (problem.empty()) problem = "store: \"" + path_ + "\" is missing";
+        logOnce(problem + "; restored the last good copy \"" + bakPath + "\"");
+        return got;
+    }
+    if (!problem.empty()) logOnce(problem + "; no good copy of it, starting empty");
+    return got;
+}
+
+void FileStore::load() {
+    if (loaded_) return;
+    loaded_ = true;
+    // The usual launch: a good file and a copy that adds nothing to it.
+    ProgressFile main = readProgress(path_);
+    if (main.status == ReadStatus::Missing &&
+        readProgress(path_ + ".bak").status == ReadStatus::Missing)
+        return;  // a first run
+    if (main.usable()) {
+        const ProgressFile bak = readProgress(path_ + ".bak");
+        Values merged = main.values;
+        if (bak.status == ReadStatus::Missing ||
+            (bak.usable() && !mergeCopy(merged, bak.values, isRising_).any())) {
+            warnIgnored(main, path_);
+            values_ = std::move(main.values);
+            return;
+        }
+    }
+    // Under the lock: a copy that is flushing now finishes first.
+    FlushLock lock(path_, [this](const std::string& line) { logOnce(line); });
+    Loaded got = readBoth(true);
+    values_ = std::move(got.values);
+    // Written back at once: a launch that saves nothing must not leave the
+    // next one without the file, taking it for a first run.
+    if (got.mended && writeAtomically(saveTarget(), serialise(values_), false) != WriteResult::Ok)
+        logOnce("store: cannot write back \"" + path_ + "\": " + std::strerror(errno));
 }
 
 void FileStore::setRisingKeys(std::function<bool(const std::string&)> isRising) {
     isRising_ = std::move(isRising);
 }
 
+// Where a save goes: a link to a regular file stays a link, and its target
+// gets the new content; any other link is replaced by the file.
+std::string FileStore::saveTarget() {
+    bool dangling = false;
+    const std::string target = linkTarget(path_, dangling);
+    if (!target.empty()) return target;
+    if (dangling)
+        logOnce("store: \"" + path_ +
+                "\" is a link to no regular file; saving replaces the link "
+                "with a file");
+    return path_;
+}
+
+void FileStore::writeBackup(const std::string& text) {
+    const std::string bak = path_ + ".bak";
+    if (writeAtomically(bak, text, false) == WriteResult::Ok) return;
+    // A folder (or the like) in its place, made since the launch: moved
+    // aside once, so that there is a last good copy again.
+    const std::string kind = describeNonFile(bak);
+    if (!kind.empty()) {
+        const std::string aside = keepAside(bak);
+        if (!aside.empty()) {
+            log("store: the last good copy \"%s\" is %s, not a regular file; moved aside as \"%s\"",
+                bak.c_str(), kind.c_str(), aside.c_str());
+            if (writeAtomically(bak, text, false) == WriteResult::Ok) return;
+        }
+    }
+    logOnce("store: cannot write the copy \"" + bak + "\"");
+}
+
 void FileStore::flush() {
+    load();
     // Nothing set since the last flush: the file already says it all.
     if (dirty_.empty()) return;
     makeDirs(dirOf(path_));
-    FlushLock lock(path_);
+    FlushLock lock(path_, [this](const std::string& line) { logOnce(line); });
     // Start from what is on disk now, so keys another copy wrote survive;
     // this copy's own changes go over them, except that a rising key another
     // copy raised higher keeps that value. Keys the file lost come back.
-    Values merged;
-    loadFile(path_, merged, false);
+    Values merged = readBoth(false).values;
     for (const auto& [k, v] : values_) {
         auto [it, added] = merged.emplace(k, v);
         if (added) continue;
@@ -369,7 +529,7 @@ void FileStore::flush() {
     }
 
     std::string out = serialise(merged);
-    WriteResult w = writeAtomically(path_, out, true);
+    WriteResult w = writeAtomically(saveTarget(), out, true);
     if (w == WriteResult::Stopped) {
         lastFlushOk_ = false;
         return;
@@ -382,8 +542,7 @@ void FileStore::flush() {
     values_ = std::move(merged);
     dirty_.clear();
     lastFlushOk_ = true;
-    if (writeAtomically(path_ + ".bak", out, false) != WriteResult::Ok)
-        log("store: cannot write the copy \"%s.bak\"", path_.c_str());
+    writeBackup(out);
 }
 
 }  // namespace eng

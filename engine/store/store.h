@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -54,17 +55,26 @@ private:
 // A small JSON file. A flush writes a temporary file, syncs it and renames it
 // over the old one; it re-reads the file first and merges only the keys
 // changed since the last flush, so another running copy keeps its keys (and
-// a rising key keeps the higher value). A file that cannot be read is kept
-// aside (renamed) and logged; a file that is unreadable or missing beside a
-// good last copy is restored from that copy and written back at once, so the
-// next launch finds it; otherwise the store starts empty.
+// a rising key keeps the higher value).
+//
+// The file is read when the store is first used (so the rising keys named
+// right after opening it count), together with its last good copy: both
+// readable, they are merged key by key (a key only the copy has comes back,
+// a rising key takes the higher value) and a file that lacked something is
+// written back at once. A file that cannot be read is kept aside (renamed)
+// and logged, and the copy alone is used; a file that is not a regular file
+// at all (a FIFO, a device, a folder) is not read and not renamed either.
+// Either way a launch never takes lost progress for a first run.
 //
 // Files beside `path` ("progress.json"): "progress.json.bak", the copy written
 // by the last successful flush; "progress.json.corrupt-N", unreadable files
-// kept aside; "progress.json.lock", taken while a flush reads and writes, so
-// two copies of the game flush one after the other; "progress.json.tmp-PID",
-// the file being written (left behind only by a copy that died; removed by
-// the next store opened on the file once that process is gone).
+// kept aside (and a copy or lock that is not a regular file, as
+// "progress.json.bak.corrupt-N", "progress.json.lock.corrupt-N");
+// "progress.json.lock", taken while a flush reads and writes, so two copies
+// of the game flush one after the other; "progress.json.tmp-PID", the file
+// being written (left behind only by a copy that died; removed by the next
+// store opened on the file once that process is gone). A `path` that is a
+// link to a regular file stays a link: its target is what a flush writes.
 class FileStore : public KeyValueStore {
 public:
     // The steps of a flush, in order (tests stop a flush after one of them,
@@ -85,6 +95,8 @@ public:
     int getIntegerForKey(const std::string& key, int defaultValue) override;
     void setIntegerForKey(const std::string& key, int value) override;
     void flush() override;
+    // Named before the first get or set, they also decide the merge of the
+    // file with its last good copy.
     void setRisingKeys(std::function<bool(const std::string&)> isRising) override;
     std::string location() const override { return path_; }
     const std::string& path() const { return path_; }
@@ -92,11 +104,21 @@ public:
     bool lastFlushSucceeded() const { return lastFlushOk_; }
 
 private:
+    struct Loaded;
+    void load();
+    Loaded readBoth(bool atLaunch);
+    std::string saveTarget();
+    void writeBackup(const std::string& text);
+    // Logs `line` unless this store logged it already.
+    void logOnce(const std::string& line);
+
     std::string path_;
+    bool loaded_ = false;
     bool lastFlushOk_ = true;
     std::map<std::string, StoreValue> values_;
     std::map<std::string, StoreValue> dirty_;
     std::function<bool(const std::string&)> isRising_;
+    std::set<std::string> logged_;
 };
 
 // "$XDG_DATA_HOME/perch" or "~/.local/share/perch".

@@ -1,6 +1,8 @@
 // Log capture, the random source, file reading through search paths, ads
 // stub and the recording audio backend.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -103,6 +105,87 @@ TEST(FileUtils, BinaryContentIsReadWhole) {
     EXPECT_EQ(FileUtils::getInstance()->getDataFromFile("blob.bin"), data);
 }
 
+// Only a regular file (or a link to one) of at most the limit is read; the
+// rest is refused at once, without waiting on a FIFO or reading a device
+// that never ends (a blocked read would hang this test, and the ctest
+// timeout of the "Hostile" tests fails it).
+TEST(FileUtils, HostileFilesAreRefusedWithoutWaitingOnThem) {
+    HeadlessEnv env;
+    TempDir d;
+    constexpr size_t kLimit = 1000;
+    std::ofstream(d.file("exact.json"), std::ios::binary) << std::string(kLimit, 'a');
+    std::ofstream(d.file("over.json"), std::ios::binary) << std::string(kLimit + 1, 'a');
+    ASSERT_EQ(::mkfifo(d.file("fifo.json").c_str(), 0644), 0);
+    ASSERT_EQ(::mkdir(d.file("folder.json").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("/dev/zero", d.file("zero.json").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/urandom", d.file("urandom.json").c_str()), 0);
+    ASSERT_EQ(::symlink(d.file("exact.json").c_str(), d.file("link.json").c_str()), 0);
+    struct Case {
+        const char* name;
+        ReadStatus status;
+        const char* why;
+        const char* logged;  // getDataFromFile's one line, "" for none
+    };
+    const Case cases[] = {
+        {"exact.json", ReadStatus::Ok, "", ""},
+        {"link.json", ReadStatus::Ok, "", ""},
+        {"over.json", ReadStatus::TooBig, "more than 1000 bytes",
+         "cannot read file: \"over.json\" (more than 1000 bytes)"},
+        {"fifo.json", ReadStatus::NotAFile, "a FIFO", "cannot read file: \"fifo.json\" (a FIFO)"},
+        {"folder.json", ReadStatus::NotAFile, "a folder",
+         "cannot read file: \"folder.json\" (a folder)"},
+        {"zero.json", ReadStatus::NotAFile, "a device",
+         "cannot read file: \"zero.json\" (a device)"},
+        {"urandom.json", ReadStatus::NotAFile, "a device",
+         "cannot read file: \"urandom.json\" (a device)"},
+        {"none.json", ReadStatus::Missing, "not found", "file not found: \"none.json\""},
+    };
+    FileUtils::getInstance()->setSearchPaths({d.path()});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out = "stale", why;
+        EXPECT_EQ(readFile(d.file(c.name), kLimit, out, &why), c.status);
+        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(out.size(), c.status == ReadStatus::Ok ? kLimit : 0u);
+        logsink::clear();
+        ReadStatus status = ReadStatus::Ok;
+        const std::string data = FileUtils::getInstance()->getDataFromFile(c.name, kLimit, &status);
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(data.size(), c.status == ReadStatus::Ok ? kLimit : 0u);
+        if (*c.logged) {
+            EXPECT_EQ(logsink::lines(), std::vector<std::string>{c.logged});
+        } else {
+            EXPECT_TRUE(logsink::lines().empty());
+        }
+    }
+}
+
+TEST(Log, QuotedValuesAreCutAndRepeatedWarningsCounted) {
+    EXPECT_EQ(shownText("short\tvalue"), "short?value");
+    const std::string huge(130000, 'x');
+    const std::string shown = shownText(huge);
+    EXPECT_EQ(shown, std::string(kShownMax, 'x') + "... (130000 bytes)");
+    // Never in the middle of a character: "\u00e9" is two bytes.
+    EXPECT_EQ(shownText("ab\u00e9", 3), "ab... (4 bytes)");
+
+    logsink::setQuiet(true);
+    logsink::clear();
+    {
+        RepeatedWarning warning("odd keys in \"p.json\"", 3);
+        for (int i = 0; i < 2000000; ++i)
+            if (warning.take()) log("odd key %d", i);
+    }
+    EXPECT_EQ(logsink::lines(),
+              (std::vector<std::string>{"odd key 0", "odd key 1", "odd key 2",
+                                        "\u2026 and 1999997 more odd keys in \"p.json\""}));
+    logsink::clear();
+    {
+        RepeatedWarning warning("odd keys", 3);
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(warning.take());
+    }
+    EXPECT_EQ(logsink::lines().size(), 0u) << "nothing held back, nothing to add";
+}
+
 TEST(Ads, RequestsOnlyLogALine) {
     HeadlessEnv env;
     ads::banner(1);
@@ -170,4 +253,36 @@ TEST(MixerAudio, PlaysTheGameSoundsOnTheDummyDevice) {
     EXPECT_NE(first, second) << "two effects at once play on two channels";
     EXPECT_FALSE(env.logged("sound cannot be decoded: \"Button.mp3\""));
     for (const auto& l : eng::logsink::lines()) EXPECT_EQ(l.find("bg.mp3"), std::string::npos) << l;
+}
+
+// Sounds are read by the checked reader, not by the sound library: a FIFO in
+// place of the music is not waited on (the test would hang, and its ctest
+// timeout fail it), a device or a huge file not read; each is named once.
+TEST(MixerAudio, HostileSoundFilesAreRefusedWithoutWaitingOnThem) {
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "needs SDL's dummy audio driver";
+    HeadlessEnv env;
+    TempDir d;
+    ASSERT_EQ(::mkfifo(d.file("fifo.mp3").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("/dev/zero", d.file("zero.mp3").c_str()), 0);
+    std::ofstream(d.file("big.mp3"), std::ios::binary) << std::string((16 << 20) + 1, '\0');
+    auto paths = FileUtils::getInstance()->getSearchPaths();
+    paths.insert(paths.begin(), d.path());
+    FileUtils::getInstance()->setSearchPaths(paths);
+    auto audio = createMixerAudio();
+    ASSERT_EQ(dynamic_cast<RecordingAudio*>(audio.get()), nullptr) << "the dummy device opens";
+    logsink::clear();
+    audio->playBackgroundMusic("fifo.mp3", true);
+    EXPECT_EQ(audio->playEffect("zero.mp3"), 0u);
+    EXPECT_EQ(audio->playEffect("zero.mp3"), 0u);
+    EXPECT_EQ(audio->playEffect("big.mp3"), 0u);
+    EXPECT_EQ(logsink::lines(), (std::vector<std::string>{
+                                    "music cannot be read: \"fifo.mp3\" (a FIFO)",
+                                    "sound cannot be read: \"zero.mp3\" (a device)",
+                                    "sound cannot be read: \"big.mp3\" (more than 16 MB)",
+                                }));
+    // The real ones still play, from memory.
+    audio->playBackgroundMusic("bg.mp3", true);
+    EXPECT_NE(audio->playEffect("Button.mp3"), 0u);
+    EXPECT_EQ(logsink::lines().size(), 3u);
 }

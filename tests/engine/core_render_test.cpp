@@ -1,6 +1,8 @@
 // Drawing with the headless software renderer, read back from screenshots:
 // positions (y up), rotation, scale, opacity, visibility, z-order, device size.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -238,4 +240,78 @@ TEST_F(Render, APictureThatDoesNotDecodeIsNamedOnceAndDrawsNothing) {
     for (const auto& l : eng::logsink::lines())
         if (l.find("image cannot be decoded: \"cut.png\"") != std::string::npos) ++lines;
     EXPECT_EQ(lines, 1);
+}
+
+namespace {
+
+uint32_t crc32(const std::string& bytes) {
+    uint32_t c = 0xffffffffu;
+    for (unsigned char b : bytes) {
+        c ^= b;
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+std::string be32(uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
+}
+
+std::string chunk(const std::string& type, const std::string& data) {
+    return be32(static_cast<uint32_t>(data.size())) + type + data + be32(crc32(type + data));
+}
+
+// A well-formed PNG header claiming `w` x `h` RGBA pixels, with almost no data after it.
+std::string pngClaiming(uint32_t w, uint32_t h) {
+    const std::string ihdr = be32(w) + be32(h) + std::string("\x08\x06\x00\x00\x00", 5);
+    const std::string idat("\x78\x9c\x63\x00\x00\x00\x01\x00\x01", 9);  // zlib of one 0 byte
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", idat) +
+           chunk("IEND", "");
+}
+
+}  // namespace
+
+// Pictures the game should not even try to decode: a header claiming more
+// than kMaxPictureSide on a side (20000 x 20000 would take 1.6 GB), no PNG at
+// all, a FIFO or a device. Each is named in one line and treated as missing;
+// its file is read once, however many sprites ask for it.
+TEST_F(Render, HostilePicturesAreRefusedBeforeDecodingAndReadOnce) {
+    std::ofstream(dir.file("huge.png"), std::ios::binary) << pngClaiming(20000, 20000);
+    std::ofstream(dir.file("wide.png"), std::ios::binary) << pngClaiming(4097, 1);
+    std::ofstream(dir.file("edge.png"), std::ios::binary) << pngClaiming(4096, 1);
+    std::ofstream(dir.file("text.png"), std::ios::binary) << "not a picture at all";
+    ASSERT_EQ(::mkfifo(dir.file("fifo.png").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("/dev/zero", dir.file("zero.png").c_str()), 0);
+    struct Case {
+        const char* file;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"huge.png",
+         "image cannot be decoded: \"huge.png\" (20000 x 20000 pixels, beyond 4096 x 4096)"},
+        {"wide.png", "image cannot be decoded: \"wide.png\" (4097 x 1 pixels, beyond 4096 x 4096)"},
+        {"text.png", "image cannot be decoded: \"text.png\" (not a PNG file)"},
+        {"fifo.png", "image cannot be read: \"fifo.png\" (a FIFO)"},
+        {"zero.png", "image cannot be read: \"zero.png\" (a device)"},
+    };
+    EXPECT_EQ(pngClaiming(20000, 20000).size(), 66u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        eng::logsink::clear();
+        Sprite* s = add(c.file, {100, 100});
+        add(c.file, {200, 100});
+        EXPECT_EQ(s->getTexture(), nullptr);
+        EXPECT_EQ(s->getContentSize(), Size(0, 0));
+        EXPECT_EQ(eng::logsink::lines(), std::vector<std::string>{c.logged});
+    }
+    // The failure is remembered: the file is not read again, even if it is mended.
+    ASSERT_TRUE(eng::testing::writeSolidPng(dir.file("huge.png"), 10, 10, {255, 0, 0, 255}));
+    EXPECT_EQ(TextureCache::getInstance()->addImage("huge.png"), nullptr);
+    // Right at the limit is a picture (whose missing pixels then draw nothing).
+    const std::shared_ptr<Texture> edge = TextureCache::getInstance()->addImage("edge.png");
+    ASSERT_TRUE(edge);
+    EXPECT_EQ(edge->getPixelsWide(), 4096);
+    Picture p = shoot();
+    EXPECT_TRUE(isColor(p.at(100, 100), 0, 0, 0));
 }

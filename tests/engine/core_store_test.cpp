@@ -1,12 +1,12 @@
 // The key-value store: typed values, the JSON file, durability of a flush,
 // corrupt files and two copies of the game on one file.
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -209,6 +209,7 @@ TEST(FileStore, CorruptFileWithoutAGoodCopyStartsEmptyAndKeepsEachBadFile) {
     }
     spit(path, "more garbage");
     FileStore s(path);
+    EXPECT_EQ(s.getIntegerForKey("CURRENT", 1), 1);
     EXPECT_EQ(slurp(path + ".corrupt-1"), "garbage");
     EXPECT_EQ(slurp(path + ".corrupt-2"), "more garbage");
     EXPECT_TRUE(loggedContaining("starting empty"));
@@ -430,4 +431,226 @@ TEST(FileStore, DeeplyNestedFileIsKeptAsideNotACrash) {
     EXPECT_EQ(s.getIntegerForKey("CURRENT", 1), 1);
     EXPECT_TRUE(exists(path + ".corrupt-1"));
     EXPECT_TRUE(loggedContaining("unreadable"));
+}
+
+// ---- hostile files ----------------------------------------------------------------------
+//
+// What an attacker of the saves (or a broken tool) can leave in the data
+// folder. Whatever it is, the store opens without waiting on it (a reader
+// that blocked on a FIFO would hang this test, and the ctest timeout of the
+// "Hostile" tests fails it), says what it found in a line naming the file,
+// loses no progress the folder holds, saves, and leaves a folder the next
+// launch reads without a word.
+
+namespace {
+
+const auto kRising = [](const std::string& key) {
+    return key == "CURRENT" || key == "DEFAULT" || key.rfind("prt_", 0) == 0;
+};
+
+// Eleven levels open and the first ten won: what a player has to lose.
+const char* const kGoodProgress =
+    "{\"isRunMoreThanOnce\": true, \"CURRENT\": 11, \"DEFAULT\": 11, \"prt_1\": 61, \"prt_2\": 62, "
+    "\"prt_3\": 63, \"prt_4\": 64, \"prt_5\": 65, \"prt_6\": 66, \"prt_7\": 67, \"prt_8\": 68, "
+    "\"prt_9\": 69, \"prt_10\": 70}";
+
+bool isKind(const std::string& path, mode_t kind) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == kind;
+}
+
+bool loggedLineWith(const std::string& a, const std::string& b) {
+    for (const auto& l : logsink::lines())
+        if (l.find(a) != std::string::npos && l.find(b) != std::string::npos) return true;
+    return false;
+}
+
+struct HostileCase {
+    const char* name;
+    // Fills the folder (`path` is its "progress.json").
+    std::function<void(const TempDir& dir, const std::string& path)> make;
+    // The file the log line names ("" for the progress file) and what it says of it.
+    const char* file;
+    const char* said;
+    bool progressKept;  // false where the folder held no readable progress at all
+    // Anything else to check once a save has been made.
+    std::function<void(const TempDir& dir, const std::string& path)> after = nullptr;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+void goodCopy(const TempDir&, const std::string& path) {
+    spit(path + ".bak", kGoodProgress);
+}
+void goodFile(const TempDir&, const std::string& path) {
+    spit(path, kGoodProgress);
+}
+
+const HostileCase kHostileCases[] = {
+    {"empty_object_beside_a_good_copy",
+     [](const TempDir& d, const std::string& p) {
+         goodCopy(d, p);
+         spit(p, "{}");
+     },
+     "", "lacked 13 keys and held 0 values lower than its last good copy", true},
+    {"every_value_a_string",
+     [](const TempDir& d, const std::string& p) {
+         goodCopy(d, p);
+         spit(p, R"({"isRunMoreThanOnce": "true", "CURRENT": "1", "prt_1": "0", "prt_2": "0"})");
+     },
+     "", "\u2026 and 1 more keys ignored in", true},
+    {"lower_values",
+     [](const TempDir& d, const std::string& p) {
+         goodCopy(d, p);
+         spit(p, R"({"isRunMoreThanOnce": true, "CURRENT": 1, "DEFAULT": 1, "prt_1": 0})");
+     },
+     "", "lacked 9 keys and held 3 values lower", true},
+    {"sixty_thousand_odd_keys",
+     [](const TempDir& d, const std::string& p) {
+         goodCopy(d, p);
+         std::string text = "{";
+         for (int i = 0; i < 60000; ++i) text += "\"k" + std::to_string(i) + "\":0.5,";
+         text += "\"end\": null}";
+         spit(p, text);
+     },
+     "", "\u2026 and 59998 more keys ignored in", true},
+    {"fifo",
+     [](const TempDir& d, const std::string& p) {
+         goodCopy(d, p);
+         ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
+     },
+     "", "is a FIFO, not a regular file; not used", true},
+    {"link_to_dev_zero",
+     [](const TempDir& d, const std::string& p) {
+         goodCopy(d, p);
+         ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0);
+     },
+     "", "is a device, not a regular file; not used", true,
+     [](const TempDir&, const std::string& p) {
+         EXPECT_TRUE(loggedLineWith(p, "is a link to no regular file; saving replaces the link"));
+         EXPECT_TRUE(isKind("/dev/zero", S_IFCHR)) << "the device is left alone";
+     }},
+    {"link_to_dev_urandom",
+     [](const TempDir& d, const std::string& p) {
+         goodCopy(d, p);
+         ASSERT_EQ(::symlink("/dev/urandom", p.c_str()), 0);
+     },
+     "", "is a device, not a regular file; not used", true},
+    {"bigger_than_a_megabyte",
+     [](const TempDir& d, const std::string& p) {
+         goodCopy(d, p);
+         spit(p, "{" + std::string(2 << 20, ' ') + "}");
+     },
+     "", "is unreadable (more than 1 MB); kept aside as", true,
+     [](const TempDir&, const std::string& p) { EXPECT_TRUE(isKind(p + ".corrupt-1", S_IFREG)); }},
+    {"fifo_copy_and_no_file",
+     [](const TempDir&, const std::string& p) {
+         ASSERT_EQ(::mkfifo((p + ".bak").c_str(), 0644), 0);
+     },
+     ".bak", "is a FIFO, not a regular file; moved aside as", false,
+     [](const TempDir&, const std::string& p) {
+         EXPECT_TRUE(isKind(p + ".bak.corrupt-1", S_IFIFO));
+     }},
+    {"copy_a_link_to_dev_zero",
+     [](const TempDir& d, const std::string& p) {
+         goodFile(d, p);
+         ASSERT_EQ(::symlink("/dev/zero", (p + ".bak").c_str()), 0);
+     },
+     ".bak", "is a device, not a regular file; moved aside as", true},
+    {"copy_a_folder",
+     [](const TempDir& d, const std::string& p) {
+         goodFile(d, p);
+         ASSERT_EQ(::mkdir((p + ".bak").c_str(), 0755), 0);
+         spit(p + ".bak/inside", "x");
+     },
+     ".bak", "is a folder, not a regular file; moved aside as", true,
+     [](const TempDir&, const std::string& p) {
+         EXPECT_TRUE(isKind(p + ".bak", S_IFREG)) << "a last good copy again";
+         EXPECT_TRUE(isKind(p + ".bak.corrupt-1", S_IFDIR));
+     }},
+    {"lock_a_folder",
+     [](const TempDir& d, const std::string& p) {
+         goodFile(d, p);
+         ASSERT_EQ(::mkdir((p + ".lock").c_str(), 0755), 0);
+     },
+     ".lock", "was a folder; moved aside as", true,
+     [](const TempDir&, const std::string& p) { EXPECT_TRUE(isKind(p + ".lock", S_IFREG)); }},
+    {"lock_a_fifo",
+     [](const TempDir& d, const std::string& p) {
+         goodFile(d, p);
+         ASSERT_EQ(::mkfifo((p + ".lock").c_str(), 0644), 0);
+     },
+     ".lock", "was a FIFO; moved aside as", true,
+     [](const TempDir&, const std::string& p) { EXPECT_TRUE(isKind(p + ".lock", S_IFREG)); }},
+};
+
+class HostileProgress : public ::testing::TestWithParam<HostileCase> {};
+
+}  // namespace
+
+TEST_P(HostileProgress, StartsSaysSoOnceKeepsEveryValueAndSavesOn) {
+    QuietLog q;
+    TempDir dir;
+    const HostileCase& c = GetParam();
+    const std::string path = dir.file("progress.json");
+    c.make(dir, path);
+    if (::testing::Test::HasFatalFailure()) return;
+    {
+        FileStore s(path);
+        s.setRisingKeys(kRising);
+        EXPECT_EQ(s.getBoolForKey("isRunMoreThanOnce", false), c.progressKept);
+        EXPECT_EQ(s.getIntegerForKey("CURRENT", 1), c.progressKept ? 11 : 1);
+        EXPECT_EQ(s.getIntegerForKey("DEFAULT", 1), c.progressKept ? 11 : 1);
+        for (int i = 1; i <= 10; ++i)
+            EXPECT_EQ(s.getIntegerForKey("prt_" + std::to_string(i), 0),
+                      c.progressKept ? 60 + i : 0);
+        // A win, saved as the game saves it.
+        s.setIntegerForKey("prt_12", 55);
+        s.flush();
+        EXPECT_TRUE(s.lastFlushSucceeded());
+    }
+    EXPECT_TRUE(loggedLineWith("\"" + path + c.file + "\"", c.said)) << c.said;
+    EXPECT_LE(logsink::lines().size(), 6u) << "bounded, whatever the file holds";
+    if (c.after) c.after(dir, path);
+    EXPECT_TRUE(isKind(path, S_IFREG)) << "saved to a regular file";
+
+    logsink::clear();
+    FileStore next(path);
+    next.setRisingKeys(kRising);
+    EXPECT_EQ(next.getIntegerForKey("CURRENT", 1), c.progressKept ? 11 : 1);
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(next.getIntegerForKey("prt_" + std::to_string(i), 0),
+                  c.progressKept ? 60 + i : 0);
+    EXPECT_EQ(next.getIntegerForKey("prt_12", 0), 55);
+    EXPECT_TRUE(logsink::lines().empty()) << logsink::lines().front();
+    EXPECT_EQ(slurp(path), slurp(path + ".bak")) << "the copy is the last save";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HostileProgress, ::testing::ValuesIn(kHostileCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A progress file that is a link to the player's real file (kept elsewhere,
+// say in a synced folder) stays a link: a save writes the file it names.
+TEST(FileStore, HostileLinkedFileStaysALinkAndItsTargetIsSaved) {
+    QuietLog q;
+    TempDir dir;
+    const std::string path = dir.file("progress.json");
+    const std::string real = dir.file("synced/real.json");
+    ASSERT_EQ(::mkdir(dir.file("synced").c_str(), 0755), 0);
+    spit(real, kGoodProgress);
+    ASSERT_EQ(::symlink(real.c_str(), path.c_str()), 0);
+    {
+        FileStore s(path);
+        s.setRisingKeys(kRising);
+        EXPECT_EQ(s.getIntegerForKey("CURRENT", 1), 11);
+        s.setIntegerForKey("CURRENT", 12);
+        s.flush();
+        ASSERT_TRUE(s.lastFlushSucceeded());
+    }
+    EXPECT_TRUE(isKind(path, S_IFLNK));
+    EXPECT_EQ(FileStore(real).getIntegerForKey("CURRENT", 1), 12);
+    EXPECT_EQ(FileStore(path).getIntegerForKey("prt_10", 0), 70);
+    EXPECT_TRUE(logsink::lines().empty()) << logsink::lines().front();
 }

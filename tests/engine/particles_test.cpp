@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <map>
@@ -286,4 +288,38 @@ TEST_F(Particles, DrawsTexturedAdditiveQuadsThatStayWhereTheyWereEmitted) {
     eng::Director::getInstance()->getRunningScene()->visit(r, eng::Affine::identity());
     ASSERT_EQ(r.quads.size(), before);
     for (const auto& q : r.quads) EXPECT_NEAR(q.centre().x, 200.f, 1e-3f);
+}
+
+// A particle file that is no regular file, or far too big, is named in one
+// line without being waited on or read whole; a huge value or picture name
+// inside a good one is quoted cut.
+TEST_F(Particles, HostileFilesGiveAnEmptySystemAndOneShortLine) {
+    ASSERT_EQ(::mkfifo(dir.path("fifo.plist").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("/dev/zero", dir.path("zero.plist").c_str()), 0);
+    dir.write("big.plist", plist(sparks()) + std::string(5 << 20, ' '));
+    struct Case {
+        const char* file;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"fifo.plist", "cannot read file: \"fifo.plist\" (a FIFO)"},
+        {"zero.plist", "cannot read file: \"zero.plist\" (a device)"},
+        {"big.plist", "cannot read file: \"big.plist\" (more than 4 MB)"},
+    };
+    startScene();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        eng::logsink::clear();
+        EXPECT_FALSE(add(c.file)->isActive());
+        EXPECT_EQ(eng::logsink::lines(), std::vector<std::string>{c.logged});
+    }
+
+    auto keys = sparks();
+    keys["speed"] = "1e39" + std::string(100000, '9');
+    keys["textureFileName"] = "spark" + std::string(100000, 'k') + ".png";
+    dir.write("long.plist", plist(keys));
+    eng::logsink::clear();
+    add("long.plist");
+    ASSERT_EQ(eng::logsink::lines().size(), 2u);
+    for (const auto& l : eng::logsink::lines()) EXPECT_LT(l.size(), 400u) << l.substr(0, 100);
 }

@@ -3,6 +3,8 @@
 #include "physics/my_body_parser.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <fstream>
@@ -26,6 +28,7 @@ public:
     void write(const std::string& name, const std::string& content) const {
         std::ofstream(dir_.file(name), std::ios::binary) << content;
     }
+    std::string path(const std::string& name) const { return dir_.file(name); }
 
 private:
     eng::testing::TempDir dir_;
@@ -243,6 +246,33 @@ TEST(ParserFailure, AMissingFileIsNamedInTheLog) {
     for (const std::string& line : eng::logsink::lines())
         named = named || line.find("no_such_shapes.json") != std::string::npos;
     EXPECT_TRUE(named);
+}
+
+// A shape file that is no regular file, or far too big, is named in one line
+// (a FIFO is not waited on, a device not read) and gives no bodies.
+TEST(ParserFailure, HostileFilesAreNamedOnceAndGiveNoBody) {
+    eng::testing::HeadlessEnv env;
+    ShapeFiles files;
+    ASSERT_EQ(::mkfifo(files.path("fifo.json").c_str(), 0644), 0);
+    ASSERT_EQ(::symlink("/dev/urandom", files.path("random.json").c_str()), 0);
+    files.write("big.json", fileJson({bodyJson("tri", {kTriangle})}) + std::string(5 << 20, ' '));
+    struct Case {
+        const char* file;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"fifo.json", "cannot read file: \"fifo.json\" (a FIFO)"},
+        {"random.json", "cannot read file: \"random.json\" (a device)"},
+        {"big.json", "cannot read file: \"big.json\" (more than 4 MB)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        eng::logsink::clear();
+        EXPECT_FALSE(MyBodyParser::getInstance()->parseJsonFile(c.file));
+        auto node = piece();
+        EXPECT_EQ(MyBodyParser::getInstance()->bodyFormJson(node.get(), "tri"), nullptr);
+        EXPECT_EQ(eng::logsink::lines(), std::vector<std::string>{c.logged});
+    }
 }
 
 // Polygons the physics cannot take are passed on and refused there; the

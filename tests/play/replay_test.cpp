@@ -1,4 +1,7 @@
 // Tap scripts: their format, their errors, and playing them against a level.
+#include "app/replay.h"
+
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,7 +11,6 @@
 #include <fstream>
 
 #include "app/options.h"
-#include "app/replay.h"
 #include "play_test_support.h"
 
 using namespace playtest;
@@ -229,6 +231,48 @@ TEST(ReplayCommand, BadLevelsAndScriptsStopWithStatusTwo) {
         EXPECT_EQ(r.status, 2) << r.out;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
     }
+}
+
+// A tap script that is no regular file, or far too big, is refused before
+// the first frame with status 2: a FIFO is not waited on (if it were, this
+// test would hang and its ctest timeout fail it), a device is not read.
+// An argument of any length gives one short error line.
+TEST(ReplayCommand, HostileScriptsAndHugeArgumentsStopWithStatusTwo) {
+    if (perchBinary().empty()) GTEST_SKIP() << "perch binary not built";
+    eng::testing::TempDir dir;
+    const std::string fifo = dir.file("fifo.txt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string big = dir.file("big.txt");
+    {
+        std::ofstream out(big);
+        for (int i = 0; i < 400000; ++i) out << "0.5 100 200\n";  // 4.8 MB
+    }
+    const std::string huge(100000, 'x');
+    const std::string data = " --data-dir '" + dir.path() + "'";
+    struct Case {
+        std::string args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"--level 3 --replay '" + fifo + "'", "cannot read tap script '" + fifo + "' (a FIFO)"},
+        {"--level 3 --replay /dev/zero", "cannot read tap script '/dev/zero' (a device)"},
+        {"--level 3 --replay /dev/urandom", "cannot read tap script '/dev/urandom' (a device)"},
+        {"--level 3 --replay '" + big + "'",
+         "cannot read tap script '" + big + "' (more than 4 MB)"},
+        {"--level 3 --replay " + huge, "cannot read tap script 'xxxxxxxxxx"},
+        {"--level " + huge, "bad value 'xxxxxxxxxx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.substr(0, 80));
+        const PerchRun r = runPerch("--headless " + c.args + data);
+        EXPECT_EQ(r.status, 2) << r.out.substr(0, 400);
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out.substr(0, 400);
+        EXPECT_LT(r.out.size(), 1000u) << "one short line, not the argument whole";
+    }
+    std::vector<perch::ScriptTap> taps;
+    std::string error;
+    EXPECT_FALSE(perch::loadTapScript(fifo, taps, error));
+    EXPECT_EQ(error, "cannot read tap script '" + fifo + "' (a FIFO)");
 }
 
 TEST(ReplayCommand, PrintsOnlyTheOutcomeOnStdout) {

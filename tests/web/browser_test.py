@@ -13,12 +13,15 @@ the page. Checks, in one fresh browser profile:
   - the best score of that win is still there after a page reload;
   - finger taps work, and the level select shows the stars of the saved win;
   - a corrupt save is kept aside and the last good copy used;
-  - a second tab waits until the first one is closed.
+  - a second tab waits until the first one is closed;
+  - on a phone (390 x 844 CSS px, 3 device pixels to one, touch): the canvas
+    has a pixel for each device pixel, the picture reaches the screen's top
+    and bottom, and touches outside the picture do nothing.
 
     tests/web/browser_test.py [--site build-web] [--shots DIR]
 
---shots DIR keeps screenshots of the title, the level select and the won
-level. Prints the page's download size and its time to the first frame.
+--shots DIR keeps screenshots of the title, the level select, the won
+level and the phone's title. Prints the page's download size and its time to the first frame.
 Exit status 0 when every check passed.
 """
 import argparse
@@ -57,14 +60,17 @@ def serve(site):
 class Page:
     """One Chromium tab over the DevTools protocol."""
 
-    def __init__(self, chromium, profile):
+    def __init__(self, chromium, profile, window="768,1024"):
         self.proc = subprocess.Popen(
-            [chromium, "--headless=new", "--no-sandbox", "--disable-gpu",
+            [chromium, "--headless=new", *(["--no-sandbox"] if os.geteuid() == 0 else []),
+             # WebGL drawn on the CPU (SwiftShader): there is no GPU here
+             "--enable-unsafe-swiftshader", "--use-angle=swiftshader",
              "--no-first-run", "--no-default-browser-check", "--mute-audio",
+             "--disable-background-networking", "--disable-component-update", "--disable-sync",
              # as on a phone: no sound before the first touch
              "--autoplay-policy=document-user-activation-required",
              "--remote-debugging-port=0", f"--user-data-dir={profile}",
-             "--window-size=768,1024", "about:blank"],
+             f"--window-size={window}", "about:blank"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         port_file = os.path.join(profile, "DevToolsActivePort")
         deadline = time.time() + 30
@@ -78,6 +84,7 @@ class Page:
 
     def _connect(self, url):
         self.ws = websocket.create_connection(url, timeout=60, suppress_origin=True)
+        self.url = url
         self.next_id = 0
         self.console = []
         self.send("Runtime.enable")
@@ -178,11 +185,13 @@ class Page:
         })()""")
 
     def _client_point(self, x, y):
-        """The page point of scene point (x, y) (y up) on the letterboxed canvas."""
-        left, top, w, h, cw, ch = self.eval("""(() => { const c = document.getElementById('canvas');
+        """The page point of scene point (x, y) (y up) in the picture on the canvas."""
+        left, top, w, h, cw, ch, p = self.eval("""(() => { const c = document.getElementById('canvas');
             const r = c.getBoundingClientRect();
-            return [r.left, r.top, r.width, r.height, c.width, c.height]; })()""")
-        return left + x / cw * w, top + (1 - y / ch) * h
+            return [r.left, r.top, r.width, r.height, c.width, c.height, Module.perchPicture]; })()""")
+        px = p["x"] + x / p["designWidth"] * p["width"]
+        py = p["y"] + (1 - y / p["designHeight"]) * p["height"]
+        return left + px * w / cw, top + py * h / ch
 
     def click_scene_point(self, x, y):
         self.click(*self._client_point(x, y))
@@ -196,13 +205,51 @@ class Page:
     def node(self, image):
         return next((n for n in self.scene() or [] if n.get("image") == image), None)
 
+    def screen_pixels(self, script):
+        """Runs `script` (a function body given `d`, RGBA bytes of the screenshot
+        at full device resolution, and its `w` and `h`) in the page."""
+        data = self.send("Page.captureScreenshot", format="png")["data"]
+        return self.eval(f"""(async () => {{
+            const blob = await (await fetch('data:image/png;base64,{data}')).blob();
+            const image = await createImageBitmap(blob);
+            const w = image.width, h = image.height, c = new OffscreenCanvas(w, h);
+            const g = c.getContext('2d');
+            g.drawImage(image, 0, 0);
+            const d = g.getImageData(0, 0, w, h).data;
+            {script}
+        }})()""")
+
     def canvas_colours(self):
-        """How many distinct colours a coarse sample of the canvas has."""
-        return self.eval("""(() => { const c = document.getElementById('canvas');
-            const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-            const seen = new Set();
-            for (let i = 0; i < d.length; i += 4 * 97) seen.add(d[i] << 16 | d[i+1] << 8 | d[i+2]);
-            return seen.size; })()""")
+        """How many distinct colours a coarse sample of the canvas has (as shown)."""
+        return self.screen_pixels("""const r = document.getElementById('canvas').getBoundingClientRect();
+            const s = w / window.innerWidth, seen = new Set();
+            for (let y = Math.floor(r.top * s); y < Math.min(h, r.bottom * s); y += 7)
+              for (let x = Math.floor(r.left * s); x < Math.min(w, r.right * s); x += 13) {
+                const i = (y * w + x) * 4;
+                seen.add(d[i] << 16 | d[i+1] << 8 | d[i+2]);
+              }
+            return seen.size;""")
+
+    def black_share(self, top, bottom):
+        """The share of (near) black pixels in rows top..bottom (fractions of the screen)."""
+        return self.screen_pixels(f"""let black = 0, all = 0;
+            for (let y = Math.floor({top} * h); y < Math.min(h, Math.ceil({bottom} * h)); ++y)
+              for (let x = 0; x < w; x += 3) {{
+                const i = (y * w + x) * 4;
+                all++;
+                if (d[i] < 24 && d[i+1] < 24 && d[i+2] < 24) black++;
+              }}
+            return black / Math.max(1, all);""")
+
+    def picture_client_rect(self):
+        """The picture's place in CSS pixels: left, top, width, height."""
+        return self.eval("""(() => { const c = document.getElementById('canvas'), p = Module.perchPicture;
+            const r = c.getBoundingClientRect(), sx = r.width / c.width, sy = r.height / c.height;
+            return [r.left + p.x * sx, r.top + p.y * sy, p.width * sx, p.height * sy]; })()""")
+
+    def touch(self, kind, x, y):
+        points = [] if kind == "touchEnd" else [{"x": x, "y": y}]
+        self.send("Input.dispatchTouchEvent", type=kind, touchPoints=points)
 
     def stored(self):
         return self.eval("""(() => { try {
@@ -353,6 +400,61 @@ def main():
                   waited and "another tab" in said and started, f"waited {waited}, said '{said}'")
         finally:
             tab.close()
+
+        # On a phone: the canvas has the screen's own pixels, the picture fills
+        # the screen edge to edge, and touches outside the picture do nothing.
+        page.send("Emulation.setDeviceMetricsOverride", width=390, height=844,
+                  deviceScaleFactor=3, mobile=True)
+        page.send("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        try:
+            # Only this tab may run the game.
+            for t in json.load(urllib.request.urlopen(f"http://127.0.0.1:{page.port}/json/list")):
+                if t["type"] == "page" and t["webSocketDebuggerUrl"] != page.url:
+                    urllib.request.urlopen(f"http://127.0.0.1:{page.port}/json/close/{t['id']}")
+            page.open(base)
+            page.wait_for("the title on the phone", lambda: page.node("main_Play.png"), 60)
+            page.pump(1.5)
+            density = page.eval("""(() => { const c = document.getElementById('canvas');
+                const r = c.getBoundingClientRect(), ratio = window.devicePixelRatio;
+                return Math.min(c.width / (r.width * ratio), c.height / (r.height * ratio)); })()""")
+            canvas = page.eval("""(() => { const c = document.getElementById('canvas');
+                return c.width + 'x' + c.height; })()""")
+            check("the phone's canvas has a pixel for each device pixel", density >= 0.9,
+                  f"{density:.3f} canvas pixels per device pixel ({canvas})")
+            top, bottom = page.black_share(0, 0.05), page.black_share(0.95, 1)
+            check("the picture reaches the phone's top and bottom edges",
+                  top < 0.01 and bottom < 0.01,
+                  f"black: {top:.1%} of the top 5%, {bottom:.1%} of the bottom 5%")
+            shot("phone-title.png")
+            # A tap just below the sound button, in the margin, and a touch
+            # that begins in the margin and ends on the play button.
+            left, ptop, width, height = page.picture_client_rect()
+            sound = page.node("main_sound.png")
+            play = page.node("main_Play.png")
+            sx = left + sound["x"] / 768 * width
+            below = ptop + height + (844 - ptop - height) / 2
+            page.touch("touchStart", sx, below)
+            page.touch("touchEnd", sx, below)
+            px, py = page._client_point(play["x"], play["y"])
+            page.touch("touchStart", px, below)
+            page.touch("touchMove", px, (py + below) / 2)
+            page.touch("touchMove", px, py)
+            page.touch("touchEnd", px, py)
+            page.pump(1.0)
+            untouched = page.node("main_sound.png") is not None and page.node("main_Play.png")
+            # Inside, the same finger reaches the button it is on.
+            page.tap_scene_point(sound["x"], sound["y"])
+            page.pump(0.5)
+            toggled = page.node("main_mute.png") is not None
+            page.tap_scene_point(sound["x"], sound["y"])
+            page.pump(0.3)
+            check("a touch outside the picture does nothing, one inside works",
+                  bool(untouched) and toggled,
+                  f"after the touches outside: title {'unchanged' if untouched else 'changed'};"
+                  f" a tap on the sound button {'toggles' if toggled else 'does not toggle'} it")
+        finally:
+            page.send("Emulation.setTouchEmulationEnabled", enabled=False)
+            page.send("Emulation.clearDeviceMetricsOverride")
 
         errors = [l for l in page.console if l.startswith("exception") or "Aborted" in l]
         check("no script errors", not errors, "; ".join(errors[:3]))

@@ -27,7 +27,7 @@ struct MixerApi {
     int (*OpenAudio)(int, Uint16, int, int);
     void (*CloseAudio)();
     int (*AllocateChannels)(int);
-    Mix_Music* (*LoadMUS)(const char*);
+    Mix_Music* (*LoadMUS_RW)(SDL_RWops*, int);
     void (*FreeMusic)(Mix_Music*);
     int (*PlayMusic)(Mix_Music*, int);
     int (*HaltMusic)();
@@ -57,7 +57,7 @@ bool loadMixer(std::string& why) {
     get(mix.OpenAudio, "Mix_OpenAudio");
     get(mix.CloseAudio, "Mix_CloseAudio");
     get(mix.AllocateChannels, "Mix_AllocateChannels");
-    get(mix.LoadMUS, "Mix_LoadMUS");
+    get(mix.LoadMUS_RW, "Mix_LoadMUS_RW");
     get(mix.FreeMusic, "Mix_FreeMusic");
     get(mix.PlayMusic, "Mix_PlayMusic");
     get(mix.HaltMusic, "Mix_HaltMusic");
@@ -95,12 +95,12 @@ public:
         mix.HaltMusic();
         if (music_) mix.FreeMusic(music_);
         music_ = nullptr;
-        std::string path = FileUtils::getInstance()->fullPathForFilename(file);
-        if (path.empty()) {
-            log("music not found: \"%s\"", file.c_str());
-            return;
-        }
-        music_ = mix.LoadMUS(path.c_str());
+        musicFile_.clear();
+        if (!readSound(file, "music", musicFile_)) return;
+        // The music streams from these bytes while it plays: they are kept
+        // until it is freed.
+        SDL_RWops* rw = SDL_RWFromConstMem(musicFile_.data(), static_cast<int>(musicFile_.size()));
+        music_ = rw ? mix.LoadMUS_RW(rw, 1) : nullptr;
         if (!music_) {
             log("music cannot be decoded: \"%s\" (%s)", file.c_str(), SDL_GetError());
             return;
@@ -137,17 +137,37 @@ private:
         auto it = chunks_.find(file);
         if (it != chunks_.end()) return it->second;
         Mix_Chunk* chunk = nullptr;
-        std::string path = FileUtils::getInstance()->fullPathForFilename(file);
-        if (path.empty())
-            log("sound not found: \"%s\"", file.c_str());
-        else if (!(chunk = mix.LoadWAV_RW(SDL_RWFromFile(path.c_str(), "rb"), 1)))
-            log("sound cannot be decoded: \"%s\" (%s)", file.c_str(), SDL_GetError());
+        std::string bytes;
+        if (readSound(file, "sound", bytes)) {
+            // Decoded whole here, so the bytes can go at once.
+            SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+            if (!rw || !(chunk = mix.LoadWAV_RW(rw, 1)))
+                log("sound cannot be decoded: \"%s\" (%s)", file.c_str(), SDL_GetError());
+        }
         // A missing file is remembered too, so it is reported once.
         chunks_[file] = chunk;
         return chunk;
     }
 
+    // Read by the checked reader, not by SDL_mixer: nothing but a regular file
+    // of a sane size (a FIFO there would stall the game).
+    static bool readSound(const std::string& file, const char* what, std::string& out) {
+        const FileUtils* files = FileUtils::getInstance();
+        const std::string path = files->fullPathForFilename(file);
+        std::string why;
+        if (path.empty())
+            why = files->describeNonFileFor(file);
+        else if (readFile(path, filelimit::kSound, out, &why) == ReadStatus::Ok)
+            return true;
+        if (why.empty())
+            log("%s not found: \"%s\"", what, file.c_str());
+        else
+            log("%s cannot be read: \"%s\" (%s)", what, file.c_str(), why.c_str());
+        return false;
+    }
+
     Mix_Music* music_ = nullptr;
+    std::string musicFile_;
     float volume_ = 1.f;
     std::unordered_map<std::string, Mix_Chunk*> chunks_;
 };

@@ -14,7 +14,7 @@ namespace {
 // The SDL_image functions the game calls.
 struct ImageApi {
     int (*Init)(int) = nullptr;
-    SDL_Surface* (*Load)(const char*) = nullptr;
+    SDL_Surface* (*LoadTyped_RW)(SDL_RWops*, int, const char*) = nullptr;
     int (*SavePNG)(SDL_Surface*, const char*) = nullptr;
 };
 
@@ -28,7 +28,7 @@ const ImageApi* imageApi(std::string& error) {
         void* lib = openSharedLibrary("libSDL2_image-2.0.so.0", failure);
         if (!lib) return;
         bool ok = bindSymbol(lib, api.Init, "IMG_Init", failure);
-        ok = bindSymbol(lib, api.Load, "IMG_Load", failure) && ok;
+        ok = bindSymbol(lib, api.LoadTyped_RW, "IMG_LoadTyped_RW", failure) && ok;
         ok = bindSymbol(lib, api.SavePNG, "IMG_SavePNG", failure) && ok;
         if (!ok) {
             api = ImageApi{};
@@ -37,7 +37,7 @@ const ImageApi* imageApi(std::string& error) {
         }
         api.Init(IMG_INIT_PNG);
     });
-    if (!api.Load) {
+    if (!api.LoadTyped_RW) {
         error = failure;
         return nullptr;
     }
@@ -46,12 +46,19 @@ const ImageApi* imageApi(std::string& error) {
 
 }  // namespace
 
-// IMG_Load needs no video subsystem, so headless tests see real image sizes.
-bool decodeImageFile(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba,
-                     std::string& error) {
+// SDL_image needs no video subsystem, so headless tests see real pixels.
+bool decodePng(const std::string& png, int& width, int& height, std::vector<uint8_t>& rgba,
+               std::string& error) {
     const ImageApi* img = imageApi(error);
     if (!img) return false;
-    SDL_Surface* loaded = img->Load(path.c_str());
+    SDL_RWops* rw = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
+    if (!rw) {
+        error = SDL_GetError();
+        return false;
+    }
+    // Only its PNG loader: the size every picture is checked against comes
+    // from a PNG header.
+    SDL_Surface* loaded = img->LoadTyped_RW(rw, 1, "PNG");
     if (!loaded) {
         error = SDL_GetError();
         return false;

@@ -66,6 +66,13 @@ target_link_options(perch PRIVATE
   "-sEXPORTED_FUNCTIONS=['_main','_perch_web_dump_scene']"
   "-sEXPORTED_RUNTIME_METHODS=['FS']"
   -lidbfs.js
+  # WebGL 2 where the browser has it, else 1 (webgl_renderer.cpp), with no
+  # extensions switched on unasked and no error tracking in each GL call.
+  -lGL
+  -sMIN_WEBGL_VERSION=1
+  -sMAX_WEBGL_VERSION=2
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
+  -sGL_TRACK_ERRORS=0
   "--js-library=${web_dir}/web_library.js"
   "--pre-js=${web_dir}/web_pre.js"
   "--shell-file=${web_dir}/shell.html"

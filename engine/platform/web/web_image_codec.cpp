@@ -11,10 +11,11 @@
 
 namespace eng::platform {
 
-bool decodeImageFile(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba,
-                     std::string& error) {
+bool decodePng(const std::string& png, int& width, int& height, std::vector<uint8_t>& rgba,
+               std::string& error) {
     int w = 0, h = 0, channels = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()),
+                                                static_cast<int>(png.size()), &w, &h, &channels, 4);
     if (!data) {
         const char* why = stbi_failure_reason();
         error = why ? why : "cannot decode";

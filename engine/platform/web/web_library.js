@@ -7,17 +7,24 @@ var PerchWebLibrary = {
     canvas: null,
     ctx: null,
     image: null,
+    design: [768, 1024],
+    // Where the game's picture lies on the canvas: x, y, width, height in
+    // canvas pixels from the top left (the renderer fits it).
+    picture: [0, 0, 768, 1024],
     queue: [],
     touchIds: {},
     nextTouchId: 1,
     background: false,
     focused: true,
     push: function(kind, id, x, y) { PerchWeb.queue.push([kind, id, x, y]); },
-    // Canvas pixels from the top left (the canvas is the device frame).
+    // Scene points from the picture's top left (outside it: below 0 or past
+    // the design size, which the game drops).
     point: function(e) {
-      var c = PerchWeb.canvas, r = c.getBoundingClientRect();
-      return [(e.clientX - r.left) * c.width / Math.max(1, r.width),
-              (e.clientY - r.top) * c.height / Math.max(1, r.height)];
+      var c = PerchWeb.canvas, r = c.getBoundingClientRect(), p = PerchWeb.picture;
+      var cx = (e.clientX - r.left) * c.width / Math.max(1, r.width);
+      var cy = (e.clientY - r.top) * c.height / Math.max(1, r.height);
+      return [(cx - p[0]) * PerchWeb.design[0] / Math.max(1, p[2]),
+              (cy - p[1]) * PerchWeb.design[1] / Math.max(1, p[3])];
     },
     // The mouse is touch 0; fingers get 1, 2, ... while they are down.
     touchId: function(e, ending) {
@@ -61,6 +68,8 @@ var PerchWebLibrary = {
       c.addEventListener('pointercancel', end);
       c.addEventListener('contextmenu', function(e) { e.preventDefault(); });
       window.addEventListener('keydown', function() { PerchAudio.unlock(); });
+      // A new canvas size (the page refits it) needs the picture drawn again.
+      window.addEventListener('resize', function() { PerchWeb.push(5, 0, 0, 0); });
       document.addEventListener('visibilitychange', PerchWeb.updateBackground);
       window.addEventListener('blur', function() { PerchWeb.focused = false; PerchWeb.updateBackground(); });
       window.addEventListener('focus', function() { PerchWeb.focused = true; PerchWeb.updateBackground(); });
@@ -122,10 +131,8 @@ var PerchWebLibrary = {
   perch_web_canvas_init: function(width, height) {
     var c = Module['canvas'] || document.getElementById('canvas');
     PerchWeb.canvas = c;
-    c.width = width;
-    c.height = height;
-    PerchWeb.ctx = c.getContext('2d', { alpha: false });
-    PerchWeb.image = PerchWeb.ctx.createImageData(width, height);
+    PerchWeb.design = [width, height];
+    PerchWeb.picture = [0, 0, c.width, c.height];
     PerchWeb.listen();
     // What the page can tell about the sound (tests, a page's own script).
     Module['perchSound'] = function() {
@@ -136,12 +143,23 @@ var PerchWebLibrary = {
     if (Module['perchFit']) Module['perchFit']();
   },
 
-  perch_web_canvas_present__deps: ['$PerchWeb'],
-  perch_web_canvas_present: function(rgba, width, height) {
-    var img = PerchWeb.image;
-    if (!img || img.width !== width || img.height !== height) return;
-    img.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
-    PerchWeb.ctx.putImageData(img, 0, 0);
+  // The canvas's pixel size, as the page last fitted it.
+  perch_web_canvas_size__deps: ['$PerchWeb'],
+  perch_web_canvas_size: function(w, h) {
+    HEAP32[w >> 2] = PerchWeb.canvas.width;
+    HEAP32[h >> 2] = PerchWeb.canvas.height;
+  },
+
+  perch_web_picture__deps: ['$PerchWeb'],
+  perch_web_picture: function(x, y, w, h) {
+    PerchWeb.picture = [x, y, w, h];
+    // For the page's own scripts (tests): the picture in canvas pixels.
+    Module['perchPicture'] = { x: x, y: y, width: w, height: h,
+                               designWidth: PerchWeb.design[0], designHeight: PerchWeb.design[1] };
+  },
+
+  perch_web_frame_done__deps: ['$PerchWeb'],
+  perch_web_frame_done: function() {
     Module['perchFrames'] = (Module['perchFrames'] || 0) + 1;
     if (!Module['perchFirstFrame']) {
       Module['perchFirstFrame'] = performance.now();
@@ -149,14 +167,41 @@ var PerchWebLibrary = {
     }
   },
 
+  // Without WebGL: the CPU's picture, scaled into its place on the canvas,
+  // its edge rows and columns stretched out to the canvas's edges.
+  perch_web_canvas_present__deps: ['$PerchWeb', 'perch_web_frame_done'],
+  perch_web_canvas_present: function(rgba, width, height) {
+    var c = PerchWeb.canvas;
+    if (!PerchWeb.ctx) PerchWeb.ctx = c.getContext('2d', { alpha: false });
+    var img = PerchWeb.image;
+    if (!img || img.width !== width || img.height !== height) {
+      img = PerchWeb.image = PerchWeb.ctx.createImageData(width, height);
+      PerchWeb.offscreen = document.createElement('canvas');
+      PerchWeb.offscreen.width = width;
+      PerchWeb.offscreen.height = height;
+    }
+    img.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
+    var off = PerchWeb.offscreen, ctx = PerchWeb.ctx, p = PerchWeb.picture;
+    off.getContext('2d').putImageData(img, 0, 0);
+    ctx.imageSmoothingEnabled = true;
+    ctx.drawImage(off, p[0], p[1], p[2], p[3]);
+    var right = c.width - p[0] - p[2], bottom = c.height - p[1] - p[3];
+    if (p[1] > 0) ctx.drawImage(off, 0, 0, width, 1, p[0], 0, p[2], p[1]);
+    if (bottom > 0) ctx.drawImage(off, 0, height - 1, width, 1, p[0], p[1] + p[3], p[2], bottom);
+    if (p[0] > 0) ctx.drawImage(off, 0, 0, 1, height, 0, p[1], p[0], p[3]);
+    if (right > 0) ctx.drawImage(off, width - 1, 0, 1, height, p[0] + p[2], p[1], right, p[3]);
+    _perch_web_frame_done();
+  },
+
   // Gives control back to the browser until it draws the next frame (or for
   // 0.1 s at most: a hidden page draws none, and its events must still come).
   perch_web_wait_frame: function() {
     return Asyncify.handleSleep(function(wakeUp) {
-      var woken = false;
-      var wake = function() { if (!woken) { woken = true; wakeUp(); } };
-      requestAnimationFrame(wake);
-      setTimeout(wake, 100);
+      // Whichever comes first cancels the other: a timer left behind would
+      // wake the page for nothing, sixty times a second.
+      var frame = 0, timer = 0;
+      frame = requestAnimationFrame(function() { clearTimeout(timer); wakeUp(); });
+      timer = setTimeout(function() { cancelAnimationFrame(frame); wakeUp(); }, 100);
     });
   },
 

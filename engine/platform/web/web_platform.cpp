@@ -1,5 +1,5 @@
-// Browser backend: the software renderer draws each frame and the page's
-// canvas shows it; pointer and page events come from the page script
+// Browser backend: WebGL draws each frame on the page's canvas (the software
+// renderer where the browser has no WebGL); pointer and page events come from the page script
 // (web_library.js) as a queue that pollEvents drains once per animation
 // frame. The loop in engine/app runs unchanged: waiting for the next frame
 // hands control back to the browser (Asyncify), so the page stays live.
@@ -12,6 +12,7 @@
 #include "engine/platform/renderer.h"
 #include "engine/platform/software_renderer.h"
 #include "engine/platform/touch_filter.h"
+#include "engine/platform/web/webgl_renderer.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene_dump.h"
 
@@ -19,6 +20,8 @@ extern "C" {
 // web_library.js
 void perch_web_canvas_init(int width, int height);
 void perch_web_canvas_present(const uint8_t* rgba, int width, int height);
+void perch_web_picture(int x, int y, int w, int h);
+void perch_web_canvas_size(int* w, int* h);
 void perch_web_wait_frame();
 int perch_web_next_event(int* id, float* x, float* y);
 }
@@ -27,15 +30,37 @@ namespace eng {
 namespace {
 
 // Event kinds as web_library.js queues them.
-enum WebEvent { kBegan = 0, kMoved = 1, kEnded = 2, kBackground = 3, kForeground = 4 };
+enum WebEvent {
+    kBegan = 0,
+    kMoved = 1,
+    kEnded = 2,
+    kBackground = 3,
+    kForeground = 4,
+    kResized = 5
+};
 
+// Without WebGL: the CPU draws the design-sized picture and the page scales
+// it onto the canvas.
 class CanvasRenderer : public SoftwareRenderer {
 public:
     using SoftwareRenderer::SoftwareRenderer;
+    void beginFrame(Size visibleSize) override {
+        SoftwareRenderer::beginFrame(visibleSize);
+        int cw = 0, ch = 0;
+        perch_web_canvas_size(&cw, &ch);
+        const PictureRect r = fitPicture(cw, ch, visibleSize);
+        if (r.x != rect_.x || r.y != rect_.y || r.w != rect_.w || r.h != rect_.h) {
+            rect_ = r;
+            perch_web_picture(r.x, r.y, r.w, r.h);
+        }
+    }
     void endFrame() override {
         SoftwareRenderer::endFrame();
         perch_web_canvas_present(pixels(), width(), height());
     }
+
+private:
+    PictureRect rect_{0, 0, 0, 0};
 };
 
 class WebRenderView : public RenderView {
@@ -68,8 +93,8 @@ bool initVideo(bool, std::string&) {
 void shutdownVideo() {}
 
 // The desktop's name for the view of the current backend: here the page's
-// canvas of exactly `frame` pixels, which the page letterboxes into the
-// browser window.
+// canvas, which fills the browser window at its own pixel size; the scene of
+// `frame` points is drawn as large as it fits.
 std::unique_ptr<RenderView> createSdlRenderView(Size frame, const std::string& title, bool headless,
                                                 std::string&) {
     int w = static_cast<int>(std::lround(frame.width));
@@ -77,6 +102,8 @@ std::unique_ptr<RenderView> createSdlRenderView(Size frame, const std::string& t
     if (headless)
         return std::make_unique<WebRenderView>(frame, title, std::make_unique<SoftwareRenderer>(w, h));
     perch_web_canvas_init(w, h);
+    if (auto gl = WebGlRenderer::create())
+        return std::make_unique<WebRenderView>(frame, title, std::move(gl));
     return std::make_unique<WebRenderView>(frame, title, std::make_unique<CanvasRenderer>(w, h));
 }
 
@@ -89,6 +116,10 @@ bool pollEvents(const EventHandlers& handlers) {
     int id = 0;
     float x = 0, y = 0;
     for (int kind; (kind = perch_web_next_event(&id, &x, &y)) >= 0;) {
+        if (kind == kResized) {
+            if (handlers.exposed) handlers.exposed();
+            continue;
+        }
         if (kind == kBackground || kind == kForeground) {
             const bool bg = kind == kBackground;
             if (bg == inBackground) continue;
@@ -97,7 +128,7 @@ bool pollEvents(const EventHandlers& handlers) {
             if (!bg && handlers.enterForeground) handlers.enterForeground();
             continue;
         }
-        // The page gives canvas pixels from the top left; the scene has y up.
+        // The page gives picture points from the top left; the scene has y up.
         const bool inside = x >= 0.f && y >= 0.f && x <= frame.width && y <= frame.height;
         touches.deliver(static_cast<TouchFilter::Phase>(kind), id, inside, {x, frame.height - y},
                         frame);

@@ -1,0 +1,584 @@
+#include "engine/platform/web/webgl_renderer.h"
+
+#include <GLES2/gl2.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/base/log.h"
+#include "engine/scene/texture.h"
+
+extern "C" {
+// web_library.js
+void perch_web_picture(int x, int y, int w, int h);
+void perch_web_canvas_size(int* w, int* h);
+void perch_web_frame_done();
+}
+
+namespace eng {
+
+PictureRect fitPicture(int canvasW, int canvasH, Size design) {
+    PictureRect r;
+    canvasW = std::max(1, canvasW);
+    canvasH = std::max(1, canvasH);
+    const double s = std::min(canvasW / static_cast<double>(design.width),
+                              canvasH / static_cast<double>(design.height));
+    r.w = std::clamp(static_cast<int>(std::lround(design.width * s)), 1, canvasW);
+    r.h = std::clamp(static_cast<int>(std::lround(design.height * s)), 1, canvasH);
+    r.x = (canvasW - r.w) / 2;
+    r.y = (canvasH - r.h) / 2;
+    return r;
+}
+
+namespace {
+
+constexpr char kCanvas[] = "#canvas";
+// Quads in one upload: their vertices must stay within 16-bit indices.
+constexpr int kMaxQuads = 8192;
+
+// Texels and tints go in premultiplied, so that filtering does not darken
+// the clear pixels around a shape and "blend" is one over the other.
+constexpr char kSceneVertex[] = R"(
+attribute vec2 a_pos;
+attribute vec2 a_uv;
+attribute vec4 a_color;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    gl_Position = vec4(a_pos, 0.0, 1.0);
+})";
+constexpr char kSceneFragment[] = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+uniform sampler2D u_tex;
+varying vec2 v_uv;
+varying vec4 v_color;
+void main() { gl_FragColor = texture2D(u_tex, v_uv) * v_color; })";
+
+// The margins around the picture. Each edge's band (a strip of the picture a
+// few pixels deep along that edge, drawn again into a texture of its own,
+// with mipmaps where the browser has them) is carried outwards: a margin
+// pixel shows the nearest band pixel, the more blurred along the edge the
+// farther it lies from it. So the sky goes on above, the ground below and
+// the hills at the sides, without the streaks of a stretched row, and a
+// button a little inside the edge leaves no smear.
+constexpr char kMarginVertex[] = R"(
+attribute vec2 a_pos;
+void main() { gl_Position = vec4(a_pos, 0.0, 1.0); })";
+constexpr char kMarginFragment[] = R"(
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+uniform sampler2D u_band;
+uniform vec4 u_rect;   // the band's place on the canvas: x, y (bottom left), w, h in pixels
+uniform vec2 u_texel;  // one band pixel in texture units
+void main() {
+    vec2 p = (gl_FragCoord.xy - u_rect.xy) / u_rect.zw;
+    vec2 e = clamp(p, 0.5 * u_texel, 1.0 - 0.5 * u_texel);
+    vec2 d = abs(p - e) * u_rect.zw;
+    gl_FragColor = vec4(texture2D(u_band, e, log2(1.0 + max(d.x, d.y))).rgb, 1.0);
+})";
+
+unsigned compile(unsigned kind, const char* source) {
+    unsigned s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char text[512] = {};
+        glGetShaderInfoLog(s, sizeof text, nullptr, text);
+        log("webgl: a shader does not compile: %s", text);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+// Attribute 0 is the position, 1 the texture point, 2 the colour.
+unsigned link(const char* vertex, const char* fragment) {
+    unsigned v = compile(GL_VERTEX_SHADER, vertex), f = compile(GL_FRAGMENT_SHADER, fragment);
+    if (!v || !f) return 0;
+    unsigned p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glBindAttribLocation(p, 0, "a_pos");
+    glBindAttribLocation(p, 1, "a_uv");
+    glBindAttribLocation(p, 2, "a_color");
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        log("webgl: the shaders do not link");
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+unsigned newTexture(int w, int h, const void* pixels) {
+    unsigned t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    return t;
+}
+
+uint8_t toByte(float f) { return static_cast<uint8_t>(std::lround(std::clamp(f, 0.f, 1.f) * 255.f)); }
+
+void releaseUpload(void* p);
+
+}  // namespace
+
+// What a Texture's backendHandle points at: its upload in one renderer. The
+// entry outlives the renderer if need be (then it only frees itself).
+struct WebGlRenderer::Upload {
+    WebGlRenderer* owner = nullptr;
+    unsigned tex = 0;
+};
+
+struct WebGlRenderer::Vertex {
+    float x, y, u, v;
+    uint8_t rgba[4];
+};
+
+// A run of quads drawn with one call: same texture, blending and clip (in
+// picture pixels, GL's origin bottom left), and the picture pixels the quads
+// may touch.
+struct WebGlRenderer::Batch {
+    unsigned tex;
+    Blend blend;
+    int clip[4];
+    int first, count;  // quads
+    float x0, y0, x1, y1;
+};
+
+namespace {
+void releaseUpload(void* p) {
+    auto* u = static_cast<WebGlRenderer::Upload*>(p);
+    if (u->owner) {
+        u->owner->forget(u);
+        glDeleteTextures(1, &u->tex);
+    }
+    delete u;
+}
+}  // namespace
+
+std::unique_ptr<WebGlRenderer> WebGlRenderer::create() {
+    std::unique_ptr<WebGlRenderer> r(new WebGlRenderer);
+    if (!r->init()) return nullptr;
+    return r;
+}
+
+bool WebGlRenderer::init() {
+    EmscriptenWebGLContextAttributes a;
+    emscripten_webgl_init_context_attributes(&a);
+    a.alpha = false;
+    a.depth = false;
+    a.stencil = false;
+    a.antialias = false;
+    a.premultipliedAlpha = true;
+    a.preserveDrawingBuffer = false;
+    a.enableExtensionsByDefault = false;
+    a.majorVersion = 2;
+    context_ = emscripten_webgl_create_context(kCanvas, &a);
+    if (context_ <= 0) {
+        a.majorVersion = 1;
+        context_ = emscripten_webgl_create_context(kCanvas, &a);
+    }
+    if (context_ <= 0) {
+        log("webgl: the browser gives no WebGL context; drawing on the CPU");
+        return false;
+    }
+    emscripten_webgl_make_context_current(context_);
+    // WebGL 1 has mipmaps only for power-of-two sizes: there the margins
+    // show the edge unblurred.
+    mipmaps_ = a.majorVersion == 2;
+    // A phone may take the GPU's memory from a page in the background: then
+    // everything is made and uploaded again once the browser gives it back.
+    auto lost = [](int, const void*, void* self) -> EM_BOOL {
+        static_cast<WebGlRenderer*>(self)->state_ = State::Lost;
+        return EM_TRUE;  // asks the browser to restore the context
+    };
+    auto restored = [](int, const void*, void* self) -> EM_BOOL {
+        static_cast<WebGlRenderer*>(self)->state_ = State::Restored;
+        return EM_TRUE;
+    };
+    emscripten_set_webglcontextlost_callback(kCanvas, this, EM_FALSE, lost);
+    emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_FALSE, restored);
+    return makeResources();
+}
+
+// The programs, buffers and targets of a fresh context.
+bool WebGlRenderer::makeResources() {
+    sceneProgram_ = link(kSceneVertex, kSceneFragment);
+    marginProgram_ = link(kMarginVertex, kMarginFragment);
+    if (!sceneProgram_ || !marginProgram_) return false;
+    glUseProgram(sceneProgram_);
+    glUniform1i(glGetUniformLocation(sceneProgram_, "u_tex"), 0);
+    glUseProgram(marginProgram_);
+    glUniform1i(glGetUniformLocation(marginProgram_, "u_band"), 0);
+    marginRect_ = glGetUniformLocation(marginProgram_, "u_rect");
+    marginTexel_ = glGetUniformLocation(marginProgram_, "u_texel");
+
+    std::vector<uint16_t> indices(static_cast<size_t>(kMaxQuads) * 6);
+    for (int q = 0; q < kMaxQuads; ++q) {
+        const uint16_t v = static_cast<uint16_t>(q * 4);
+        const uint16_t quad[6] = {v, static_cast<uint16_t>(v + 1), static_cast<uint16_t>(v + 2),
+                                  v, static_cast<uint16_t>(v + 2), static_cast<uint16_t>(v + 3)};
+        std::copy(quad, quad + 6, indices.begin() + q * 6);
+    }
+    glGenBuffers(1, &indexBuffer_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * 2),
+                 indices.data(), GL_STATIC_DRAW);
+    // One vertex buffer, bound for good: the scene's quads, then the margins'.
+    glGenBuffers(1, &vertexBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    for (unsigned i = 0; i < 3; ++i) glEnableVertexAttribArray(i);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(8));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void*>(16));
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_BLEND);
+    blend_ = Blend::Opaque;
+    glEnable(GL_SCISSOR_TEST);
+    scissor_[2] = -1;
+
+    const uint8_t white[4] = {255, 255, 255, 255};
+    white_ = makeTexture(1, 1, white);
+    for (Band& b : bands_) {
+        b.tex = 0;
+        glGenFramebuffers(1, &b.fbo);
+    }
+    fitted_ = false;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    vertices_.reserve(static_cast<size_t>(kMaxQuads) * 4);
+    return true;
+}
+
+WebGlRenderer::~WebGlRenderer() {
+    if (context_ <= 0) return;  // none was made
+    emscripten_set_webglcontextlost_callback(kCanvas, nullptr, EM_FALSE, nullptr);
+    emscripten_set_webglcontextrestored_callback(kCanvas, nullptr, EM_FALSE, nullptr);
+    dropUploads();
+    emscripten_webgl_destroy_context(context_);
+}
+
+// The textures' uploads are left to free themselves (and be made again).
+void WebGlRenderer::dropUploads() {
+    for (Upload* u : uploads_) {
+        u->owner = nullptr;
+        if (state_ == State::Live) glDeleteTextures(1, &u->tex);
+    }
+    uploads_.clear();
+}
+
+void WebGlRenderer::beginFrame(Size visibleSize) {
+    design_ = visibleSize;
+    if (state_ == State::Restored) {
+        state_ = State::Lost;
+        dropUploads();
+        if (makeResources()) state_ = State::Live;
+    }
+    vertices_.clear();
+    batches_.clear();
+    if (state_ != State::Live) return;
+    int cw = 0, ch = 0;
+    perch_web_canvas_size(&cw, &ch);
+    cw = std::max(1, cw);
+    ch = std::max(1, ch);
+    if (cw != canvasW_ || ch != canvasH_ || !fitted_) {
+        canvasW_ = cw;
+        canvasH_ = ch;
+        fitted_ = true;
+        rect_ = fitPicture(cw, ch, design_);
+        perch_web_picture(rect_.x, rect_.y, rect_.w, rect_.h);
+        placeBands();
+    }
+    cleared_ = false;
+    setClip(nullptr);
+}
+
+// The band of each edge that has a margin beyond it, and its texture.
+void WebGlRenderer::placeBands() {
+    // A few pixels deep: what lies a little inside the edge stays out of it.
+    constexpr int kDepth = 4;
+    const int bw = std::min(kDepth, rect_.w), bh = std::min(kDepth, rect_.h);
+    const int py = glY();
+    const int margins[4] = {rect_.y, canvasH_ - rect_.y - rect_.h, rect_.x,
+                            canvasW_ - rect_.x - rect_.w};
+    // Above, below, left, right: the band in picture pixels, and the margin
+    // on the canvas (both from the bottom left).
+    const int place[4][8] = {
+        {0, rect_.h - bh, rect_.w, bh, 0, py + rect_.h, canvasW_, margins[0]},
+        {0, 0, rect_.w, bh, 0, 0, canvasW_, margins[1]},
+        {0, 0, bw, rect_.h, 0, py, margins[2], rect_.h},
+        {rect_.w - bw, 0, bw, rect_.h, rect_.x + rect_.w, py, margins[3], rect_.h},
+    };
+    for (int i = 0; i < 4; ++i) {
+        Band& b = bands_[i];
+        b.on = margins[i] > 0;
+        std::copy(place[i], place[i] + 4, b.band);
+        std::copy(place[i] + 4, place[i] + 8, b.margin);
+        if (!b.on) continue;
+        if (b.tex) glDeleteTextures(1, &b.tex);
+        b.tex = makeTexture(b.band[2], b.band[3], nullptr);
+        if (mipmaps_) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, b.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, b.tex, 0);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void WebGlRenderer::endFrame() {
+    if (state_ != State::Live) {
+        vertices_.clear();
+        batches_.clear();
+        return;
+    }
+    // The margins' quads go up with the scene's and are drawn last.
+    if (static_cast<int>(vertices_.size()) > (kMaxQuads - 4) * 4) flush(false);
+    marginFirst_ = static_cast<int>(vertices_.size() / 4);
+    for (const Band& b : bands_) {
+        if (!b.on) continue;
+        const float x0 = b.margin[0] * 2.f / canvasW_ - 1.f;
+        const float x1 = (b.margin[0] + b.margin[2]) * 2.f / canvasW_ - 1.f;
+        const float y0 = b.margin[1] * 2.f / canvasH_ - 1.f;
+        const float y1 = (b.margin[1] + b.margin[3]) * 2.f / canvasH_ - 1.f;
+        for (const auto& [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})
+            vertices_.push_back({x, y, 0.f, 0.f, {0, 0, 0, 0}});
+    }
+    flush(true);
+    perch_web_frame_done();
+}
+
+unsigned WebGlRenderer::texture(Texture& t) {
+    auto* u = static_cast<Upload*>(t.backendHandle);
+    if (u && u->owner == this) return u->tex;
+    if (u) {
+        releaseUpload(u);
+        t.backendHandle = nullptr;
+    }
+    const std::vector<uint8_t>& rgba = t.rgba();
+    const size_t n = static_cast<size_t>(t.getPixelsWide()) * t.getPixelsHigh() * 4;
+    if (rgba.size() < n) return 0;
+    std::vector<uint8_t> pre(rgba.begin(), rgba.begin() + static_cast<std::ptrdiff_t>(n));
+    for (size_t i = 0; i < n; i += 4) {
+        const unsigned a = pre[i + 3];
+        if (a == 255) continue;
+        for (int k = 0; k < 3; ++k) pre[i + k] = static_cast<uint8_t>((pre[i + k] * a + 127) / 255);
+    }
+    u = new Upload{this, makeTexture(t.getPixelsWide(), t.getPixelsHigh(), pre.data())};
+    uploads_.insert(u);
+    t.backendHandle = u;
+    t.releaseBackendHandle = &releaseUpload;
+    return u->tex;
+}
+
+void WebGlRenderer::quad(unsigned tex, Blend blend, const Vec2 (&p)[4], const float (&uv)[4],
+                         Color4F c) {
+    if (clipEmpty_) return;
+    const float a = std::clamp(c.a, 0.f, 1.f);
+    if (toByte(a) == 0) return;
+    if (blend == Blend::Opaque && toByte(a) < 255) blend = Blend::Over;
+    if (static_cast<int>(vertices_.size()) >= kMaxQuads * 4) flush(false);
+    const int quads = static_cast<int>(vertices_.size() / 4);
+    Batch* last = batches_.empty() ? nullptr : &batches_.back();
+    if (!last || last->tex != tex || last->blend != blend ||
+        !std::equal(clip_, clip_ + 4, last->clip)) {
+        batches_.push_back({tex, blend, {clip_[0], clip_[1], clip_[2], clip_[3]}, quads, 0,
+                            1e30f, 1e30f, -1e30f, -1e30f});
+        last = &batches_.back();
+    }
+    ++last->count;
+    const uint8_t col[4] = {toByte(c.r * a), toByte(c.g * a), toByte(c.b * a), toByte(a)};
+    // Corners bl, br, tr, tl; the texture's rows run from the top.
+    const float us[4] = {uv[0], uv[2], uv[2], uv[0]};
+    const float vs[4] = {uv[3], uv[3], uv[1], uv[1]};
+    const float sx = 2.f / design_.width, sy = 2.f / design_.height;
+    const float px = rect_.w / design_.width, py = rect_.h / design_.height;
+    for (int i = 0; i < 4; ++i) {
+        vertices_.push_back({p[i].x * sx - 1.f, p[i].y * sy - 1.f, us[i], vs[i],
+                             {col[0], col[1], col[2], col[3]}});
+        last->x0 = std::min(last->x0, p[i].x * px);
+        last->x1 = std::max(last->x1, p[i].x * px);
+        last->y0 = std::min(last->y0, p[i].y * py);
+        last->y1 = std::max(last->y1, p[i].y * py);
+    }
+}
+
+void WebGlRenderer::drawTexturedQuad(Texture& t, const Rect& src, Vec2 bl, Vec2 br, Vec2 tr,
+                                     Vec2 tl, Color4F color, BlendMode blend) {
+    if (state_ != State::Live || clipEmpty_ || t.getPixelsWide() <= 0 || t.getPixelsHigh() <= 0)
+        return;
+    const unsigned tex = texture(t);
+    if (!tex) return;
+    const float tw = static_cast<float>(t.getPixelsWide()), th = static_cast<float>(t.getPixelsHigh());
+    const float uv[4] = {src.getMinX() / tw, src.getMinY() / th, src.getMaxX() / tw,
+                         src.getMaxY() / th};
+    // An opaque picture covers what is below: no need to read it.
+    const Blend mode = blend == BlendMode::Additive ? Blend::Add
+                       : t.isOpaque()               ? Blend::Opaque
+                                                    : Blend::Over;
+    quad(tex, mode, {bl, br, tr, tl}, uv, color);
+}
+
+void WebGlRenderer::fillRect(const Rect& r, Color4F color) {
+    const float uv[4] = {0.f, 0.f, 1.f, 1.f};
+    const Vec2 bl{r.getMinX(), r.getMinY()}, br{r.getMaxX(), r.getMinY()},
+        tr{r.getMaxX(), r.getMaxY()}, tl{r.getMinX(), r.getMaxY()};
+    quad(white_, Blend::Opaque, {bl, br, tr, tl}, uv, color);
+}
+
+// The picture pixels whose centres lie inside, as the CPU renderer clips; no
+// clip is the whole picture (nothing is drawn into the margins).
+void WebGlRenderer::setClip(const Rect* clip) {
+    int x0 = 0, x1 = rect_.w - 1, y0 = 0, y1 = rect_.h - 1;
+    if (clip) {
+        const double sx = rect_.w / static_cast<double>(design_.width);
+        const double sy = rect_.h / static_cast<double>(design_.height);
+        x0 = std::max(x0, static_cast<int>(std::ceil(clip->getMinX() * sx - 0.5)));
+        x1 = std::min(x1, static_cast<int>(std::floor(clip->getMaxX() * sx - 0.5)));
+        y0 = std::max(y0, static_cast<int>(std::ceil(clip->getMinY() * sy - 0.5)));
+        y1 = std::min(y1, static_cast<int>(std::floor(clip->getMaxY() * sy - 0.5)));
+    }
+    clipEmpty_ = x1 < x0 || y1 < y0;
+    clip_[0] = x0;
+    clip_[1] = y0;
+    clip_[2] = x1 - x0 + 1;
+    clip_[3] = y1 - y0 + 1;
+}
+
+// Draws what was recorded: first into the bands (only the batches that reach
+// them), then onto the canvas, and at the end of the frame the margins. Each
+// target is drawn in one go, without switching back and forth, which costs
+// dearly on some GPUs.
+void WebGlRenderer::flush(bool margins) {
+    glUseProgram(sceneProgram_);
+    if (!vertices_.empty()) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                     vertices_.data(), GL_STREAM_DRAW);
+    }
+    for (Band& b : bands_) {
+        if (!b.on) continue;
+        glBindFramebuffer(GL_FRAMEBUFFER, b.fbo);
+        // The whole picture's projection, shifted so that the band falls on the texture.
+        glViewport(-b.band[0], -b.band[1], rect_.w, rect_.h);
+        if (!cleared_) clear();
+        drawBatches(b.band, 0, 0);
+        if (mipmaps_) {
+            bindTexture(b.tex);
+            glGenerateMipmap(GL_TEXTURE_2D);
+        }
+    }
+    // The canvas: the picture in its place (GL counts rows from the bottom).
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!cleared_) clear();
+    cleared_ = true;
+    glViewport(rect_.x, glY(), rect_.w, rect_.h);
+    const int whole[4] = {0, 0, rect_.w, rect_.h};
+    drawBatches(whole, rect_.x, glY());
+    if (margins) drawMargins();
+    vertices_.clear();
+    batches_.clear();
+}
+
+void WebGlRenderer::clear() {
+    setBlend(Blend::Opaque);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    scissor_[2] = -1;  // the next draw sets it again
+}
+
+unsigned WebGlRenderer::makeTexture(int w, int h, const void* pixels) {
+    bound_ = newTexture(w, h, pixels);
+    return bound_;
+}
+
+void WebGlRenderer::bindTexture(unsigned tex) {
+    if (tex == bound_) return;
+    glBindTexture(GL_TEXTURE_2D, tex);
+    bound_ = tex;
+}
+
+void WebGlRenderer::setBlend(Blend blend) {
+    if (blend == blend_) return;
+    if (blend == Blend::Opaque) {
+        glDisable(GL_BLEND);
+    } else {
+        if (blend_ == Blend::Opaque) glEnable(GL_BLEND);
+        // Additive light changes only the colour; "blend" is one
+        // premultiplied colour over the other.
+        if (blend == Blend::Add)
+            glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+        else
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    blend_ = blend;
+}
+
+void WebGlRenderer::setScissor(int x, int y, int w, int h) {
+    const int r[4] = {x, y, w, h};
+    if (std::equal(r, r + 4, scissor_)) return;
+    glScissor(x, y, w, h);
+    std::copy(r, r + 4, scissor_);
+}
+
+// The batches that reach `area` (picture pixels: x, y, w, h), each clipped to
+// it, drawn into the bound target where the area's corner is at (ox, oy).
+void WebGlRenderer::drawBatches(const int (&area)[4], int ox, int oy) {
+    for (const Batch& b : batches_) {
+        const int x0 = std::max(b.clip[0], area[0]), y0 = std::max(b.clip[1], area[1]);
+        const int x1 = std::min(b.clip[0] + b.clip[2], area[0] + area[2]);
+        const int y1 = std::min(b.clip[1] + b.clip[3], area[1] + area[3]);
+        if (x1 <= x0 || y1 <= y0 || b.x1 < area[0] || b.x0 > area[0] + area[2] ||
+            b.y1 < area[1] || b.y0 > area[1] + area[3])
+            continue;
+        bindTexture(b.tex);
+        setBlend(b.blend);
+        setScissor(ox + x0 - area[0], oy + y0 - area[1], x1 - x0, y1 - y0);
+        glDrawElements(GL_TRIANGLES, b.count * 6, GL_UNSIGNED_SHORT,
+                       reinterpret_cast<void*>(static_cast<intptr_t>(b.first) * 12));
+    }
+}
+
+// The margins' quads (recorded last by endFrame), each with its band.
+void WebGlRenderer::drawMargins() {
+    glViewport(0, 0, canvasW_, canvasH_);
+    glUseProgram(marginProgram_);
+    setBlend(Blend::Opaque);
+    setScissor(0, 0, canvasW_, canvasH_);
+    int quad = marginFirst_;
+    for (const Band& b : bands_) {
+        if (!b.on) continue;
+        bindTexture(b.tex);
+        glUniform4f(marginRect_, static_cast<float>(rect_.x + b.band[0]),
+                    static_cast<float>(glY() + b.band[1]), static_cast<float>(b.band[2]),
+                    static_cast<float>(b.band[3]));
+        glUniform2f(marginTexel_, 1.f / b.band[2], 1.f / b.band[3]);
+        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT,
+                       reinterpret_cast<void*>(static_cast<intptr_t>(quad++) * 12));
+    }
+}
+
+}  // namespace eng
