@@ -88,35 +88,45 @@ INSTANTIATE_TEST_SUITE_P(Levels, LatePieces, ::testing::Values(43, 44, 46, 47, 4
 
 // Boxes that overlap: a tap in both takes both, in test order, each with its
 // own break and debris; the later one's kind is the one kept.
-TEST(Level48, OneTapInTheBallAndACrossTakesBoth) {
+TEST(Level42, OneTapInACrossAndTheBallOnItTakesBoth) {
     PlayEnv play;
-    PlayLayer* layer = play.start(48);
-    const auto at = pointOnlyIn(*layer, {7, 13}, 20);
-    ASSERT_TRUE(at.has_value()) << "the top ball's box no longer meets the cross beside it";
+    PlayLayer* layer = play.start(42);
+    const auto at = pointOnlyIn(*layer, {1, 3}, 20);
+    ASSERT_TRUE(at.has_value()) << "the left ball's box no longer meets the cross under it";
     play.tap(*at);
-    EXPECT_TRUE(taken(layer->piece_sprite[6]));
-    EXPECT_TRUE(taken(layer->piece_sprite[12]));
-    EXPECT_EQ(layer->break_kind, 3);
+    EXPECT_TRUE(taken(layer->piece_sprite[0]));
+    EXPECT_TRUE(taken(layer->piece_sprite[2]));
+    EXPECT_EQ(layer->break_kind, 2);  // the ball comes after the cross
     EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 2);
     EXPECT_EQ(play.spritesWithTexture("p2.png").size(), 5u);
     EXPECT_EQ(play.spritesWithTexture("p3.png").size(), 5u);
 }
 
-// Level 45's stone is drawn turned a quarter round: its tap box is that of
-// the turned picture, as tall as the image is wide.
+// Level 45's stone is drawn turned a quarter round, its body turned by its
+// offset on top of the sprite's turn: the picture is square, so the tap box
+// is the picture and the body's box lies on it.
 TEST(Level45, TheStoneIsTurnedAndSoIsItsBox) {
     PlayEnv play;
     PlayLayer* layer = play.start(45);
     eng::Sprite* stone = layer->piece_sprite[10];
     ASSERT_EQ(stone->getTextureName(), "square_ston26.png");
     const eng::Size image = stone->getContentSize();
-    ASSERT_NE(image.width, image.height);
+    EXPECT_FLOAT_EQ(image.width, image.height);
     EXPECT_FLOAT_EQ(stone->getRotation(), 90.f);
     const eng::Rect box = stone->getBoundingBox();
     EXPECT_NEAR(box.size.width, image.height, 0.01f);
     EXPECT_NEAR(box.size.height, image.width, 0.01f);
-    ASSERT_NE(layer->piece_body[10], nullptr);
-    EXPECT_FLOAT_EQ(layer->piece_body[10]->getRotationOffset(), 90.f);
+    eng::PhysicsBody* body = layer->piece_body[10];
+    ASSERT_NE(body, nullptr);
+    EXPECT_FLOAT_EQ(body->getRotationOffset(), 90.f);
+    for (const auto& shape : body->getShapes()) {
+        for (eng::Vec2 p : shape->getWorldPoints()) {
+            EXPECT_GE(p.x, box.getMinX() - 1.f);
+            EXPECT_LE(p.x, box.getMaxX() + 1.f);
+            EXPECT_GE(p.y, box.getMinY() - 1.f);
+            EXPECT_LE(p.y, box.getMaxY() + 1.f);
+        }
+    }
 }
 
 // Level 44 loads no shape file: the loader still holds the chick's file,

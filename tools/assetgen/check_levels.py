@@ -1,26 +1,48 @@
 #!/usr/bin/python3
-"""Checks the starting piles of the levels as the game really builds them.
+"""Checks the piles of the levels as the game really builds them.
 
-For each level it runs the game headless for one frame and reads the scene
-dump (`perch --headless --level N --frames 1 --dump-scene FILE`), so every
-body is exactly the one the physics gets: sizes from the images, shapes from
-the shape files, rotation and position offsets, static ledges, the chick's
-body and the ground's box. Then it reports, per level:
-  - every pair of bodies that overlap by more than 1 point (the ground and
-    the chick included); any such overlap makes the exit status 1;
-  - for every body that can fall, how far it drops before it rests on
-    something (the gap under it), and the largest such drop of the level.
-Levels without a table yet (an empty pile) are skipped.
+For each level it runs the game headless, untouched, and reads two scene
+dumps (`perch --headless --level N --frames F --dump-scene FILE`): frame 1,
+where every body is exactly the one the physics gets at its table position
+(sizes from the images, shapes from the shape files, rotation and position
+offsets, static ledges, the chick's body and the ground's box), and once a second
+for five seconds after it. Which pieces a tap can take comes from
+`levelbot --pieces`. Per level it reports, and fails (exit status 1) beyond
+each limit:
 
-    check_levels.py [--level N | --levels A-B] [--perch BINARY] [--assets DIR]
-                    [--keep DIR] [--quiet]
+  overlap   bodies that overlap by more than 1 point at the start (the
+            ground and the chick included);
+  margin    the largest empty margin of a touchable piece's picture: how far
+            its opaque part stays from the edges of its image (a tap hits the
+            image's box, so a picture that does not fill it takes taps on
+            empty sky); limit 4 px;
+  overshoot the largest distance a piece's body reaches outside its sprite's
+            box; limit 3 points;
+  apart     the largest movement of a piece or the chick, in the first 5 s,
+            away from the pile's common drop (the median displacement of the
+            level's dynamic pieces); limit 40 points;
+  low drop  the start drop of the lowest row: the largest gap under a body
+            that rests on the ground or a fixed ledge; limit 10 points;
+  drop      the largest gap under any body (reported only);
+  buttons   touchable pieces whose box overlaps a top button's box at the
+            start (the buttons take the tap first); none allowed.
+
+A level whose table leaves no pile within a limit has an entry in ALLOWED
+below: the figure it reaches and why; it fails only beyond that.
+
+(What the recorded taps land on is counted by `levelbot --count-taps`.)
+
+    check_levels.py [--level N | --levels A-B] [--perch BINARY] [--levelbot BINARY]
+                    [--assets DIR] [--keep DIR] [--jobs J] [--verbose]
 --assets checks art being tried out in DIR (the game looks there first);
 --keep leaves the scene dumps in DIR.
 """
 import argparse
+import concurrent.futures
 import json
 import math
 import os
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -29,25 +51,187 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 SLACK = 1.0  # overlaps up to this are contact, not a fault
 CIRCLE_SIDES = 48
+OPAQUE = 128  # alpha from which a pixel counts as part of the picture
+
+MARGIN_LIMIT = 4.0  # pixels
+OVERSHOOT_LIMIT = 3.0  # points
+APART_LIMIT = 40.0  # points
+LOW_DROP_LIMIT = 10.0  # points
+# Where a level's table leaves no pile that meets a limit, the figure it can
+# reach, and why; the level fails only beyond that. {level: {figure: (limit, why)}}
+_LOW = ('no sizes found that lower it without the lowest row running into the row on it (the '
+        "table's rows are closer than the pieces' heights; fit_sizes.py)")
+ALLOWED = {
+    2: {
+        "low": (14.0, _LOW),
+    },
+    6: {
+        "low": (15.5, _LOW),
+    },
+    7: {
+        "low": (15.5, _LOW),
+    },
+    9: {
+        "low": (21.5, _LOW),
+    },
+    10: {
+        "low": (39.0, _LOW),
+    },
+    11: {
+        "margin": (166,
+            "the beam's first copy is centred 20 points below the ground's top and its second "
+            'stands mid-pile, and the planks under the chick sit too close to the block beside '
+            'them for a plank that carries the chick: its pieces keep their part-filled '
+            'pictures'),
+    },
+    12: {
+        "apart": (43.5,
+            'the ice plate and the chick start 47 above the upper triangles (fit_sizes.py, steps '
+            'of 16 to 1 pixels)'),
+        "low": (45.0, _LOW),
+    },
+    13: {
+        "low": (38.5, _LOW),
+    },
+    14: {
+        "margin": (34,
+            "a layer's plank and boards are 39 points apart: filled, the top boards end 37 or "
+            'more under the chick, which fell off the pile'),
+        "low": (27.5, _LOW),
+    },
+    16: {
+        "low": (32.0, _LOW),
+    },
+    18: {
+        "low": (18.5,
+            'the stone and crate keep their sizes: smaller ones change how far the bomb rolls the '
+            'stone (Level18Bomb)'),
+    },
+    22: {
+        "low": (22.5, _LOW),
+    },
+    24: {
+        "low": (32.5, _LOW),
+    },
+    25: {
+        "overshoot": (6.0,
+            'one picture serves three ledges turned 0, -7 and -1 degrees: the turned body stays '
+            'within 3 points only below 190 wide, and no ledge of 150 to 189 was won (72 variants'
+            ' of ledge, boxes and stone searched with levelbot)'),
+        "low": (33.0, _LOW),
+    },
+    26: {
+        "low": (32.5, _LOW),
+    },
+    27: {
+        "low": (38.0, _LOW),
+    },
+    28: {
+        "low": (43.5, _LOW),
+    },
+    29: {
+        "low": (40.5, _LOW),
+    },
+    30: {
+        "margin": (32,
+            "the lowest Ts' centres are 15 points off their bodies' (filled, tried, the crates "
+            'on them left the pile)'),
+        "apart": (42.5,
+            "fit_sizes.py's best, steps of 8 to 2 pixels (a middle-row crate; the pictures it had "
+            'gave 44, the chick)'),
+    },
+    31: {
+        "low": (11.5, _LOW),
+    },
+    32: {
+        "low": (39.0, _LOW),
+    },
+    33: {
+        "low": (30.0, _LOW),
+    },
+    34: {
+        "low": (30.0, _LOW),
+    },
+    35: {
+        "low": (32.5, _LOW),
+    },
+    36: {
+        "low": (36.0, _LOW),
+    },
+    37: {
+        "low": (27.0, _LOW),
+    },
+    39: {
+        "low": (31.5, _LOW),
+    },
+    43: {
+        "low": (36.5, _LOW),
+    },
+    44: {
+        "low": (33.5, _LOW),
+    },
+    45: {
+        "buttons": (1,
+            'its crosses reach 13 points into the refresh button\'s box: shorter ones tip over off '
+            'their posts (100 tall tried), and narrower ones tip inwards beside the stone'),
+        "margin": (148,
+            "the pluses' table positions lie 18 points below their crates' tops: no plus can "
+            'fill its picture and stand on its crate'),
+    },
+    47: {
+        "margin": (75,
+            'the wedge rows are 92 points apart: filled wedges start 35 above the ground and '
+            'leave the ball 104 wide between its posts (tried: the pile fell apart)'),
+    },
+    48: {
+        "low": (34.5, _LOW),
+    },
+    49: {
+        "margin": (111,
+            "the low Ts' centres are 141 above the ground under a plank 30 above their tops, "
+            'and the shaped blocks span 175 points about a centre 40 below theirs'),
+        "buttons": (1,
+            "the shaped block's picture must reach from the blocks under the plus (543) to the "
+            'top T (718) about its centre at 670, so it reaches 797, under the refresh button'),
+    },
+    50: {
+        "low": (16.5, _LOW),
+    },
+}
+LATER_FRAMES = (61, 121, 181, 241, 301)  # each second of the first five
+BUTTONS = ("lvlscreen_btn.png", "refresh_btn.png")
 
 
-def default_perch():
-    build = os.environ.get("PERCH_BUILD_DIR", os.path.join(ROOT, "build"))
-    return os.path.join(build, "perch")
+def build_dir():
+    return os.environ.get("PERCH_BUILD_DIR", os.path.join(ROOT, "build"))
 
 
-def dump_level(perch, n, out, assets):
+def run_game(perch, n, frames, out, assets):
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
     if assets:
         env["PERCH_ASSETS_DIR"] = os.path.abspath(assets)
+    cmd = [perch, "--headless", "--level", str(n), "--frames", str(frames), "--dump-scene", out]
     with tempfile.TemporaryDirectory() as data:
-        run = subprocess.run([perch, "--headless", "--level", str(n), "--frames", "1",
-                              "--data-dir", data, "--dump-scene", out],
-                             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        run = subprocess.run(cmd + ["--data-dir", data], env=env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.PIPE, text=True)
     if run.returncode != 0:
         raise SystemExit(f"check_levels: {perch} failed on level {n}: {run.stderr.strip()}")
     with open(out, encoding="utf-8") as f:
         return json.load(f)["nodes"]
+
+
+def table_pieces(levelbot, levels):
+    """{level: [(image, tap), ...]} in creation order."""
+    run = subprocess.run([levelbot, "--pieces"] + [a for n in levels for a in ("--level", str(n))],
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                         env=dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy"))
+    if run.returncode != 0:
+        raise SystemExit(f"check_levels: {levelbot} --pieces failed: {run.stderr.strip()}")
+    out = {}
+    for line in run.stdout.splitlines():
+        d = json.loads(line)
+        out[d["level"]] = [(p["image"], p["tap"]) for p in d["pieces"]]
+    return out
 
 
 def shape_polygons(body):
@@ -64,29 +248,42 @@ def shape_polygons(body):
 
 
 class Item:
-    def __init__(self, label, node):
+    def __init__(self, label, node, index=None, tap=0):
         self.label = label
         self.node = node
-        self.dynamic = node["body"]["dynamic"]
-        self.polys = shape_polygons(node["body"])
+        self.index = index  # table row, 1-based; None for the ground and the chick
+        self.tap = tap
+        body = node.get("body")
+        self.dynamic = bool(body and body["dynamic"])
+        self.polys = shape_polygons(body) if body else []
 
 
-def items_of(nodes):
-    """The ground, the chick and the pieces (numbered in creation order)."""
-    items = []
-    number = 0
+def piece_nodes(nodes, table):
+    """The dump's node of each table row: the pieces are the sprites that
+    carry the table's images, in creation order."""
+    found = []
+    k = 0
     for node in nodes:
-        if not node.get("body") or not node["body"]["shapes"]:
-            continue
-        image = node.get("image") or "?"
-        if image == "bgground.png":
-            label = "ground"
-        elif image.endswith("_chick.png"):
-            label = "chick"
-        else:
-            number += 1
-            label = f"#{number} {image}"
-        items.append(Item(label, node))
+        if k < len(table) and node.get("image") == table[k][0]:
+            found.append(node)
+            k += 1
+    if k != len(table):
+        raise SystemExit(f"check_levels: only {k} of the {len(table)} pieces found in the dump")
+    return found
+
+
+def items_of(nodes, table):
+    """The ground, the chick and the pieces (numbered as in the table)."""
+    items = []
+    for node in nodes:
+        image = node.get("image") or ""
+        if node.get("body") and node["body"]["shapes"]:
+            if image == "bgground.png":
+                items.append(Item("ground", node))
+            elif image.endswith("_chick.png"):
+                items.append(Item("chick", node))
+    for i, (node, (image, tap)) in enumerate(zip(piece_nodes(nodes, table), table), 1):
+        items.append(Item(f"#{i} {image}", node, i, tap))
     return items
 
 
@@ -149,46 +346,155 @@ def drop_distance(a, b):
     return best
 
 
-def check(n, nodes, quiet):
-    items = items_of(nodes)
-    pieces = [it for it in items if it.label.startswith("#")]
-    if not pieces:
-        print(f"level {n}: no table yet (empty pile), skipped")
-        return True, None
-    overlaps = []
+def box_of_polys(polys):
+    xs = [x for p in polys for x, _ in p]
+    ys = [y for p in polys for _, y in p]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def box_of_node(node):
+    x, y, w, h = node["bbox"]
+    return x, y, x + w, y + h
+
+
+_MARGINS = {}
+
+
+def picture_margin(image, dirs):
+    """The widest empty band between the picture's opaque part and an edge
+    of its image, in pixels (the whole size when nothing is opaque)."""
+    if image in _MARGINS:
+        return _MARGINS[image]
+    import cairo  # only the margin check reads pixels
+    path = next((os.path.join(d, image) for d in dirs if os.path.exists(os.path.join(d, image))), None)
+    if path is None:
+        raise SystemExit(f"check_levels: no picture {image}")
+    s = cairo.ImageSurface.create_from_png(path)
+    w, h, stride = s.get_width(), s.get_height(), s.get_stride()
+    data = bytes(s.get_data())
+    alpha = 3 if sys.byteorder == "little" else 0
+    rows, left, right = [], w, -1
+    for yy in range(h):
+        row = data[yy * stride + alpha: yy * stride + 4 * w: 4]
+        if max(row) < OPAQUE:
+            continue
+        opaque = [xx for xx, a in enumerate(row) if a >= OPAQUE]
+        rows.append(yy)
+        left, right = min(left, opaque[0]), max(right, opaque[-1])
+    if not rows:
+        m = max(w, h)
+    else:
+        m = max(rows[0], h - 1 - rows[-1], left, w - 1 - right)
+    _MARGINS[image] = m
+    return m
+
+
+def overlaps(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
+def limit(n, figure, default):
+    return ALLOWED.get(n, {}).get(figure, (default, ""))[0]
+
+
+def check(n, nodes, laters, table, dirs):
+    """The level's figures and its faults."""
+    items = items_of(nodes, table)
+    faults = []
+    res = {"level": n}
     for i in range(len(items)):
         for j in range(i + 1, len(items)):
             if not items[i].dynamic and not items[j].dynamic:
                 continue  # two fixed bodies never push each other
+            if not items[i].polys or not items[j].polys:
+                continue
             depth = max(penetration(a, b) for a in items[i].polys for b in items[j].polys)
             if depth > SLACK:
-                overlaps.append((depth, items[i].label, items[j].label))
-    drops = []
-    for it in items:
-        if not it.dynamic:
+                faults.append(f"OVERLAP {depth:.1f}: {items[i].label} x {items[j].label}")
+                res["overlap_depth"] = res.get("overlap_depth", 0.0) + depth
+    res["overlaps"] = sum(1 for f in faults if f.startswith("OVERLAP"))
+    pieces = [it for it in items if it.index]
+
+    # margins of the touchable pictures
+    worst = (0, "")
+    for it in pieces:
+        if it.tap:
+            m = picture_margin(it.node["image"], dirs)
+            if m > worst[0]:
+                worst = (m, it.label)
+            if m > limit(n, "margin", MARGIN_LIMIT):
+                faults.append(f"MARGIN {m} px: {it.label}")
+    res["margin"] = worst
+
+    # bodies outside their sprites
+    worst = (0.0, "")
+    for it in pieces:
+        if not it.polys:
             continue
-        d = min((drop_distance(a, b) for other in items if other is not it
-                 for a in it.polys for b in other.polys), default=float("inf"))
-        drops.append((d, it.label))
-    worst = max(drops) if drops else (0.0, "")
-    ok = not overlaps
-    ground = next((it for it in items if it.label == "ground"), None)
-    chick = next((it for it in items if it.label == "chick"), None)
-    head = f"level {n}: {'ok' if ok else 'FAIL'}"
-    head += f"  largest start drop {worst[0]:.1f} ({worst[1]})"
-    if ground:
-        head += f"  ground top {max(y for p in ground.polys for _, y in p):.1f}"
-    if chick:
-        bottom = min(y for p in chick.polys for _, y in p)
-        head += f"  chick body {chick.node['y'] - bottom:.1f} below its centre"
-    print(head)
-    for depth, a, b in sorted(overlaps, reverse=True):
-        print(f"  OVERLAP {depth:5.1f}  {a}  x  {b}")
-    if not quiet:
-        for d, label in drops:
-            tag = "falls" if math.isinf(d) else ("gap" if d > 3 else "rests")
-            print(f"  {tag:5s} {d:6.1f}  {label}")
-    return ok, worst
+        b = box_of_polys(it.polys)
+        s = box_of_node(it.node)
+        over = max(s[0] - b[0], s[1] - b[1], b[2] - s[2], b[3] - s[3], 0.0)
+        if over > worst[0]:
+            worst = (over, it.label)
+        if over > limit(n, "overshoot", OVERSHOOT_LIMIT):
+            faults.append(f"OVERSHOOT {over:.1f}: {it.label}")
+    res["overshoot"] = worst
+
+    # the pile in its first five seconds, looked at once a second
+    worst = (0.0, "")
+    common = 0.0
+    for later in laters:
+        moves = {}
+        for a, b in zip(items, items_of(later, table)):
+            if a.dynamic and (a.index or a.label == "chick"):
+                moves[a.label] = (b.node["x"] - a.node["x"], b.node["y"] - a.node["y"])
+        piece_moves = [v for k, v in moves.items() if k != "chick"]
+        if not piece_moves:
+            continue
+        mx = statistics.median(v[0] for v in piece_moves)
+        my = statistics.median(v[1] for v in piece_moves)
+        common = my
+        for label, (dx, dy) in moves.items():
+            d = math.hypot(dx - mx, dy - my)
+            if d > worst[0]:
+                worst = (d, label)
+    if worst[0] > limit(n, "apart", APART_LIMIT):
+        faults.append(f"APART {worst[0]:.0f}: {worst[1]} left the pile")
+    res["common"] = common
+    res["apart"] = worst
+
+    # start drops
+    low, any_drop = (0.0, ""), (0.0, "")
+    for it in items:
+        if not it.dynamic or not it.polys:
+            continue
+        best, holder = float("inf"), None
+        for other in items:
+            if other is it or not other.polys:
+                continue
+            d = min(drop_distance(a, b) for a in it.polys for b in other.polys)
+            if d < best:
+                best, holder = d, other
+        if holder is None:
+            continue
+        if best > any_drop[0]:
+            any_drop = (best, it.label)
+        if not holder.dynamic and best > low[0]:
+            low = (best, it.label)
+    if low[0] > limit(n, "low", LOW_DROP_LIMIT):
+        faults.append(f"LOW DROP {low[0]:.1f}: {low[1]}")
+    res["low"] = low
+    res["drop"] = any_drop
+
+    # pieces under the top buttons
+    buttons = [box_of_node(nd) for nd in nodes if nd.get("image") in BUTTONS]
+    under = [it.label for it in pieces if it.tap and any(overlaps(box_of_node(it.node), b) for b in buttons)]
+    if len(under) > limit(n, "buttons", 0):
+        for label in under:
+            faults.append(f"BUTTON: {label} lies under a top button")
+    res["buttons"] = len(under)
+    res["faults"] = faults
+    return res
 
 
 def parse_levels(args):
@@ -200,25 +506,55 @@ def parse_levels(args):
     return list(range(1, 51))
 
 
+def level_job(args, n, table, out_dir, dirs):
+    first = run_game(args.perch, n, 1, os.path.join(out_dir, f"level{n}.json"), args.assets)
+    laters = [run_game(args.perch, n, f, os.path.join(out_dir, f"level{n}_f{f}.json"), args.assets)
+              for f in LATER_FRAMES]
+    return check(n, first, laters, table, dirs)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--level", type=int)
     ap.add_argument("--levels", help="A-B")
-    ap.add_argument("--perch", default=default_perch())
+    ap.add_argument("--perch", default=os.path.join(build_dir(), "perch"))
+    ap.add_argument("--levelbot", default=os.path.join(build_dir(), "levelbot"))
     ap.add_argument("--assets")
     ap.add_argument("--keep")
-    ap.add_argument("--quiet", action="store_true")
+    ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
+    ap.add_argument("--verbose", action="store_true", help="list every fault")
     args = ap.parse_args()
-    if not os.access(args.perch, os.X_OK):
-        raise SystemExit(f"check_levels: no game binary at {args.perch} (build it, or give --perch)")
-    ok = True
+    for binary in (args.perch, args.levelbot):
+        if not os.access(binary, os.X_OK):
+            raise SystemExit(f"check_levels: no binary at {binary} (build it, or give --perch/--levelbot)")
+    levels = parse_levels(args)
+    tables = table_pieces(args.levelbot, levels)
+    dirs = ([args.assets] if args.assets else []) + [os.path.join(ROOT, "assets")]
     with tempfile.TemporaryDirectory() as tmp:
         out_dir = args.keep or tmp
         os.makedirs(out_dir, exist_ok=True)
-        for n in parse_levels(args):
-            nodes = dump_level(args.perch, n, os.path.join(out_dir, f"level{n}.json"), args.assets)
-            ok = check(n, nodes, args.quiet)[0] and ok
-    sys.exit(0 if ok else 1)
+        with concurrent.futures.ThreadPoolExecutor(max(1, args.jobs)) as pool:
+            results = list(pool.map(lambda n: level_job(args, n, tables[n], out_dir, dirs), levels))
+    print("| level | margin px | overshoot | apart (5 s) | low drop | drop | buttons | overlaps | result |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    bad = 0
+    for r in results:
+        def fig(v, fmt="{:.1f}"):
+            return fmt.format(v[0]) + (f" {v[1].split(' ')[0]}" if v[0] > 0 else "")
+        ok = not r["faults"]
+        bad += not ok
+        print(f"| {r['level']} | {fig(r['margin'], '{}')} | {fig(r['overshoot'])} | {fig(r['apart'], '{:.0f}')} "
+              f"| {fig(r['low'])} | {fig(r['drop'])} | {r['buttons']} | {r['overlaps']} "
+              f"| {'ok' if ok else 'FAIL (' + str(len(r['faults'])) + ')'} |")
+    for n in levels:
+        for figure, (allowed, why) in ALLOWED.get(n, {}).items():
+            print(f"level {n}: {figure} allowed up to {allowed}: {why}")
+    for r in results:
+        if r["faults"] and args.verbose:
+            for f in r["faults"]:
+                print(f"level {r['level']}: {f}")
+    print(f"check_levels: {len(results) - bad} of {len(results)} levels within every limit")
+    sys.exit(0 if bad == 0 else 1)
 
 
 if __name__ == "__main__":

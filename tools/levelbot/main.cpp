@@ -10,12 +10,16 @@
 // and writes levels/scripts/RESULTS.md, a table of what it found.
 //
 //   levelbot [--levels A-B | --level N]... [--budget SECONDS] [--jobs J]
-//            [--out DIR] [--check] [--count-taps] [--assets DIR]
+//            [--out DIR] [--check] [--count-taps] [--assets DIR] [--pieces]
 //
 // --check only replays the recorded scripts and the untouched runs.
 // --count-taps only replays the recorded scripts and counts, tap by tap,
 // what each one lands on: the boxes of two pieces or more, or no box at all
 // (and whether a finger's reach then takes a piece); it writes nothing.
+// --pieces only prints each level's pieces, one JSON line per level:
+// {"level": N, "pieces": [{"image": ..., "tap": 0-4}, ...]} in creation
+// order (tap 0: never affected, 1-3: break kind, 4: bomb), for tools that
+// read scene dumps and need to know which pieces a tap can take.
 // --assets looks for files in DIR before assets/ (art being tried out).
 // Levels run in separate processes (the engine keeps one director per
 // process); --jobs J keeps J processes busy in all: J levels at a time, and
@@ -39,6 +43,7 @@
 #include "app/replay.h"
 #include "engine/base/file_utils.h"
 #include "engine/testing/headless.h"
+#include "levels/level_def.h"
 #include "tools/levelbot/pool.h"
 #include "tools/levelbot/search.h"
 #include "tools/levelbot/sim.h"
@@ -55,6 +60,7 @@ struct Options {
     fs::path out;
     bool check = false;
     bool countTaps = false;
+    bool pieces = false;
     std::string assets;
 };
 
@@ -116,6 +122,8 @@ bool parseArgs(int argc, char** argv, Options& o) {
             o.check = true;
         } else if (a == "--count-taps") {
             o.countTaps = true;
+        } else if (a == "--pieces") {
+            o.pieces = true;
         } else {
             std::fprintf(stderr, "levelbot: unknown option %s\n", a.c_str());
             return false;
@@ -389,11 +397,26 @@ void writeResults(const Options& o, const std::vector<LevelResult>& results, dou
     std::ofstream(file, std::ios::binary) << md.str();
 }
 
+int printPieces(const Options& o) {
+    for (int n : o.levels) {
+        const perch::levels::LevelDef* def = perch::levels::level_def(n);
+        std::printf("{\"level\": %d, \"pieces\": [", n);
+        if (def) {
+            for (size_t i = 0; i < def->pieces.size(); ++i)
+                std::printf("%s{\"image\": \"%s\", \"tap\": %d}", i ? ", " : "",
+                            def->pieces[i].image.c_str(), static_cast<int>(def->pieces[i].tap));
+        }
+        std::printf("]}\n");
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Options o;
     if (!parseArgs(argc, argv, o)) return 2;
+    if (o.pieces) return printPieces(o);
     std::string command = "levelbot";
     for (int i = 1; i < argc; ++i) command += std::string(" ") + argv[i];
 

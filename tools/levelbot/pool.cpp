@@ -127,23 +127,20 @@ TokenPool::TokenPool(int spare) {
     }
     fcntl(fds_[0], F_SETFD, FD_CLOEXEC);
     fcntl(fds_[1], F_SETFD, FD_CLOEXEC);
+    const std::string self = "/proc/self/fd/" + std::to_string(fds_[0]);
+    tryFd_ = open(self.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     for (int i = 0; i < spare; ++i) give();
 }
 
 TokenPool::~TokenPool() {
-    for (int fd : fds_)
+    for (int fd : {fds_[0], fds_[1], tryFd_})
         if (fd >= 0) close(fd);
 }
 
 bool TokenPool::tryTake() {
-    if (fds_[0] < 0) return false;
-    // A non-blocking read on a descriptor that blocking readers share.
-    const int flags = fcntl(fds_[0], F_GETFL);
-    fcntl(fds_[0], F_SETFL, flags | O_NONBLOCK);
+    if (tryFd_ < 0) return false;
     char token = 0;
-    const ssize_t n = read(fds_[0], &token, 1);
-    fcntl(fds_[0], F_SETFL, flags);
-    return n == 1;
+    return read(tryFd_, &token, 1) == 1;
 }
 
 void TokenPool::take() {

@@ -31,6 +31,11 @@ public:
 
 private:
     int fds_[2] = {-1, -1};
+    // The read end opened a second time, non-blocking for good: the status
+    // flags of a descriptor belong to its open file, which every process of
+    // the pool shares, so switching them for one read raced with the others
+    // and could leave a take-if-free waiting for ever.
+    int tryFd_ = -1;
 };
 
 // The pool levelbot's processes share; null until main sets it.

@@ -11,7 +11,7 @@ _MENU_PIECES = {
     "main_box.png": {"look": "crate"},
     "main_plus.png": {"look": "green", "shape": "plus", "t": 0.3},
     "main_round_ston.png": {"look": "stone", "shape": "circle"},
-    "main_tringle_ice_2.png": {"look": "ice", "shape": "triangle"},
+    "main_tringle_ice_2.png": {"look": "ice", "shape": "triangle", "flat": 0.3333},  # level 15's, larger
 }
 
 # shape files shared by the main menu and the levels; the rest are in piles/

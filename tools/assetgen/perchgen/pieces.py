@@ -146,11 +146,12 @@ def wood_crate(ctx, w, h, rng):
     _top_highlight(ctx, inner, w, h)
 
 
-def wood_parts(ctx, parts, w, h, rng, horizontal=True):
+def wood_parts(ctx, parts, w, h, rng, horizontal=True, seams=True):
     m = MATERIALS["wood"]
     lw = line_w(w, h) * 0.9
-    # wooden shapes are boards nailed together: their seams show
-    inner = outlined_parts(ctx, parts, m["fill"], m["outline"], lw, seams=True)
+    # wooden shapes are boards nailed together: their seams show, unless the
+    # piece is carved from one block
+    inner = outlined_parts(ctx, parts, m["fill"], m["outline"], lw, seams=seams)
     _grain(ctx, inner, w, h, m, rng, horizontal)
     _top_highlight(ctx, inner, w, h)
 
@@ -527,7 +528,7 @@ def _draw(ctx, w, h, desc, rng):
     elif look == "plank":
         wood_plank(ctx, w, h, rng, parts if shape != "box" else None)
     elif look == "wood":
-        wood_parts(ctx, parts, w, h, rng, horizontal=w >= h)
+        wood_parts(ctx, parts, w, h, rng, horizontal=w >= h, seams=params.get("seams", True))
     elif look in ("ice", "glass"):
         icy(ctx, parts, w, h, rng, look)
     elif look == "stone":

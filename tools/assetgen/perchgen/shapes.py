@@ -15,16 +15,21 @@ def box(w, h, **_):
 
 def beam_frames(w, h, t=0.2):
     """The two beams of a cross as (centre, angle, half length, half
-    thickness): one along each diagonal of the image, t * min(w, h) thick,
-    as long as fits, so each touches the image edges with two corners."""
+    thickness): t * min(w, h) thick, crossing at the image's middle, each
+    turned so that its four corners reach all four edges of the image (a
+    beam along the diagonal would reach only two of them)."""
     half_t = t * min(w, h) / 2
-    frames = []
-    for sign in (1, -1):  # the rising beam, then the falling one
-        ang = sign * math.atan2(h, w)
-        c, s = math.cos(ang), abs(math.sin(ang))
-        half_l = min((w / 2 - half_t * s) / c, (h / 2 - half_t * c) / s)
-        frames.append(((w / 2, h / 2), ang, half_l, half_t))
-    return frames
+
+    def excess(a):  # > 0 when a beam at angle a that spans the width is too tall
+        return (w / 2 - half_t * math.sin(a)) * math.tan(a) + half_t * math.cos(a) - h / 2
+
+    lo, hi = 0.0, math.pi / 2 - 1e-9
+    for _ in range(60):
+        mid = (lo + hi) / 2
+        lo, hi = (lo, mid) if excess(mid) > 0 else (mid, hi)
+    ang = (lo + hi) / 2
+    half_l = (w / 2 - half_t * math.sin(ang)) / math.cos(ang)
+    return [((w / 2, h / 2), sign * ang, half_l, half_t) for sign in (1, -1)]  # rising, then falling
 
 
 def cross(w, h, t=0.2, **_):
@@ -74,6 +79,41 @@ def slant(w, h, lean=0.2, **_):
     image width right of its bottom edge (a parallelogram)."""
     s = lean * w
     return [[(0, 0), (w - s, 0), (w, h), (s, h)]]
+
+
+def chair(w, h, post=0.0926, seat_lo=0.426, seat_hi=0.6026, stem_lo=0.2546, stem_hi=0.6713, apex=0.3506,
+          notch=0.0, **_):
+    """A wooden T between two posts, all one piece: posts the full height at
+    both sides (`post` of the width each), a seat between them from seat_lo
+    to seat_hi of the height, and under the seat a stem from stem_lo to
+    stem_hi of the width whose foot is a notch up to `apex` of the height,
+    pointed, or flat at the top over `notch` of the width (to sit on a
+    triangle whose apex is cut off). The posts and the seat are cut where
+    they meet, so every part shares whole edges with its neighbours and the
+    outline runs round the union only."""
+    px0, px1 = post * w, w - post * w
+    s0, s1 = seat_lo * h, seat_hi * h
+    t0, t1, mid = stem_lo * w, stem_hi * w, (stem_lo + stem_hi) / 2 * w
+    n0, n1 = mid - notch * w / 2, mid + notch * w / 2
+    a = apex * h
+    parts = []
+    for x0, x1 in ((0, px0), (px1, w)):
+        parts += [rect(x0, 0, x1, s0), rect(x0, s0, x1, s1), rect(x0, s1, x1, h)]
+    parts += [rect(px0, s0, t0, s1), rect(t0, s0, t1, s1), rect(t1, s0, px1, s1)]
+    parts += [[(t0, 0), (n0, a), (n0, s0), (t0, s0)], [(n1, a), (t1, 0), (t1, s0), (n1, s0)]]
+    if notch > 0:
+        parts.append(rect(n0, a, n1, s0))
+    return parts
+
+
+def cap(w, h, top=0.12, leg=0.16, **_):
+    """A cap that hangs over the top of a post: a block across the top
+    (`top` of the height) and a leg down each side (`leg` of the width), so
+    that the post stands in the slot between the legs and carries the cap on
+    its end."""
+    y = h * (1 - top)
+    lw = leg * w
+    return [rect(0, y, w, h), rect(0, 0, lw, y), rect(w - lw, 0, w, y)]
 
 
 def rects(w, h, rects=(), **_):
@@ -168,7 +208,7 @@ def circle_poly(w, h, n=32, **_):
 
 
 KINDS = {
-    "box": box, "cross": cross, "plus": plus, "tshape": tshape, "lshape": lshape, "slant": slant,
+    "box": box, "cross": cross, "chair": chair, "cap": cap, "plus": plus, "tshape": tshape, "lshape": lshape, "slant": slant,
     "triangle": triangle, "plank": plank, "chick": chick, "rects": rects, "polys": polys,
 }
 

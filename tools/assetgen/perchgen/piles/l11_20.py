@@ -3,7 +3,11 @@
 PIECES = {
     # level 11: the lowest rows of all the levels; each wooden piece's outline
     # sits in the part of its picture where it meets its neighbours, so the
-    # steps start on the ground and the beam at the bottom starts above it
+    # steps start on the ground and the beam at the bottom starts above it.
+    # These pictures cannot fill their images: the beam's table position is
+    # 20 points below the ground's top while its second copy stands mid-pile,
+    # and the two planks under the chick are too close to the block beside
+    # them for any plank wide enough to carry the chick
     "wood11_1.png": {"look": "wood", "shape": "rects", "rects": ((0.365, 0.0, 1.0, 1.0),)},
     "wood11_2.png": {"look": "wood", "shape": "rects", "rects": ((0.1667, 0.2966, 1.0, 1.0),)},
     "wood11_3.png": {"look": "wood", "shape": "rects",
@@ -11,10 +15,10 @@ PIECES = {
     "wood11_4.png": {"look": "wood", "shape": "rects",
                      "rects": ((0.2028, 0.1466, 0.8349, 0.6702), (0.8349, 0.1466, 1.0, 1.0))},
     "wood11_5.png": {"look": "wood", "shape": "rects", "rects": ((0.5397, 0.1111, 1.0, 1.0),)},
-    # level 12: the triangles' outlines leave the top of their pictures clear,
-    # so the upper pair can stand on the middle block
+    # level 12: flat-topped ice triangles either side of a column of ice
+    # blocks, a flat ice plate on top
     "ice_square12.png": {"look": "ice"},
-    "tringleice12_1.png": {"look": "ice", "shape": "triangle", "flat": 0.15, "band": (0.0, 0.9326)},
+    "tringleice12_1.png": {"look": "ice", "shape": "triangle", "flat": 0.15},
     "ice_cube12.png": {"look": "ice"},
     # level 13
     "ice_square13_1.png": {"look": "ice"},
@@ -23,30 +27,30 @@ PIECES = {
     "long_box13_2.png": {"look": "plank"},
     "square_ston13.png": {"look": "stone"},  # a post: narrow enough to stand beside the chick
     # level 14: the planks' outlines are in the parts of their pictures where
-    # they meet the balls and each other
+    # they meet the balls and each other. Filled pictures were tried: the
+    # plank and the boards of a layer are 39 points apart, so the top boards
+    # end 37 points or more under the chick, which fell off the pile
     "round_ston14.png": {"look": "stone", "shape": "circle"},
     "ice_ball14.png": {"look": "ice", "shape": "circle"},
     "whell14.png": {"look": "wheel", "shape": "circle"},
     "wood14_2.png": {"look": "plank", "shape": "plank", "c": 0.12, "band": (0.0, 0.614)},
     "wood14_1.png": {"look": "boards", "shape": "plank", "c": 0.1, "band": (0.185, 1.0)},
-    # level 15: a wooden T between two posts, its stem ending in a notch
-    # that fits the apex of the ice triangle: the lower two stand on their
-    # posts and the notch's feet, their inner posts hold the top triangle,
-    # and the top T sits in the notch on that triangle's apex
-    "t_shape15.png": {"look": "wood", "shape": "polys", "hull": True,
-                      "polys": (((0.1552, 0.4902), (0.9138, 0.4902), (0.9138, 0.6471), (0.1552, 0.6471)),
-                                ((0.069, 0.1118), (0.1552, 0.1118), (0.1552, 1.0), (0.069, 1.0)),
-                                ((0.306, 0.1118), (0.5, 0.4231), (0.5, 0.4902), (0.306, 0.4902)),
-                                ((0.5, 0.4231), (0.694, 0.1118), (0.694, 0.4902), (0.5, 0.4902)),
-                                ((0.9138, 0.1118), (1.0, 0.1118), (1.0, 1.0), (0.9138, 1.0)))},
-    "tringle_ice_15.png": {"look": "ice", "shape": "triangle"},  # the menu's triangle, made smaller
-    # level 16: the T's outline and the triangle's are in the parts of their
-    # pictures where they meet what is under and over them
+    # level 15: a wooden T between two posts, carved from one block (one
+    # outline, no seams). The lower two stand on their posts and feet with
+    # an ice triangle on each seat, filling it from post to post; the top
+    # triangle lies on the flat tops of those two, and the top T sits on it,
+    # its notch fitting the triangle's cut-off apex. The triangles are the
+    # menu's, smaller (their body is the menu triangle's outline)
+    "t_shape15.png": {"look": "wood", "shape": "chair", "seams": False, "post": 0.06,
+                      "seat_lo": 0.636, "seat_hi": 0.813, "stem_lo": 0.22, "stem_hi": 0.78,
+                      "apex": 0.2, "notch": 0.34},
+    "tringle_ice_15.png": {"look": "ice", "shape": "triangle", "flat": 0.3333},
+    # level 16
     "box16.png": {"look": "crate"},
     "long_box16.png": {"look": "plank"},
     "ston16.png": {"look": "stone", "shape": "plank", "c": 0.1},
-    "t_shape16.png": {"look": "wood", "shape": "tshape", "bar": 0.35, "stem": 0.2, "band": (0.0, 0.754)},
-    "triangle16.png": {"look": "red", "shape": "triangle", "flat": 0.45, "band": (0.113, 1.0)},
+    "t_shape16.png": {"look": "wood", "shape": "tshape", "bar": 0.35, "stem": 0.2},
+    "triangle16.png": {"look": "red", "shape": "triangle", "flat": 0.45},
     "square_ston16.png": {"look": "stone"},
     # level 17
     "square_ston17.png": {"look": "stone"},

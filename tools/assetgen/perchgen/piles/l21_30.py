@@ -44,10 +44,11 @@ PIECES = {
     "ice_cube27.png": {"look": "ice"},
     "tringle_ice27.png": {"look": "ice", "shape": "triangle", "flat": 0.5},
     "ice_square27.png": {"look": "ice"},
-    # level 28: crosses and a wheel in the middle, posts with caps under two boards
-    "wood28_1.png": {"look": "wood", "shape": "plank", "c": 0.15, "within": (0, 44 / 128, 1, 1)},
-    "wood28_2.png": {"look": "wood", "shape": "plank", "c": 0.2},
-    "wood28_3.png": {"look": "wood", "shape": "plank", "c": 0.15, "within": (0, 230 / 274, 1, 1)},
+    # level 28: crosses and a wheel in the middle; the posts stand on the
+    # ground with caps hung over their tops, and the caps carry two boards
+    "wood28_1.png": {"look": "wood", "shape": "plank", "c": 0.15},
+    "wood28_2.png": {"look": "wood", "shape": "plank", "c": 0.15},
+    "wood28_3.png": {"look": "wood", "shape": "cap", "top": 0.122, "leg": 0.155},
     "wood28_4.png": {"look": "wood", "shape": "plank", "c": 0.05},
     "cross28.png": {"look": "wood", "shape": "cross", "t": 0.5},
     "wheel28.png": {"look": "wood", "shape": "circle"},
@@ -56,8 +57,7 @@ PIECES = {
     # turned by 180 degrees (the polygon is fitted to this smaller picture)
     "box29.png": {"look": "crate"},
     "t_shape29_1.png": {"look": "wood", "shape": "tshape", "bar": 0.37, "stem": 0.25, "turn": 180},
-    "t_shape29_2.png": {"look": "wood", "shape": "tshape", "bar": 46 / 165, "stem": 0.3,
-                        "within": (0, 0, 1, 165 / 198)},
+    "t_shape29_2.png": {"look": "wood", "shape": "tshape", "bar": 0.2788, "stem": 0.3},
     "standing_longbox29.png": {"look": "plank"},
     "triangle_ston29_1.png": {"look": "stone", "shape": "triangle", "flat": 50 / 120},
     "triangle_ston29_2.png": {"look": "stone", "shape": "triangle", "flat": 50 / 120, "turn": 180},

@@ -1,0 +1,277 @@
+#!/usr/bin/python3
+"""Searches the image sizes of one level's pieces for a pile that stands as
+it is drawn: no overlaps, small start drops, no piece leaving the pile in the
+first seconds, touchable pictures that fill their images, bodies inside their
+sprites, nothing under the top buttons, and the untouched level still lost by
+time (the chick never reaches the ground).
+
+It changes only the sizes of images that this level alone uses (rows of
+assets/manifest.tsv), one step at a time, keeping a step when the level's
+score of faults (check_levels.py's figures, weighted) goes down. Each try
+draws the changed pictures and shape files into a copy of assets/ and runs the
+game headless, so the figures are those of the real bodies.
+
+    fit_sizes.py LEVEL [--rounds R] [--freeze IMAGE ...] [--write] [--work DIR]
+
+--write puts the sizes found into assets/manifest.tsv (then re-run assetgen).
+"""
+import argparse
+import concurrent.futures
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True
+sys.path.insert(0, HERE)
+
+import check_levels as cl  # noqa: E402
+from perchgen import build  # noqa: E402
+from perchgen.catalog import BODIES, PIECES  # noqa: E402
+
+ROOT = cl.ROOT
+ASSETS = os.path.join(ROOT, "assets")
+UNTOUCHED_FRAMES = (601, 1201, 1801, 2401)
+
+
+def level_users():
+    out = subprocess.run([os.path.join(cl.build_dir(), "levelbot"), "--pieces", "--levels", "1-50"],
+                         stdout=subprocess.PIPE, text=True, check=True).stdout
+    users, tables = {}, {}
+    for line in out.splitlines():
+        d = json.loads(line)
+        tables[d["level"]] = [(p["image"], p["tap"]) for p in d["pieces"]]
+        for p in d["pieces"]:
+            users.setdefault(p["image"], set()).add(d["level"])
+    return users, tables
+
+
+def shapes_default(image, key):
+    import inspect
+    from perchgen import shapes
+    fn = shapes.KINDS[PIECES[image].get("shape", "box")]
+    return inspect.signature(fn).parameters[key].default
+
+
+def shape_files_of(image):
+    return [f for f, bodies in BODIES.items() if any(img == image for _, img in bodies)]
+
+
+class Level:
+    def __init__(self, n, work, table, images):
+        self.n = n
+        self.work = work
+        self.table = table
+        self.images = images
+        self.manifest = build.load_manifest(os.path.join(ASSETS, "manifest.tsv"))
+        if os.path.exists(work):
+            shutil.rmtree(work)
+        shutil.copytree(ASSETS, work)
+        self.dirs = [work]
+        # the level's pictures and shape files as the catalog and manifest say
+        # now (assets/ may not have been regenerated yet)
+        for image in sorted({img for img, _ in table if img in PIECES}):
+            self.set_size(image, *self.size(image))
+
+    def size(self, image):
+        return self.manifest.size(image)
+
+    def set_size(self, image, w, h):
+        row = self.manifest.by_file[image]
+        row["width"], row["height"] = w, h
+        for name in [image] + shape_files_of(image):
+            path = os.path.join(self.work, name)
+            if os.path.exists(path):
+                os.unlink(path)
+            build._make(self.manifest, self.work, name)
+        cl._MARGINS.pop(image, None)
+
+    def dump(self, f):
+        return cl.run_game(os.path.join(cl.build_dir(), "perch"), self.n, f,
+                           os.path.join(self.work, f"_dump{f}.json"), self.work)
+
+    def figures(self, most_overlaps=None):
+        """The level's figures; None when it has more overlaps than
+        `most_overlaps` at its start (not worth playing on)."""
+        first = self.dump(1)
+        if most_overlaps is not None:
+            quick = cl.check(self.n, first, [], self.table, self.dirs)
+            if quick["overlaps"] > most_overlaps:
+                return None
+        frames = cl.LATER_FRAMES + UNTOUCHED_FRAMES
+        with concurrent.futures.ThreadPoolExecutor(len(frames)) as pool:
+            dumps = dict(zip(frames, pool.map(self.dump, frames)))
+        res = cl.check(self.n, first, [dumps[f] for f in cl.LATER_FRAMES], self.table, self.dirs)
+        # the untouched level: the chick stays off the ground
+        items = cl.items_of(first, self.table)
+        ground = next((it for it in items if it.label == "ground"), None)
+        top = max(y for p in ground.polys for _, y in p) if ground else 222.0
+        low = min(chick_bottom(dumps[f], self.table) for f in UNTOUCHED_FRAMES)
+        res["chick_clear"] = low - top
+        return res
+
+
+def chick_bottom(nodes, table):
+    for it in cl.items_of(nodes, table):
+        if it.label == "chick":
+            return min(y for p in it.polys for _, y in p)
+    return 1e9
+
+
+def score(res, sizes=(), start=None):
+    """Faults weigh most; within the limits, smaller drops and a tighter pile
+    still count a little, and so do pieces thinner than 10 px and sizes far
+    from where they started."""
+    s = 0.0
+    s += 200.0 * res["overlaps"] + 50.0 * res.get("overlap_depth", 0.0)
+    s += 1000.0 * (res["chick_clear"] < 4.0)
+    s += 50.0 * max(0.0, res["margin"][0] - cl.MARGIN_LIMIT)
+    s += 30.0 * max(0.0, res["overshoot"][0] - cl.OVERSHOOT_LIMIT)
+    s += 20.0 * max(0.0, res["apart"][0] - cl.APART_LIMIT)
+    s += 10.0 * max(0.0, res["low"][0] - cl.LOW_DROP_LIMIT)
+    s += 100.0 * res["buttons"]
+    s += 0.3 * res["low"][0] + 0.1 * res["drop"][0] + 0.1 * res["apart"][0]
+    for image, (w, h) in sizes:
+        s += 5.0 * max(0, 10 - min(w, h))
+        if start:
+            s += 0.02 * (abs(w - start[image][0]) + abs(h - start[image][1]))
+    return s
+
+
+def describe(res):
+    return (f"overlaps {res['overlaps']} margin {res['margin'][0]} overshoot {res['overshoot'][0]:.1f} "
+            f"apart {res['apart'][0]:.0f} low {res['low'][0]:.1f} drop {res['drop'][0]:.1f} "
+            f"buttons {res['buttons']} chick clear {res['chick_clear']:.0f}")
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("level", type=int)
+    ap.add_argument("--rounds", type=int, default=3)
+    ap.add_argument("--freeze", action="append", default=[])
+    ap.add_argument("--only", action="append", default=[], help="change only these images")
+    ap.add_argument("--steps", default="16,8,4,2,1")
+    ap.add_argument("--vary", action="append", default=[],
+                    help="IMAGE:KEY, a number of the image's outline to search too (steps of 0.01 per px step)")
+    ap.add_argument("--write", action="store_true")
+    ap.add_argument("--work", default=None)
+    ap.add_argument("--budget", type=float, default=1e9, help="seconds to search at most")
+    args = ap.parse_args()
+    users, tables = level_users()
+    n = args.level
+    table = tables[n]
+    images = sorted({img for img, _ in table if users[img] == {n} and img in PIECES})
+    images = [i for i in images if i not in args.freeze and (not args.only or i in args.only)]
+    # pictures whose body is another picture's outline (in units of its
+    # width) keep that picture's proportions
+    own = {img for bodies in BODIES.values() for _, img in bodies}
+    borrowed = {i for i in images if PIECES[i].get("shape", "box") not in ("box", "circle") and i not in own}
+    lv = Level(n, args.work or f"/tmp/fit_sizes/{n}", table, images)
+    start = {img: lv.size(img) for img in images}
+
+    def sized(res):
+        return score(res, [(img, lv.size(img)) for img in images], start)
+    best = lv.figures()
+    best_s = sized(best)
+    print(f"level {n} start: {best_s:.1f}  {describe(best)}", flush=True)
+    steps = [int(s) for s in args.steps.split(",")]
+
+    def moves_of(step):
+        """Changes of one image, then of two at once (one grows where the
+        other shrinks, or both the same way), as [(image, dw, dh), ...];
+        a change of an outline's number is (image, key, delta)."""
+        out = []
+        for v in args.vary:
+            image, key = v.split(":")
+            out += [[(image, key, 0.01 * step)], [(image, key, -0.01 * step)]]
+        for image in images:
+            if image in borrowed:
+                w, h = lv.size(image)
+                out += [[(image, step, round(step * h / w))], [(image, -step, -round(step * h / w))]]
+            elif PIECES[image].get("shape") == "circle":
+                out += [[(image, step, step)], [(image, -step, -step)]]
+            else:
+                out += [[(image, 0, step)], [(image, 0, -step)], [(image, step, 0)], [(image, -step, 0)],
+                        [(image, step, step)], [(image, -step, -step)]]
+        for i, a in enumerate(images):
+            for b in images[i + 1:]:
+                if "circle" in (PIECES[a].get("shape"), PIECES[b].get("shape")) or {a, b} & borrowed:
+                    continue
+                for sa, sb in ((1, -1), (-1, 1), (1, 1), (-1, -1)):
+                    out.append([(a, 0, sa * step), (b, 0, sb * step)])
+                    out.append([(a, sa * step, 0), (b, sb * step, 0)])
+        return out
+
+    import time
+    deadline = time.time() + args.budget
+    for rnd in range(args.rounds):
+        improved = False
+        for step in steps:
+            for move in moves_of(step):
+                if time.time() > deadline:
+                    break
+                if isinstance(move[0][1], str):  # an outline's number
+                    image, key, delta = move[0]
+                    before = PIECES[image].get(key, shapes_default(image, key))
+                    PIECES[image][key] = round(before + delta, 4)
+                    lv.set_size(image, *lv.size(image))
+                    res = lv.figures(most_overlaps=best["overlaps"])
+                    s = sized(res) if res else float("inf")
+                    if s < best_s - 0.05:
+                        best, best_s = res, s
+                        improved = True
+                        print(f"  {image} {key}={PIECES[image][key]}: {s:.1f}  {describe(res)}", flush=True)
+                    else:
+                        PIECES[image][key] = before
+                        lv.set_size(image, *lv.size(image))
+                    continue
+                old = {img: lv.size(img) for img, _, _ in move}
+                new = {img: (old[img][0] + dw, old[img][1] + dh) for img, dw, dh in move}
+                if any(w < 4 or h < 4 for w, h in new.values()):
+                    continue
+                for img, (w, h) in new.items():
+                    lv.set_size(img, w, h)
+                res = lv.figures(most_overlaps=best["overlaps"])
+                s = sized(res) if res else float("inf")
+                if s < best_s - 0.05:
+                    best, best_s = res, s
+                    improved = True
+                    what = ", ".join(f"{img} {w}x{h}" for img, (w, h) in new.items())
+                    print(f"  {what}: {s:.1f}  {describe(res)}", flush=True)
+                else:
+                    for img, (w, h) in old.items():
+                        lv.set_size(img, w, h)
+        if not improved:
+            break
+    print(f"level {n} end: {best_s:.1f}  {describe(best)}")
+    for f in best["faults"]:
+        print(f"  {f}")
+    sizes = {img: lv.size(img) for img in images}
+    print("sizes: " + json.dumps(sizes))
+    for v in args.vary:
+        image, key = v.split(":")
+        print(f"outline: {image} {key}={PIECES[image].get(key)}")
+    if args.write:
+        write_sizes(sizes)
+
+
+def write_sizes(sizes):
+    import fcntl
+    path = os.path.join(ASSETS, "manifest.tsv")
+    lock = open(os.path.join(tempfile.gettempdir(), "perch_manifest.lock"), "w")
+    fcntl.flock(lock, fcntl.LOCK_EX)  # several levels may be fitted at once
+    lines = open(path, encoding="utf-8").read().split("\n")
+    for i, line in enumerate(lines):
+        cols = line.split("\t")
+        if len(cols) == 5 and cols[0] in sizes:
+            cols[2], cols[3] = str(sizes[cols[0]][0]), str(sizes[cols[0]][1])
+            lines[i] = "\t".join(cols)
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write("\n".join(lines))
+
+
+if __name__ == "__main__":
+    main()
