@@ -1,7 +1,7 @@
 """The application icon: the chick perched on a crate, on a sky tile."""
 import cairo
 
-from .build import maker
+from .registry import maker
 from .chick import draw_chick
 from .common import Rng, fill_vertical, hexc, rrect_path, save_png, set_c, surface
 from .pieces import wood_crate

@@ -4,7 +4,7 @@ cut it to a circle or a rounded square: everything that matters stays inside
 the middle 80 %, the zone a maskable icon keeps."""
 import cairo
 
-from .build import maker
+from .registry import maker
 from .chick import draw_chick
 from .common import Rng, fill_vertical, hexc, save_png, set_c, surface
 from .pieces import wood_crate
