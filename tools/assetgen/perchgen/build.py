@@ -3,7 +3,7 @@ import multiprocessing
 
 from .registry import maker_of
 # the modules that make files: importing them registers their makers
-from . import bodies, chick, effects, icon, menu, pieces, scenery, sound, ui, web_icon  # noqa: F401
+from . import bodies, chick, effects, icon, menu, pieces, scenery, sound, ui  # noqa: F401
 
 
 def make(manifest, out_dir, name):
