@@ -31,6 +31,7 @@ sys.path.insert(0, HERE)
 import check_levels as cl  # noqa: E402
 from perchgen import build  # noqa: E402
 from perchgen.catalog import BODIES, PIECES  # noqa: E402
+from perchgen.common import Manifest  # noqa: E402
 
 ROOT = cl.ROOT
 ASSETS = os.path.join(ROOT, "assets")
@@ -66,7 +67,7 @@ class Level:
         self.work = work
         self.table = table
         self.images = images
-        self.manifest = build.load_manifest(os.path.join(ASSETS, "manifest.tsv"))
+        self.manifest = Manifest(os.path.join(ASSETS, "manifest.tsv"))
         if os.path.exists(work):
             shutil.rmtree(work)
         shutil.copytree(ASSETS, work)
@@ -86,7 +87,7 @@ class Level:
             path = os.path.join(self.work, name)
             if os.path.exists(path):
                 os.unlink(path)
-            build._make(self.manifest, self.work, name)
+            build.make(self.manifest, self.work, name)
         cl._MARGINS.pop(image, None)
 
     def dump(self, f):

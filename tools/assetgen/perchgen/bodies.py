@@ -6,6 +6,7 @@ import os
 
 from . import shapes
 from .catalog import BODIES, shape_of
+from .registry import maker
 
 
 def body_polygons(image, w, h):
@@ -19,6 +20,7 @@ def body_polygons(image, w, h):
     return out
 
 
+@maker(*BODIES)
 def write_bodies(manifest, out_dir, name):
     bodies = []
     for body, image in BODIES[name]:

@@ -4,7 +4,7 @@ import math
 import cairo
 
 from . import shapes
-from .build import maker
+from .registry import maker
 from .catalog import CHICK_SHAPE
 from .common import ellipse_path, fill_stroke, hexc, save_png, set_c, shade, soft_highlight, surface, yup
 

@@ -3,7 +3,7 @@ import math
 
 import cairo
 
-from .build import image_maker, maker
+from .registry import image_maker, maker
 from .common import Rng, fill_stroke, hexc, set_c, soft_highlight
 
 CHIPS = {

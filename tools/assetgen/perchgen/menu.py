@@ -3,7 +3,7 @@ import math
 
 import cairo
 
-from .build import image_maker, maker
+from .registry import image_maker, maker
 from .common import (Rng, cartoon_text, ellipse_path, fill_stroke, fill_vertical, fit_font, hexc,
                      rrect_path, save_png, set_c, soft_highlight, stroke_fill, surface)
 from .scenery import grass_blades

@@ -1,11 +1,14 @@
 """Level pieces: wood, ice, glass, stone, painted shapes and bomb boxes."""
 import math
+import zlib
 
 import cairo
 
 from . import shapes
+from .catalog import PIECES
 from .common import (Rng, clip_parts, fill_stroke, hexc, inset_convex, mix, outlined_parts,
-                     poly_path, set_c, shade, soft_highlight, surface, yup)
+                     poly_path, set_c, shade, soft_highlight, yup)
+from .registry import image_maker
 
 MATERIALS = {
     "wood": {"fill": hexc("#C98A4B"), "outline": hexc("#5E3617"), "dark": hexc("#A86A33"),
@@ -494,12 +497,12 @@ def draw_circle_piece(ctx, w, h, rng, mat):
         icy(ctx, parts, w, h, rng, mat)
 
 
-def draw_piece(w, h, desc, seed):
-    """desc: {"look": ..., "shape": ..., shape params}. Returns the surface."""
-    s, ctx = surface(w, h)
+@image_maker(*PIECES)
+def piece(ctx, w, h, name):
+    """The piece's look and outline from the catalog; its randomness seeded
+    by its name."""
     yup(ctx, h)
-    _draw(ctx, w, h, desc, Rng(seed))
-    return s
+    _draw(ctx, w, h, PIECES[name], Rng(zlib.crc32(name.encode("utf-8"))))
 
 
 def _draw(ctx, w, h, desc, rng):

@@ -4,7 +4,7 @@ import math
 
 import cairo
 
-from .build import image_maker, maker
+from .registry import image_maker, maker
 from .common import (rrect_path as rrect, Rng, ellipse_path, fill_stroke, fill_vertical, hexc,
                      save_png, set_c, shade, soft_highlight, surface)
 

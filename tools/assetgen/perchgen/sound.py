@@ -6,7 +6,7 @@ import subprocess
 import tempfile
 import wave
 
-from .build import maker
+from .registry import maker
 from .common import Rng
 
 RATE = 44100

@@ -3,7 +3,7 @@ import math
 
 import cairo
 
-from .build import image_maker, maker
+from .registry import image_maker, maker
 from .common import (cartoon_text, fill_stroke, fill_vertical, fit_font, hexc, rrect_path, save_png,
                      set_c, shade, soft_highlight, stroke_fill, surface, text_path)
 from .scenery import star_path
