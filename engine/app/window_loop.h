@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/director.h"
 #include "engine/platform/platform.h"
@@ -38,6 +39,12 @@ void runWindowLoop(Director& d, Host& host, platform::EventHandlers handlers, lo
     constexpr double kMaxCatchUp = 0.25;
     // How long one wait for events lasts in the background.
     constexpr double kBackgroundWait = 0.1;
+    // A display's frames come at its own steady rate, each a little early or
+    // late by the clock (a browser's clock is coarse, too). A pass that lasted
+    // within this much of a whole number of steps counts as exactly that many,
+    // so that a 60 Hz display steps once every frame, not now none and now
+    // two (a judder the eye sees).
+    constexpr double kSnap = 0.002;
 
     bool redraw = false;
     handlers.exposed = [&redraw] { redraw = true; };
@@ -46,7 +53,14 @@ void runWindowLoop(Director& d, Host& host, platform::EventHandlers handlers, lo
     long done = 0;
     while (host.pollEvents(handlers)) {
         const double now = host.nowSeconds();
-        acc += std::min(now - last, kMaxCatchUp);
+        double elapsed = std::min(now - last, kMaxCatchUp);
+        for (int n = 1; n <= 4; ++n) {
+            if (std::abs(elapsed - n * static_cast<double>(kFrameSeconds)) < kSnap) {
+                elapsed = n * static_cast<double>(kFrameSeconds);
+                break;
+            }
+        }
+        acc += elapsed;
         last = now;
         if (!d.isAnimating()) {
             // In the background nothing runs. The window keeps its last

@@ -153,6 +153,19 @@ INSTANTIATE_TEST_SUITE_P(
         ClockCase{"PresentBlocksForVsync", [](double s) { return s; }, 0.025}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A display's frames, as a coarse clock sees them: now a little early, now a
+// little late. Each still steps the game once, so it moves on every frame.
+TEST(WindowLoop, FramesALittleEarlyOrLateStepOnceEach) {
+    Loop loop;
+    loop.host.sleepLasts = [](double) { return 0.0; };  // the display paces the loop
+    const double lengths[] = {0.0166, 0.0167, 0.0165, 0.0168};
+    loop.host.onPass = [&](int n, const platform::EventHandlers&) { loop.host.t += lengths[n % 4]; };
+    loop.run(120);
+    ASSERT_GE(loop.host.passes.size(), 121u);
+    for (size_t i = 0; i + 1 < loop.host.passes.size(); ++i)
+        ASSERT_EQ(loop.stepsOf(i), 1u) << "pass " << i;
+}
+
 TEST(WindowLoop, AStallCatchesUpAQuarterSecondInOnePresent) {
     Loop loop;
     loop.host.onPass = [&](int n, const platform::EventHandlers&) {
