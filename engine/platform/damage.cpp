@@ -23,12 +23,9 @@ void DamageRegion::addAll() {
     if (bounds_.empty()) rects_.clear();
 }
 
-void DamageRegion::add(PixelRect r) {
-    if (whole_) return;
-    r = r.clipped(bounds_);
-    if (r.empty()) return;
-    // A new rectangle swallows every one it overlaps, and what it then
-    // overlaps in turn, so the list stays disjoint.
+// Puts r into the list, where it swallows every rectangle it overlaps and
+// what it then overlaps in turn, so the list stays disjoint.
+void DamageRegion::insert(PixelRect r) {
     for (bool merged = true; merged;) {
         merged = false;
         for (size_t k = 0; k < rects_.size(); ++k) {
@@ -40,10 +37,32 @@ void DamageRegion::add(PixelRect r) {
         }
     }
     rects_.push_back(r);
-    if (rects_.size() > maxRects_) {
-        PixelRect all;
-        for (const PixelRect& k : rects_) all = all.united(k);
-        rects_.assign(1, all);
+}
+
+void DamageRegion::add(PixelRect r) {
+    if (whole_) return;
+    r = r.clipped(bounds_);
+    if (r.empty()) return;
+    insert(r);
+    // Too many: the two whose rectangle around both adds the least area
+    // become that rectangle (scattered debris stays a few small areas).
+    while (rects_.size() > maxRects_) {
+        size_t a = 0, b = 1;
+        long long best = -1;
+        for (size_t i = 0; i < rects_.size(); ++i)
+            for (size_t j = i + 1; j < rects_.size(); ++j) {
+                const long long grown =
+                    rects_[i].united(rects_[j]).area() - rects_[i].area() - rects_[j].area();
+                if (best < 0 || grown < best) {
+                    best = grown;
+                    a = i;
+                    b = j;
+                }
+            }
+        const PixelRect both = rects_[a].united(rects_[b]);
+        rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(b));
+        rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(a));
+        insert(both);
     }
     long long covered = 0;
     for (const PixelRect& k : rects_) covered += k.area();

@@ -26,13 +26,14 @@ struct PixelRect {
 };
 
 // A few rectangles that together cover every rectangle added to them, inside
-// `bounds`. Overlapping ones are merged; past `maxRects` they become the one
-// rectangle around them all, and once they cover most of the bounds, the
-// whole of it (a few large areas draw faster than many small ones, and the
-// whole fastest of all when little would be left out).
+// `bounds`. Overlapping ones are merged; past `maxRects` the two nearest
+// (whose rectangle around both adds the least area) are merged, and once
+// they cover most of the bounds they become the whole of it (a few areas
+// draw faster than many small ones, and the whole fastest of all when
+// little would be left out).
 class DamageRegion {
 public:
-    explicit DamageRegion(PixelRect bounds, size_t maxRects = 6);
+    explicit DamageRegion(PixelRect bounds, size_t maxRects = 8);
 
     void add(PixelRect r);
     void addAll();
@@ -41,6 +42,8 @@ public:
     const std::vector<PixelRect>& rects() const { return rects_; }
 
 private:
+    void insert(PixelRect r);
+
     PixelRect bounds_;
     size_t maxRects_;
     bool whole_ = false;

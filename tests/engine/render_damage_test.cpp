@@ -54,11 +54,16 @@ TEST(Damage, RegionStaysInsideItsBoundsAndIgnoresEmptyRectangles) {
     EXPECT_EQ(region.rects()[0], (PixelRect{0, 990, 20, 1000}));
 }
 
-TEST(Damage, TooManyRectanglesBecomeOneAndMostOfThePictureTheWhole) {
+TEST(Damage, TooManyRectanglesMergeTheNearestAndMostOfThePictureBecomesTheWhole) {
     DamageRegion few(kPicture, 3);
-    for (int i = 0; i < 4; ++i) few.add({i * 100, 0, i * 100 + 10, 10});
-    ASSERT_EQ(few.rects().size(), 1u);
-    EXPECT_EQ(few.rects()[0], (PixelRect{0, 0, 310, 10}));
+    few.add({0, 0, 10, 10});
+    few.add({500, 500, 510, 510});
+    few.add({900, 0, 910, 10});
+    few.add({20, 0, 30, 10});  // beside the first: those two merge, the far ones stay
+    ASSERT_EQ(few.rects().size(), 3u);
+    EXPECT_EQ(few.rects()[2], (PixelRect{0, 0, 30, 10}));
+    EXPECT_EQ(few.rects()[0], (PixelRect{500, 500, 510, 510}));
+    EXPECT_EQ(few.rects()[1], (PixelRect{900, 0, 910, 10}));
 
     DamageRegion most(kPicture);
     most.add({0, 0, 1000, 500});
