@@ -5,6 +5,7 @@
 
 #include <rapidjson/error/en.h>
 
+#include "app/rules.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/director.h"
@@ -87,8 +88,10 @@ void MyBodyParser::clearCache() {
 
 void MyBodyParser::refreshScreen() {
     visible_size_ = eng::Director::getInstance()->getVisibleSize();
-    scale_x_ = visible_size_.width / 768.f;
-    scale_y_ = visible_size_.height / 1024.f;
+    const perch::rules::DesignScale scale =
+        perch::rules::designScale(visible_size_.width, visible_size_.height);
+    scale_x_ = scale.x;
+    scale_y_ = scale.y;
 }
 
 bool MyBodyParser::polygonsFor(const eng::Node* node, const std::string& name,

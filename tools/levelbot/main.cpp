@@ -161,7 +161,7 @@ int tapCount(const std::string& text) {
 // tuned after recording can change the score a kept script reaches.
 std::string withPromise(const std::string& text, int score) {
     const std::string promise = "# expect: won score=" + std::to_string(score) +
-                                " stars=" + std::to_string(perch::starsForScore(score));
+                                " stars=" + std::to_string(perch::rules::starsForScore(score));
     std::istringstream in(text);
     std::string out;
     bool found = false;
@@ -354,7 +354,7 @@ std::string tapCountRow(const LevelResult& r) {
 
 std::string row(const LevelResult& r) {
     char line[512];
-    const int stars = r.won ? perch::starsForScore(r.score) : 0;
+    const int stars = r.won ? perch::rules::starsForScore(r.score) : 0;
     std::snprintf(line, sizeof line, "| %d | %s | %s | %d | %d | %d | %.1f | %d | %s%s%s |",
                   r.level, r.untouchedOk ? "yes" : "NO", r.won ? "yes" : "NO", r.score, stars,
                   r.taps, r.seconds, r.evaluations, r.untouched.c_str(),
