@@ -50,10 +50,6 @@ ReplayOutcome fromLayer(PlayLayer::Outcome o) {
     return ReplayOutcome::Playing;
 }
 
-// Taps are due at the frame that starts at their time; the small margin
-// keeps float sums of 1/60 from slipping a frame.
-constexpr float kDueMargin = 1e-4f;
-
 }  // namespace
 
 bool parseTapScript(const std::string& text, const std::string& source,
@@ -170,7 +166,7 @@ void ReplayRunner::report() {
 void ReplayRunner::queueDue() {
     if (!layer_) return;
     eng::Director* director = eng::Director::getInstance();
-    while (next_ < taps_.size() && taps_[next_].time <= time_ + kDueMargin) {
+    while (next_ < taps_.size() && taps_[next_].time <= time_ + kTapDueMargin) {
         const ScriptTap& tap = taps_[next_++];
         const PlayLayer::State& state = layer_->state();
         director->queueTap({tap.point.x * state.designScaleX, tap.point.y * state.designScaleY});

@@ -26,6 +26,10 @@ class PlayLayer;
 
 namespace perch {
 
+// Taps are due at the frame that starts at their time; this margin keeps
+// float sums of 1/60 s from slipping a frame.
+inline constexpr float kTapDueMargin = 1e-4f;
+
 struct ScriptTap {
     float time = 0.f;
     eng::Vec2 point;  // design units

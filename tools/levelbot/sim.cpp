@@ -19,11 +19,10 @@ using perch::levels::LevelDef;
 using perch::levels::Tap;
 
 constexpr float kFrame = 1.f / kFps;
-// Below this speed (points per second) a body counts as still.
-constexpr float kStillSpeed = 2.f;
-constexpr float kStillSpin = 3.f;  // degrees per second
-// Grid of candidate points per box side when a tap point is looked for.
-constexpr int kGrid = 9;
+// The completion check comes this many countdown ticks after the landing;
+// one of them may fall in the check's own frame, after it.
+constexpr int kTicksToCheck =
+    static_cast<int>(perch::rules::kCompletionDelay / perch::rules::kCountdownTick);
 
 // A value as a script holds it: rounded to two decimals, as "%.2f" writes it
 // and the game reads it back.
@@ -106,11 +105,11 @@ public:
         const eng::Vec2 centre{region.getMidX(), region.getMidY()};
         bool found = false;
         float bestDist = 0.f;
-        for (int iy = 0; iy < kGrid; ++iy) {
-            for (int ix = 0; ix < kGrid; ++ix) {
+        for (int iy = 0; iy < kTapGrid; ++iy) {
+            for (int ix = 0; ix < kTapGrid; ++ix) {
                 // Inner points only: the very edges are where boxes touch.
-                const float fx = (static_cast<float>(ix) + 0.5f) / kGrid;
-                const float fy = (static_cast<float>(iy) + 0.5f) / kGrid;
+                const float fx = (static_cast<float>(ix) + 0.5f) / kTapGrid;
+                const float fy = (static_cast<float>(iy) + 0.5f) / kTapGrid;
                 eng::Vec2 p{region.getMinX() + fx * region.size.width,
                             region.getMinY() + fy * region.size.height};
                 if (p.x < 1.f || p.y < 1.f || p.x > layer_.visible_size.width - 1.f ||
@@ -290,9 +289,8 @@ RunReport run(int level, const RunSpec& runSpec) {
         report.chickRotation = game.chick_sprite->getRotation();
         report.piecesGone = table.offScreenCount();
         report.chickMinY = std::min(report.chickMinY, y);
-        // The chick settles a little on its pile at the start; drift counts from then.
-        if (frame == kFps / 2) settledAt = game.chick_sprite->getPosition();
-        if (frame > kFps / 2)
+        if (frame == kDriftFromFrame) settledAt = game.chick_sprite->getPosition();
+        if (frame > kDriftFromFrame)
             report.chickMaxDrift =
                 std::max(report.chickMaxDrift, (game.chick_sprite->getPosition() - settledAt).length());
         if (report.contactFrame < 0 && game.contact_done != 0) {
@@ -311,8 +309,8 @@ RunReport run(int level, const RunSpec& runSpec) {
         }
 
         if (runSpec.scoreToBeat >= 0) {
-            // The check comes ten countdown ticks after the landing.
-            const int reachable = (report.contactFrame >= 0 ? contactTimeLeft : game.time_left) - 9;
+            const int reachable = (report.contactFrame >= 0 ? contactTimeLeft : game.time_left) -
+                                  (kTicksToCheck - 1);
             if (reachable <= runSpec.scoreToBeat) {
                 report.ending = Ending::Pruned;
                 return report;
