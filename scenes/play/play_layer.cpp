@@ -100,9 +100,9 @@ bool PlayLayer::init() {
     addStarHolders();
     // Nodes of equal drawing order draw in the order they were added.
     const bool under_bar = frame().pile == Pile::UnderTheBar;
-    if (under_bar) perch::levels::build_level(state_.def, *this);
+    if (under_bar) perch::levels::build_level(*state_.def, *this);
     addBar();
-    if (!under_bar) perch::levels::build_level(state_.def, *this);
+    if (!under_bar) perch::levels::build_level(*state_.def, *this);
     startTimers();
     return true;
 }
@@ -288,7 +288,7 @@ bool PlayLayer::onTouchBegan(eng::Touch* touch, eng::Event*) {
     // Only the rules of the level that was built here, while it is `lvl`.
     if (state_.level == lvl)
         perch::levels::apply_touch_rules(
-            state_.def, *this, on_button ? perch::levels::Reach::BoxesOnly : perch::levels::Reach::Finger);
+            *state_.def, *this, on_button ? perch::levels::Reach::BoxesOnly : perch::levels::Reach::Finger);
     return true;
 }
 
