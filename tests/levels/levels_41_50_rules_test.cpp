@@ -34,7 +34,7 @@ struct Break {
 class LateTapRemoval : public ::testing::TestWithParam<Break> {};
 
 // Glass, ice and triangles break with kind 2, crosses and pluses with 3,
-// wood with 1; in this scene class every kind sounds the same, logging
+// wood with 1; on these levels every kind sounds the same, logging
 // nothing. A second tap on the same spot does not find it again: it takes
 // one more piece only when another lies within a finger's reach.
 TEST_P(LateTapRemoval, BreaksWithItsKindOnce) {

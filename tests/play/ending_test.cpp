@@ -373,7 +373,7 @@ TEST(Completion, UnlockOnlyWhenTheFrontierIsWon) {
     }
 }
 
-TEST(Completion, Level2BestScoreIsOnDiskRightAfterTheWin) {
+TEST(Completion, ABestScoreBelowTheFrontierIsOnDiskRightAfterTheWin) {
     eng::testing::TempDir dir;
     ASSERT_FALSE(dir.path().empty());
     const std::string file = dir.file("progress.json");

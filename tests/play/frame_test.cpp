@@ -1,4 +1,4 @@
-// The gameplay frame: what init builds around a level, for both classes.
+// The gameplay frame: what init builds around a level, from the level's frame.
 #include <cmath>
 
 #include "play_test_support.h"
@@ -200,7 +200,7 @@ TEST(Frame, OnlyTheGroundAndTheChickAskForContacts) {
     }
 }
 
-TEST(Frame, PiecesComeBeforeTheBarInLevel1AndAfterItInLevel2) {
+TEST(Frame, PiecesDrawUnderTheBarOnTheDayLevelsAndOverItLater) {
     for (int level : {6, 26}) {
         SCOPED_TRACE(level);
         PlayEnv play;

@@ -62,7 +62,8 @@ TEST(TouchRules, OverlappingPiecesGoInTestOrderWithTwoBursts) {
         int level;
         std::vector<std::string> logs;  // break logs in order
     };
-    // Level1 logs the ice first (piece 2 is tested first); Level2 logs nothing.
+    // The day levels log the ice first (piece 2 is tested first); the later
+    // levels log nothing.
     for (const Case& c : {Case{3, {"ice", "wood"}}, Case{33, {}}}) {
         SCOPED_TRACE(c.level);
         PlayEnv play;
