@@ -8,17 +8,10 @@
 namespace perch::rules {
 
 // Positions are given in a portrait space of this size (design units); a
-// screen's design scale is its visible size over it.
+// screen's design scale (designScaleX, designScaleY) is its visible size
+// over it.
 inline constexpr float kDesignWidth = 768.f;
 inline constexpr float kDesignHeight = 1024.f;
-
-struct DesignScale {
-    float x = 1.f;
-    float y = 1.f;
-};
-constexpr DesignScale designScale(float visibleWidth, float visibleHeight) {
-    return {visibleWidth / kDesignWidth, visibleHeight / kDesignHeight};
-}
 
 inline constexpr int kLevelCount = 50;
 // Levels are numbered 1 to kLevelCount.

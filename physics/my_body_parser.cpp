@@ -88,10 +88,8 @@ void MyBodyParser::clearCache() {
 
 void MyBodyParser::refreshScreen() {
     visible_size_ = eng::Director::getInstance()->getVisibleSize();
-    const perch::rules::DesignScale scale =
-        perch::rules::designScale(visible_size_.width, visible_size_.height);
-    scale_x_ = scale.x;
-    scale_y_ = scale.y;
+    scale_x_ = visible_size_.width / perch::rules::kDesignWidth;
+    scale_y_ = visible_size_.height / perch::rules::kDesignHeight;
 }
 
 bool MyBodyParser::polygonsFor(const eng::Node* node, const std::string& name,

@@ -19,8 +19,8 @@ bool LoadingScreen::init() {
     if (!eng::Layer::init()) return false;
     eng::log("loading the levels' art");
     const eng::Size size = eng::Director::getInstance()->getVisibleSize();
-    const perch::rules::DesignScale scale = perch::rules::designScale(size.width, size.height);
-    const float sx = scale.x, sy = scale.y;
+    const float sx = size.width / perch::rules::kDesignWidth;
+    const float sy = size.height / perch::rules::kDesignHeight;
     auto place = [&](const char* image, float x, float y) {
         auto sprite = eng::Sprite::create(image);
         sprite->setPosition(x * sx, y * sy);

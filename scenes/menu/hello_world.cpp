@@ -39,10 +39,8 @@ bool HelloWorld::init() {
     eng::ads::banner(1);
 
     visible_size = eng::Director::getInstance()->getVisibleSize();
-    const perch::rules::DesignScale scale =
-        perch::rules::designScale(visible_size.width, visible_size.height);
-    designScaleX = scale.x;
-    designScaleY = scale.y;
+    designScaleX = visible_size.width / perch::rules::kDesignWidth;
+    designScaleY = visible_size.height / perch::rules::kDesignHeight;
     const float sx = designScaleX;
     const float sy = designScaleY;
 

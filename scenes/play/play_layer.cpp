@@ -109,10 +109,8 @@ bool PlayLayer::init() {
 
 void PlayLayer::setupScaleAndListeners() {
     state_.visible_size = eng::Director::getInstance()->getVisibleSize();
-    const rules::DesignScale scale =
-        rules::designScale(state_.visible_size.width, state_.visible_size.height);
-    state_.designScaleX = scale.x;
-    state_.designScaleY = scale.y;
+    state_.designScaleX = state_.visible_size.width / rules::kDesignWidth;
+    state_.designScaleY = state_.visible_size.height / rules::kDesignHeight;
 
     auto contact = eng::EventListenerPhysicsContact::create();
     contact->onContactBegin = [this](eng::PhysicsContact& c) { return onContactBegan(c); };
@@ -476,21 +474,7 @@ void PlayLayer::level_complete(float) {
     static constexpr float star_x[3] = {270.f, 390.f, 510.f};
     for (int i = 0; i < 3; ++i) star_holder[i]->setPosition(star_x[i] * sx, 517.f * sy);
 
-    const int stars = rules::starsForScore(state_.time_left);
-    auto pulse = [sx, sy] {
-        return eng::Sequence::create(eng::actions(eng::ScaleTo::create(0.3f, 1.3f * sx, 1.3f * sy),
-                                                  eng::ScaleTo::create(0.3f, sx, sy)));
-    };
-    // The stars light up at once; only their pulses are staggered.
-    for (int i = 0; i < stars; ++i) {
-        if (i == 0) {
-            star_holder[i]->runAction(pulse());
-        } else {
-            star_holder[i]->runAction(eng::Sequence::create(
-                eng::actions(eng::DelayTime::create(0.7f * static_cast<float>(i)), pulse())));
-        }
-    }
-    for (int i = 0; i < stars; ++i) star_holder[i]->setTexture("star.png");
+    showStars(rules::starsForScore(state_.time_left));
 
     pause();
     star_save();
@@ -508,6 +492,24 @@ void PlayLayer::level_complete(float) {
     store->flush();
     // Another running copy may have saved more meanwhile; the flush kept it.
     perch::catchUpWithStore(*store);
+}
+
+void PlayLayer::showStars(int stars) {
+    const float sx = state_.designScaleX, sy = state_.designScaleY;
+    auto pulse = [sx, sy] {
+        return eng::Sequence::create(eng::actions(eng::ScaleTo::create(0.3f, 1.3f * sx, 1.3f * sy),
+                                                  eng::ScaleTo::create(0.3f, sx, sy)));
+    };
+    // The stars light up at once; only their pulses are staggered.
+    for (int i = 0; i < stars; ++i) {
+        if (i == 0) {
+            star_holder[i]->runAction(pulse());
+        } else {
+            star_holder[i]->runAction(eng::Sequence::create(
+                eng::actions(eng::DelayTime::create(0.7f * static_cast<float>(i)), pulse())));
+        }
+    }
+    for (int i = 0; i < stars; ++i) star_holder[i]->setTexture("star.png");
 }
 
 void PlayLayer::star_save() {

@@ -113,6 +113,8 @@ private:
     void holdChickInView();
     // Runs the slow pulse of the sun and the moon forever.
     void runSlowPulse(eng::Node* node);
+    // The won stars of the result panel, one to three, each with its pulse.
+    void showStars(int stars);
 
     State state_;
     eng::Sprite* bg_sprite = nullptr;

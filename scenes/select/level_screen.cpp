@@ -59,10 +59,8 @@ bool Level_screen::init() {
     eng::ads::fullScreen();
 
     visible_size = eng::Director::getInstance()->getVisibleSize();
-    const perch::rules::DesignScale scale =
-        perch::rules::designScale(visible_size.width, visible_size.height);
-    designScaleX = scale.x;
-    designScaleY = scale.y;
+    designScaleX = visible_size.width / perch::rules::kDesignWidth;
+    designScaleY = visible_size.height / perch::rules::kDesignHeight;
 
     auto listener = eng::EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return onTouchBegan(t, e); };
