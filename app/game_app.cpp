@@ -14,6 +14,8 @@
 
 namespace {
 
+using perch::rules::kLevelCount;
+
 // The very first launch writes every progress key once. A key that is already
 // there (a store that lost only its first-run flag) keeps its value, and no
 // key is written lower than its starting value, so no save is ever lowered.

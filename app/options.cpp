@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/replay.h"
+#include "app/rules.h"
 #include "engine/app/application.h"
 #include "engine/director.h"
 #include "engine/scene/layer.h"
@@ -34,11 +35,12 @@ bool parseInt(const std::string& text, int& out) {
 
 std::vector<eng::ExtraOption> gameOptions() {
     std::vector<eng::ExtraOption> options;
-    options.push_back({"--level", "N", "open level N (1..50) directly",
-                       [](const std::string& value, std::string& error) {
+    const std::string last = std::to_string(rules::kLevelCount);
+    options.push_back({"--level", "N", "open level N (1.." + last + ") directly",
+                       [last](const std::string& value, std::string& error) {
                            int n = 0;
-                           if (!parseInt(value, n) || n < 1 || n > 50) {
-                               error = "expected a level from 1 to 50";
+                           if (!parseInt(value, n) || !rules::isLevel(n)) {
+                               error = "expected a level from 1 to " + last;
                                return false;
                            }
                            g_level = n;

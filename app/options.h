@@ -5,8 +5,8 @@
 //
 // For GameApp: after loading the progress globals, when launchLevel() != 0,
 // run createLaunchScene() as the first scene instead of the main menu. It sets
-// `lvl`, builds the Level1/Level2 scene and, when a script was given, starts
-// the replay runner inside it.
+// `lvl`, builds the level's scene and, when a script was given, starts the
+// replay runner inside it.
 #pragma once
 
 #include <memory>

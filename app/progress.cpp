@@ -11,9 +11,11 @@ int lvl = 1;
 int CURRENT_LEVEL = 1;
 int DEFAULT_LEVEL = 1;
 int MUSIC = 0;
-int prt[kLevelCount + 1] = {};
+int prt[perch::rules::kLevelCount + 1] = {};
 
 namespace perch {
+
+using rules::kLevelCount;
 
 const char* scoreKey(int level) {
     static const std::array<std::string, kLevelCount + 1> keys = [] {
@@ -21,7 +23,7 @@ const char* scoreKey(int level) {
         for (int i = 1; i <= kLevelCount; ++i) k[i] = "prt_" + std::to_string(i);
         return k;
     }();
-    if (level < 1 || level > kLevelCount) return "";
+    if (!rules::isLevel(level)) return "";
     return keys[level].c_str();
 }
 
@@ -33,7 +35,7 @@ bool isRisingKey(const std::string& key) {
         !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     const int level = std::atoi(digits.c_str());
-    return level >= 1 && level <= kLevelCount;
+    return rules::isLevel(level);
 }
 
 void catchUpWithStore(eng::KeyValueStore& store) {

@@ -9,8 +9,7 @@
 
 #include <string>
 
-// Number of levels in the game.
-inline constexpr int kLevelCount = 50;
+#include "app/rules.h"
 
 // Level being played or about to be played (1..50; 51 after "next" on 50).
 extern int lvl;
@@ -21,7 +20,7 @@ extern int DEFAULT_LEVEL;
 // 0 = sound on, 1 = muted. Never saved.
 extern int MUSIC;
 // Best score of each level, 0 = never won. Keys "prt_1" ... "prt_50".
-extern int prt[kLevelCount + 1];
+extern int prt[perch::rules::kLevelCount + 1];
 inline int& prt_1 = prt[1];
 inline int& prt_2 = prt[2];
 inline int& prt_3 = prt[3];

@@ -7,10 +7,9 @@
 #include <limits>
 #include <sstream>
 
-#include "app/progress.h"
+#include "app/rules.h"
 #include "engine/engine.h"
-#include "scenes/play/level1.h"
-#include "scenes/play/level2.h"
+#include "scenes/play/play_layer.h"
 
 namespace perch {
 namespace {
@@ -50,10 +49,6 @@ ReplayOutcome fromLayer(PlayLayer::Outcome o) {
     }
     return ReplayOutcome::Playing;
 }
-
-// Taps are due at the frame that starts at their time; the small margin
-// keeps float sums of 1/60 from slipping a frame.
-constexpr float kDueMargin = 1e-4f;
 
 }  // namespace
 
@@ -115,8 +110,6 @@ bool loadTapScript(const std::string& path, std::vector<ScriptTap>& taps, std::s
     return parseTapScript(text, path, taps, error);
 }
 
-int starsForScore(int score) { return score >= 80 ? 3 : score >= 50 ? 2 : 1; }
-
 std::string describe(const ReplayResult& r) {
     switch (r.outcome) {
         case ReplayOutcome::Won:
@@ -173,9 +166,10 @@ void ReplayRunner::report() {
 void ReplayRunner::queueDue() {
     if (!layer_) return;
     eng::Director* director = eng::Director::getInstance();
-    while (next_ < taps_.size() && taps_[next_].time <= time_ + kDueMargin) {
+    while (next_ < taps_.size() && taps_[next_].time <= time_ + kTapDueMargin) {
         const ScriptTap& tap = taps_[next_++];
-        director->queueTap({tap.point.x * layer_->designScaleX, tap.point.y * layer_->designScaleY});
+        const PlayLayer::State& state = layer_->state();
+        director->queueTap({tap.point.x * state.designScaleX, tap.point.y * state.designScaleY});
     }
 }
 
@@ -187,8 +181,8 @@ void ReplayRunner::update(float dt) {
             result_->outcome = now;
             result_->seconds = time_;
             if (now == ReplayOutcome::Won) {
-                result_->score = layer_->time_left;
-                result_->stars = starsForScore(layer_->time_left);
+                result_->score = layer_->state().time_left;
+                result_->stars = rules::starsForScore(result_->score);
             }
             report();
         }
@@ -204,17 +198,6 @@ void ReplayRunner::update(float dt) {
     queueDue();
 }
 
-std::unique_ptr<eng::Scene> createLevelScene(int n) {
-    lvl = n;
-    return n <= 20 ? Level1::createScene() : Level2::createScene();
-}
-
-PlayLayer* findPlayLayer(eng::Scene& scene) {
-    for (const auto& child : scene.getChildren())
-        if (auto* layer = dynamic_cast<PlayLayer*>(child.get())) return layer;
-    return nullptr;
-}
-
 ReplayResult playTapScript(int n, const std::vector<ScriptTap>& taps, float limitSeconds) {
     eng::Director* director = eng::Director::getInstance();
     auto scene = createLevelScene(n);
@@ -225,8 +208,10 @@ ReplayResult playTapScript(int n, const std::vector<ScriptTap>& taps, float limi
     // A top button can take the run out of the scene, runner and all.
     const std::shared_ptr<const ReplayResult> result = runner->sharedResult();
     if (director->getRunningScene()) {
+        // The director switches scenes at the start of a frame: this one is
+        // the level's first.
         director->replaceScene(std::move(scene));
-        director->step(1.f / 60.f);  // the switch happens at the end of this frame
+        director->step(1.f / 60.f);
     } else {
         director->runWithScene(std::move(scene));
     }

@@ -26,6 +26,10 @@ class PlayLayer;
 
 namespace perch {
 
+// Taps are due at the frame that starts at their time; this margin keeps
+// float sums of 1/60 s from slipping a frame.
+inline constexpr float kTapDueMargin = 1e-4f;
+
 struct ScriptTap {
     float time = 0.f;
     eng::Vec2 point;  // design units
@@ -49,7 +53,6 @@ struct ReplayResult {
 
 // The outcome line ("won score=75 stars=2", "lost time", "lost fall").
 std::string describe(const ReplayResult& result);
-int starsForScore(int score);
 
 // Feeds a script to the level layer of the scene it is added to and watches
 // for the ending. It is a child of the scene, beside the layer, so the
@@ -88,11 +91,6 @@ private:
     bool quitAsked_ = false;
     std::shared_ptr<ReplayResult> result_ = std::make_shared<ReplayResult>();
 };
-
-// Level n's scene (Level1 for 1..20, Level2 for 21..50) with `lvl` set to n.
-std::unique_ptr<eng::Scene> createLevelScene(int n);
-// The gameplay layer inside a scene made by createLevelScene, or null.
-PlayLayer* findPlayLayer(eng::Scene& scene);
 
 // Plays a script against level n on the current director (which must have a
 // render view, audio and store), stepping frames of 1/60 s until the attempt

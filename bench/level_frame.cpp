@@ -22,8 +22,7 @@
 #include "engine/director.h"
 #include "engine/physics/physics.h"
 #include "engine/testing/headless.h"
-#include "scenes/play/level1.h"
-#include "scenes/play/level2.h"
+#include "scenes/play/play_layer.h"
 
 namespace {
 
@@ -32,8 +31,7 @@ constexpr int kSettleFrames = 300;    // 5 s
 
 std::unique_ptr<eng::Scene> levelScene(int n) {
     perch::resetProgressGlobals();
-    lvl = n;
-    return n <= 20 ? Level1::createScene() : Level2::createScene();
+    return perch::createLevelScene(n);
 }
 
 // A plain Chipmunk space holding copies of every body and shape of `from`.

@@ -15,7 +15,7 @@
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
 #include "engine/testing/headless.h"
-#include "scenes/play/level2.h"
+#include "scenes/play/play_layer.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void BM_RestingLevelFrame(benchmark::State& state) {
     eng::testing::HeadlessEnv env;
     perch::resetProgressGlobals();
     lvl = 23;
-    env.runScene(Level2::createScene());
+    env.runScene(PlayLayer::createScene());
     // The pile is asleep after half a second; the countdown runs out at
     // 40.5 s, so stay well inside it and start over when it nears.
     constexpr int kSettle = 60, kLast = 2300;
@@ -36,7 +36,7 @@ void BM_RestingLevelFrame(benchmark::State& state) {
         if (++frame > kLast) {
             state.PauseTiming();
             d->reset();
-            d->runWithScene(Level2::createScene());
+            d->runWithScene(PlayLayer::createScene());
             for (int i = 0; i < kSettle; ++i) d->step(kDt);
             frame = kSettle;
             state.ResumeTiming();

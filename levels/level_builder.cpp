@@ -55,16 +55,15 @@ std::unique_ptr<eng::PhysicsBody> makeBody(const Piece& piece, eng::Sprite& spri
 
 }  // namespace
 
-void build_level(const LevelDef* def, LevelHost& host) {
-    if (!def) return;
+void build_level(const LevelDef& def, LevelHost& host) {
     const float sx = host.scaleX();
     const float sy = host.scaleY();
-    if (!def->shape_file.empty()) MyBodyParser::getInstance()->parseJsonFile(def->shape_file);
-    if (def->before_chick) def->before_chick(host);
-    if (eng::Sprite* chick = host.chickSprite()) chick->setPosition(def->chick.x * sx, def->chick.y * sy);
+    if (!def.shape_file.empty()) MyBodyParser::getInstance()->parseJsonFile(def.shape_file);
+    if (def.before_chick) def.before_chick(host);
+    if (eng::Sprite* chick = host.chickSprite()) chick->setPosition(def.chick.x * sx, def.chick.y * sy);
 
     eng::Node& layer = host.pieceParent();
-    for (const Piece& piece : def->pieces) {
+    for (const Piece& piece : def.pieces) {
         auto made = eng::Sprite::create(piece.image);
         made->setPosition(piece.x * sx, piece.y * sy);
         made->setScaleX(sx);
@@ -141,15 +140,14 @@ int touch_pieces(const LevelDef& def, const std::vector<eng::Sprite*>& sprites, 
     return 1;
 }
 
-void apply_touch_rules(const LevelDef* def, LevelHost& host, Reach reach) {
-    if (!def) return;
+void apply_touch_rules(const LevelDef& def, LevelHost& host, Reach reach) {
     auto& sprites = host.pieceSprites();
-    touch_pieces(*def, sprites, host.touchPoint(), host.scaleX(), host.scaleY(), reach,
+    touch_pieces(def, sprites, host.touchPoint(), host.scaleX(), host.scaleY(), reach,
                  [&](int number) {
-                     const Piece& piece = def->pieces[number - 1];
+                     const Piece& piece = def.pieces[number - 1];
                      eng::Sprite* sprite = sprites[number - 1];
                      if (piece.tap == Tap::Bomb) {
-                         bomb_blast(*def, host, sprite);
+                         bomb_blast(def, host, sprite);
                      } else {
                          host.breakEffects(static_cast<int>(piece.tap));
                          sprite->setPosition(kRemovalPoint);

@@ -18,8 +18,8 @@ namespace perch::levels {
 inline constexpr eng::Vec2 kRemovalPoint{10000.f, 10000.f};
 
 // Loads the shape file, places the chick and builds every piece in table
-// order. A null definition builds nothing.
-void build_level(const LevelDef* def, LevelHost& host);
+// order.
+void build_level(const LevelDef& def, LevelHost& host);
 
 // Whether a touch that lands in no touchable piece's box may still take the
 // piece nearest to it (not when a top button has the touch).
@@ -51,7 +51,7 @@ int touch_pieces(const LevelDef& def, const std::vector<eng::Sprite*>& sprites, 
 
 // Runs the level's touch rules for host.touchPoint() (touch_pieces): a tap
 // removal with the piece's break kind, or the level's bomb.
-void apply_touch_rules(const LevelDef* def, LevelHost& host, Reach reach);
+void apply_touch_rules(const LevelDef& def, LevelHost& host, Reach reach);
 
 // The piece numbers tested by apply_touch_rules, in order.
 std::vector<int> test_sequence(const LevelDef& def);

@@ -1,7 +1,11 @@
-// A level as data. One builder (build_level) and one touch-rule evaluator
-// (apply_touch_rules, both in levels/level_builder.h) serve every level; a
-// level only says what is in its pile:
+// A level as data: its frame (what is around the pile) and its pile. One
+// builder (build_level) and one touch-rule evaluator (apply_touch_rules, both
+// in levels/level_builder.h) serve every level, and the one play layer
+// (scenes/play/play_layer.h) builds the frame from it; a level only says
 //
+//   - its frame: backdrop and sky, where its ground lies, the chick's fall
+//     and win heights, whether its pieces draw under or over the countdown
+//     bar, and whether it logs its breaks (LevelFrame);
 //   - the shape file its polygon bodies come from ("" when it has none);
 //   - where the chick starts (design units);
 //   - the piece table, one row per piece in creation order: image, centre
@@ -15,10 +19,11 @@
 // Offsets of bomb actions are raw points from the node's position at the
 // moment of the blast.
 //
-// Example, a three-plank tower with a bomb at its foot:
+// Example, a three-plank tower with a bomb at its foot under the day sky:
 //
 //   const perch::levels::LevelDef kTower = {
 //       .number = 5,
+//       .frame = {.backdrop = "bg.png", .sky = Sky::Day, .pile = Pile::UnderTheBar},
 //       .shape_file = "scene5.json",
 //       .chick = {376, 601},
 //       .pieces = {
@@ -46,19 +51,44 @@
 //     .wrap_to = {768, 488};
 //   - a stone turned before its body is made: {.rotation_offset = 90.f,
 //     .rotation_offset_first = true, .sprite_rotation = 90.f};
-//   - fixed ledges: box_less(a, b) with {.is_static = true, ...offsets}.
-// The lower ground and fall height of level 20 belong to the frame.
+//   - fixed ledges: box_less(a, b) with {.is_static = true, ...offsets};
+//   - a lower ground, with the chick's heights lowered alike:
+//     .frame = {..., .ground_y = 36, .fall_height = 100, .win_height = 130}.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/rules.h"
 #include "engine/base/types.h"
 
 namespace perch::levels {
 
 class LevelHost;
+
+// The sky over a level: the sun with its glow and three drifting clouds, the
+// moon with six twinkling stars, or the backdrop alone.
+enum class Sky { None, Day, Night };
+
+// Where the pieces draw among the frame's nodes of drawing order 0: before
+// the countdown bar, which then draws over them, or after it (and so over
+// the bar and the top buttons).
+enum class Pile { UnderTheBar, OverTheBar };
+
+// Everything around a level's pile.
+struct LevelFrame {
+    const char* backdrop = "bg.png";  // the full-screen background
+    Sky sky = Sky::None;
+    float ground_y = 136.f;  // the ground strip's centre, design units
+    // The chick's heights, in scene points (never scaled): fallen at or
+    // below fall_height, won at the check at or above win_height.
+    float fall_height = rules::kFallHeight;
+    float win_height = rules::kWinHeight;
+    Pile pile = Pile::OverTheBar;
+    // Whether its breaks log "wood" or "ice" and its first landing "done".
+    bool logs_play = false;
+};
 
 // The body made for a piece; w and h are its image's size in points.
 enum class BodyKind {
@@ -156,7 +186,8 @@ inline BombAction turning(BombAction a, float angle, float duration) {
 using LevelHook = void (*)(LevelHost& host);
 
 struct LevelDef {
-    int number = 0;          // for reading; the registry decides which level it is
+    int number = 0;  // the registry finds a level's table by it
+    LevelFrame frame;
     std::string shape_file;  // "" = no shape file
     eng::Vec2 chick;         // design units
     std::vector<Piece> pieces;
@@ -173,14 +204,14 @@ struct LevelDef {
     eng::Vec2 wrap_to;
 };
 
-// The definition of level n, or null when that level has none (yet): its
-// builder then builds nothing and a tap removes nothing. Tests can put a
-// fixture level in place of any number.
+// The definition of level n, or null when there is no level n. Tests can put
+// a fixture level in place of any number.
 const LevelDef* level_def(int n);
 void set_level_def_override(int n, const LevelDef* def);
 void clear_level_def_overrides();
 
-// The tables written so far (levels/level_tables.cpp); null for the others.
+// The table of level n as the game ships it (levels/level_tables.cpp), or
+// null when there is no level n.
 const LevelDef* table_level(int n);
 
 }  // namespace perch::levels

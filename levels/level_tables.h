@@ -1,16 +1,18 @@
-// The piles of the fifty levels, ten levels to a file (tables_01_10.cpp ...
-// tables_41_50.cpp). Each returns the table of level n for n in its range and
-// null for any other number, or for a level of its range not written yet.
+// The piles and frames of the fifty levels, ten to a file (tables_01_10.cpp
+// ... tables_41_50.cpp). The registry (level_tables.cpp) finds a level by the
+// number its table gives.
 #pragma once
+
+#include <span>
 
 #include "levels/level_def.h"
 
 namespace perch::levels {
 
-const LevelDef* tables_01_10(int n);  // the day sky
-const LevelDef* tables_11_20(int n);  // the day sky with hills
-const LevelDef* tables_21_30(int n);  // the night sky
-const LevelDef* tables_31_40(int n);  // the sunset sky
-const LevelDef* tables_41_50(int n);  // the aurora dusk
+std::span<const LevelDef> tables_01_10();  // the day sky
+std::span<const LevelDef> tables_11_20();  // the day sky with hills
+std::span<const LevelDef> tables_21_30();  // the night sky
+std::span<const LevelDef> tables_31_40();  // the sunset sky
+std::span<const LevelDef> tables_41_50();  // the aurora dusk
 
 }  // namespace perch::levels

@@ -4,9 +4,15 @@
 #include "levels/level_tables.h"
 
 #include <array>
+#include <span>
 
 namespace perch::levels {
 namespace {
+
+// The day sky; the pieces draw under the countdown bar, and every break and
+// the first landing are logged.
+constexpr LevelFrame kDay{
+    .backdrop = "bg.png", .sky = Sky::Day, .pile = Pile::UnderTheBar, .logs_play = true};
 
 constexpr Settings kLocked{.rotation_locked = true};
 
@@ -14,6 +20,7 @@ constexpr Settings kLocked{.rotation_locked = true};
 LevelDef level1() {
     return {
         .number = 1,
+        .frame = kDay,
         .shape_file = "",
         .chick = {380, 607},
         .pieces = {
@@ -29,6 +36,7 @@ LevelDef level1() {
 LevelDef level2() {
     return {
         .number = 2,
+        .frame = kDay,
         .shape_file = "",
         .chick = {377, 707},
         .pieces = {
@@ -45,6 +53,7 @@ LevelDef level2() {
 LevelDef level3() {
     return {
         .number = 3,
+        .frame = kDay,
         .shape_file = "scene3.json",
         .chick = {385, 752},
         .pieces = {
@@ -61,6 +70,7 @@ LevelDef level3() {
 LevelDef level4() {
     return {
         .number = 4,
+        .frame = kDay,
         .shape_file = "scene4.json",
         .chick = {397, 701},
         .pieces = {
@@ -80,6 +90,7 @@ LevelDef level4() {
 LevelDef level5() {
     return {
         .number = 5,
+        .frame = kDay,
         .shape_file = "scene5.json",
         .chick = {376, 601},
         .pieces = {
@@ -110,6 +121,7 @@ LevelDef level5() {
 LevelDef level6() {
     return {
         .number = 6,
+        .frame = kDay,
         .shape_file = "",
         .chick = {384, 900},
         .pieces = {
@@ -129,6 +141,7 @@ LevelDef level6() {
 LevelDef level7() {
     return {
         .number = 7,
+        .frame = kDay,
         .shape_file = "scene7.json",
         .chick = {392, 760},
         .pieces = {
@@ -159,7 +172,7 @@ LevelDef level7() {
 
 // Eight wooden slabs in three staggered rows; the chick starts on the right.
 LevelDef level8() {
-    LevelDef def{.number = 8, .shape_file = "scene8.json", .chick = {595, 604}};
+    LevelDef def{.number = 8, .frame = kDay, .shape_file = "scene8.json", .chick = {595, 604}};
     constexpr std::array<eng::Vec2, 8> kAt = {{
         {269, 310}, {404, 310}, {539, 310},
         {328, 416}, {465, 416}, {601, 416},
@@ -175,6 +188,7 @@ LevelDef level8() {
 LevelDef level9() {
     return {
         .number = 9,
+        .frame = kDay,
         .shape_file = "scene9.json",
         .chick = {384, 687},
         .pieces = {
@@ -194,7 +208,7 @@ LevelDef level9() {
 
 // Sixteen crosses heaped under the chick, every one of them touchable.
 LevelDef level10() {
-    LevelDef def{.number = 10, .shape_file = "scene10.json", .chick = {402, 562}};
+    LevelDef def{.number = 10, .frame = kDay, .shape_file = "scene10.json", .chick = {402, 562}};
     constexpr std::array<eng::Vec2, 16> kAt = {{
         {244, 298}, {329, 298}, {453, 298}, {532, 298},
         {216, 356}, {289, 368}, {360, 354}, {423, 378},
@@ -209,13 +223,12 @@ LevelDef level10() {
 
 }  // namespace
 
-const LevelDef* tables_01_10(int n) {
+std::span<const LevelDef> tables_01_10() {
     static const std::array<LevelDef, 10> kLevels = {
         level1(), level2(), level3(), level4(), level5(),
         level6(), level7(), level8(), level9(), level10(),
     };
-    if (n < 1 || n > 10) return nullptr;
-    return &kLevels[static_cast<size_t>(n - 1)];
+    return kLevels;
 }
 
 }  // namespace perch::levels

@@ -4,17 +4,32 @@
 #include "levels/level_tables.h"
 
 #include <array>
+#include <span>
 
 #include "levels/break_effects.h"
 
 namespace perch::levels {
 namespace {
 
+// The day sky over hills, as on levels 1 to 10.
+constexpr LevelFrame kHills{
+    .backdrop = "bg1.png", .sky = Sky::Day, .pile = Pile::UnderTheBar, .logs_play = true};
+// Level 20's ground lies 100 units lower, and the chick's fall and win
+// heights with it.
+constexpr LevelFrame kHillsLowGround{.backdrop = "bg1.png",
+                                     .sky = Sky::Day,
+                                     .ground_y = 36.f,
+                                     .fall_height = 100.f,
+                                     .win_height = 130.f,
+                                     .pile = Pile::UnderTheBar,
+                                     .logs_play = true};
+
 // Wooden steps, beams and blocks heaped under the chick; every piece breaks
 // like wood.
 LevelDef level11() {
     return {
         .number = 11,
+        .frame = kHills,
         .shape_file = "scene11.json",
         .chick = {450, 654},
         .pieces = {
@@ -38,6 +53,7 @@ LevelDef level11() {
 LevelDef level12() {
     return {
         .number = 12,
+        .frame = kHills,
         .shape_file = "scene12.json",
         .chick = {356, 816},
         .pieces = {
@@ -59,6 +75,7 @@ LevelDef level12() {
 LevelDef level13() {
     return {
         .number = 13,
+        .frame = kHills,
         .shape_file = "",
         .chick = {388, 726},
         .pieces = {
@@ -84,6 +101,7 @@ LevelDef level13() {
 LevelDef level14() {
     return {
         .number = 14,
+        .frame = kHills,
         .shape_file = "scene14.json",
         .chick = {395, 815},
         .pieces = {
@@ -104,6 +122,7 @@ LevelDef level14() {
 LevelDef level15() {
     return {
         .number = 15,
+        .frame = kHills,
         .shape_file = "scene15.json",
         .chick = {386, 725},
         .pieces = {
@@ -123,6 +142,7 @@ LevelDef level15() {
 LevelDef level16() {
     return {
         .number = 16,
+        .frame = kHills,
         .shape_file = "scene16.json",
         .chick = {473, 815},
         .pieces = {
@@ -145,6 +165,7 @@ LevelDef level16() {
 LevelDef level17() {
     return {
         .number = 17,
+        .frame = kHills,
         .shape_file = "scene17.json",
         .chick = {384, 780},
         .pieces = {
@@ -164,6 +185,7 @@ LevelDef level17() {
 LevelDef level18() {
     return {
         .number = 18,
+        .frame = kHills,
         .shape_file = "",
         .chick = {440, 621},
         .pieces = {
@@ -182,6 +204,7 @@ LevelDef level18() {
 LevelDef level19() {
     return {
         .number = 19,
+        .frame = kHills,
         .shape_file = "scene19.json",
         .chick = {500, 700},
         .pieces = {
@@ -203,6 +226,7 @@ LevelDef level20() {
     constexpr Settings kLedge{.is_static = true, .position_offset = eng::Vec2{0, -7}};
     return {
         .number = 20,
+        .frame = kHillsLowGround,
         .shape_file = "",
         .chick = {250, 758},
         .pieces = {
@@ -222,13 +246,12 @@ LevelDef level20() {
 
 }  // namespace
 
-const LevelDef* tables_11_20(int n) {
+std::span<const LevelDef> tables_11_20() {
     static const std::array<LevelDef, 10> kLevels = {
         level11(), level12(), level13(), level14(), level15(),
         level16(), level17(), level18(), level19(), level20(),
     };
-    if (n < 11 || n > 20) return nullptr;
-    return &kLevels[static_cast<size_t>(n - 11)];
+    return kLevels;
 }
 
 }  // namespace perch::levels

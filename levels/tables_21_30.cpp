@@ -4,16 +4,21 @@
 #include "levels/level_tables.h"
 
 #include <array>
+#include <span>
 
 #include "levels/break_effects.h"
 
 namespace perch::levels {
 namespace {
 
+// The night sky; the pieces draw over the countdown bar.
+constexpr LevelFrame kNight{.backdrop = "bg2.png", .sky = Sky::Night};
+
 // Crosses and pluses in two rows, a triangle between them, a stone on top.
 LevelDef level21() {
     return {
         .number = 21,
+        .frame = kNight,
         .shape_file = "scene21.json",
         .chick = {364, 598},
         .pieces = {
@@ -37,6 +42,7 @@ LevelDef level21() {
 LevelDef level22() {
     return {
         .number = 22,
+        .frame = kNight,
         .shape_file = "scene22.json",
         .chick = {406, 620},
         .pieces = {
@@ -56,6 +62,7 @@ LevelDef level22() {
 LevelDef level23() {
     return {
         .number = 23,
+        .frame = kNight,
         .shape_file = "scene23.json",
         .chick = {379, 803},
         .pieces = {
@@ -74,6 +81,7 @@ LevelDef level23() {
 LevelDef level24() {
     return {
         .number = 24,
+        .frame = kNight,
         .shape_file = "scene24.json",
         .chick = {554, 785},
         .pieces = {
@@ -97,6 +105,7 @@ LevelDef level24() {
 LevelDef level25() {
     return {
         .number = 25,
+        .frame = kNight,
         .shape_file = "",
         .chick = {675, 480},
         .pieces = {
@@ -122,6 +131,7 @@ LevelDef level25() {
 LevelDef level26() {
     return {
         .number = 26,
+        .frame = kNight,
         .shape_file = "scene26.json",
         .chick = {381, 634},
         .pieces = {
@@ -145,6 +155,7 @@ LevelDef level26() {
 LevelDef level27() {
     return {
         .number = 27,
+        .frame = kNight,
         .shape_file = "scene27.json",
         .chick = {387, 830},
         .pieces = {
@@ -163,6 +174,7 @@ LevelDef level27() {
 LevelDef level28() {
     return {
         .number = 28,
+        .frame = kNight,
         .shape_file = "scene28.json",
         .chick = {380, 752},
         .pieces = {
@@ -188,6 +200,7 @@ LevelDef level29() {
     constexpr Settings kTurned{.rotation_offset = 180.f};
     return {
         .number = 29,
+        .frame = kNight,
         .shape_file = "scene29.json",
         .chick = {378, 707},
         .pieces = {
@@ -212,7 +225,7 @@ LevelDef level29() {
 
 // Crates on four kinds of T in three rows; the chick starts on the left.
 LevelDef level30() {
-    LevelDef def{.number = 30, .shape_file = "scene30.json", .chick = {220, 660}};
+    LevelDef def{.number = 30, .frame = kNight, .shape_file = "scene30.json", .chick = {220, 660}};
     constexpr std::array<eng::Vec2, 8> kBoxes = {{
         {190, 342}, {383, 342}, {579, 342}, {403, 467},
         {535, 467}, {230, 600}, {400, 600}, {533, 600},
@@ -236,13 +249,12 @@ LevelDef level30() {
 
 }  // namespace
 
-const LevelDef* tables_21_30(int n) {
+std::span<const LevelDef> tables_21_30() {
     static const std::array<LevelDef, 10> kLevels = {
         level21(), level22(), level23(), level24(), level25(),
         level26(), level27(), level28(), level29(), level30(),
     };
-    if (n < 21 || n > 30) return nullptr;
-    return &kLevels[static_cast<size_t>(n - 21)];
+    return kLevels;
 }
 
 }  // namespace perch::levels

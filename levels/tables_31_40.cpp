@@ -4,15 +4,20 @@
 #include "levels/level_tables.h"
 
 #include <array>
+#include <span>
 
 namespace perch::levels {
 namespace {
+
+// The sunset backdrop, no sky of its own; the pieces draw over the bar.
+constexpr LevelFrame kSunset{.backdrop = "bg3.png"};
 
 // Two crosses and four glass posts hold two planks; a triangle and a stone
 // between the upper posts, a box and the chick on top.
 LevelDef level31() {
     return {
         .number = 31,
+        .frame = kSunset,
         .shape_file = "scene31.json",
         .chick = {384, 865},
         .pieces = {
@@ -37,6 +42,7 @@ LevelDef level31() {
 LevelDef level32() {
     return {
         .number = 32,
+        .frame = kSunset,
         .shape_file = "scene32.json",
         .chick = {384, 833},
         .pieces = {
@@ -60,6 +66,7 @@ LevelDef level32() {
 LevelDef level33() {
     return {
         .number = 33,
+        .frame = kSunset,
         .shape_file = "scene33.json",
         .chick = {415, 762},
         .pieces = {
@@ -82,6 +89,7 @@ LevelDef level33() {
 LevelDef level34() {
     return {
         .number = 34,
+        .frame = kSunset,
         .shape_file = "scene34.json",
         .chick = {420, 848},
         .pieces = {
@@ -104,6 +112,7 @@ LevelDef level34() {
 LevelDef level35() {
     return {
         .number = 35,
+        .frame = kSunset,
         .shape_file = "scene35.json",
         .chick = {384, 800},
         .pieces = {
@@ -148,6 +157,7 @@ LevelDef level35() {
 LevelDef level36() {
     return {
         .number = 36,
+        .frame = kSunset,
         .shape_file = "scene36.json",
         .chick = {378, 797},
         .pieces = {
@@ -169,6 +179,7 @@ LevelDef level36() {
 LevelDef level37() {
     return {
         .number = 37,
+        .frame = kSunset,
         .shape_file = "scene37.json",
         .chick = {411, 783},
         .pieces = {
@@ -191,6 +202,7 @@ LevelDef level37() {
 LevelDef level38() {
     return {
         .number = 38,
+        .frame = kSunset,
         .shape_file = "scene38.json",
         .chick = {422, 776},
         .pieces = {
@@ -214,6 +226,7 @@ LevelDef level38() {
 LevelDef level39() {
     return {
         .number = 39,
+        .frame = kSunset,
         .shape_file = "scene39.json",
         .chick = {378, 886},
         .pieces = {
@@ -239,6 +252,7 @@ LevelDef level39() {
 LevelDef level40() {
     return {
         .number = 40,
+        .frame = kSunset,
         .shape_file = "scene40.json",
         .chick = {397, 847},
         .pieces = {
@@ -259,13 +273,12 @@ LevelDef level40() {
 
 }  // namespace
 
-const LevelDef* tables_31_40(int n) {
+std::span<const LevelDef> tables_31_40() {
     static const std::array<LevelDef, 10> kLevels = {
         level31(), level32(), level33(), level34(), level35(),
         level36(), level37(), level38(), level39(), level40(),
     };
-    if (n < 31 || n > 40) return nullptr;
-    return &kLevels[static_cast<size_t>(n - 31)];
+    return kLevels;
 }
 
 }  // namespace perch::levels

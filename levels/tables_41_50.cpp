@@ -5,15 +5,20 @@
 #include "levels/level_tables.h"
 
 #include <array>
+#include <span>
 
 namespace perch::levels {
 namespace {
+
+// The aurora dusk backdrop, no sky of its own; the pieces draw over the bar.
+constexpr LevelFrame kDusk{.backdrop = "bg4.png"};
 
 // Two glass balls and a stone hold up two planks under a plus shape; the
 // stone can never be tapped away.
 LevelDef level41() {
     return {
         .number = 41,
+        .frame = kDusk,
         .shape_file = "scene41.json",
         .chick = {384, 880},
         .pieces = {
@@ -34,6 +39,7 @@ LevelDef level41() {
 LevelDef level42() {
     return {
         .number = 42,
+        .frame = kDusk,
         .shape_file = "scene42.json",
         .chick = {430, 798},
         .pieces = {
@@ -52,7 +58,7 @@ LevelDef level42() {
 
 // Six crosses in three rows with round pieces between them, a plank on top.
 LevelDef level43() {
-    LevelDef def{.number = 43, .shape_file = "scene43.json", .chick = {370, 765}};
+    LevelDef def{.number = 43, .frame = kDusk, .shape_file = "scene43.json", .chick = {370, 765}};
     constexpr std::array<eng::Vec2, 6> kCrosses = {{
         {280, 327}, {470, 327}, {234, 420}, {516, 420}, {278, 512}, {470, 515},
     }};
@@ -69,6 +75,7 @@ LevelDef level43() {
 LevelDef level44() {
     return {
         .number = 44,
+        .frame = kDusk,
         .shape_file = "",
         .chick = {242, 688},
         .pieces = {
@@ -94,6 +101,7 @@ constexpr Settings kTurnedStone{.rotation_offset = 90.f, .rotation_offset_first 
 LevelDef level45() {
     return {
         .number = 45,
+        .frame = kDusk,
         .shape_file = "scene45.json",
         .chick = {384, 838},
         .pieces = {
@@ -115,6 +123,7 @@ LevelDef level45() {
 LevelDef level46() {
     return {
         .number = 46,
+        .frame = kDusk,
         .shape_file = "scene46.json",
         .chick = {366, 832},
         .pieces = {
@@ -135,6 +144,7 @@ LevelDef level46() {
 LevelDef level47() {
     return {
         .number = 47,
+        .frame = kDusk,
         .shape_file = "scene47.json",
         .chick = {384, 871},
         .pieces = {
@@ -159,6 +169,7 @@ LevelDef level47() {
 LevelDef level48() {
     return {
         .number = 48,
+        .frame = kDusk,
         .shape_file = "scene48.json",
         .chick = {384, 882},
         .pieces = {
@@ -186,6 +197,7 @@ LevelDef level48() {
 LevelDef level49() {
     return {
         .number = 49,
+        .frame = kDusk,
         .shape_file = "scene49.json",
         .chick = {369, 882},
         .pieces = {
@@ -210,6 +222,7 @@ LevelDef level49() {
 LevelDef level50() {
     return {
         .number = 50,
+        .frame = kDusk,
         .shape_file = "scene50.json",
         .chick = {384, 820},
         .pieces = {
@@ -227,13 +240,12 @@ LevelDef level50() {
 
 }  // namespace
 
-const LevelDef* tables_41_50(int n) {
+std::span<const LevelDef> tables_41_50() {
     static const std::array<LevelDef, 10> kLevels = {
         level41(), level42(), level43(), level44(), level45(),
         level46(), level47(), level48(), level49(), level50(),
     };
-    if (n < 41 || n > 50) return nullptr;
-    return &kLevels[static_cast<size_t>(n - 41)];
+    return kLevels;
 }
 
 }  // namespace perch::levels

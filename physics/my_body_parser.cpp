@@ -5,6 +5,7 @@
 
 #include <rapidjson/error/en.h>
 
+#include "app/rules.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/director.h"
@@ -87,8 +88,8 @@ void MyBodyParser::clearCache() {
 
 void MyBodyParser::refreshScreen() {
     visible_size_ = eng::Director::getInstance()->getVisibleSize();
-    scale_x_ = visible_size_.width / 768.f;
-    scale_y_ = visible_size_.height / 1024.f;
+    scale_x_ = visible_size_.width / perch::rules::kDesignWidth;
+    scale_y_ = visible_size_.height / perch::rules::kDesignHeight;
 }
 
 bool MyBodyParser::polygonsFor(const eng::Node* node, const std::string& name,

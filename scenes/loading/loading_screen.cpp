@@ -1,5 +1,6 @@
 #include "scenes/loading/loading_screen.h"
 
+#include "app/rules.h"
 #include "engine/app/later_assets.h"
 #include "engine/engine.h"
 
@@ -18,7 +19,8 @@ bool LoadingScreen::init() {
     if (!eng::Layer::init()) return false;
     eng::log("loading the levels' art");
     const eng::Size size = eng::Director::getInstance()->getVisibleSize();
-    const float sx = size.width / 768.f, sy = size.height / 1024.f;
+    const float sx = size.width / perch::rules::kDesignWidth;
+    const float sy = size.height / perch::rules::kDesignHeight;
     auto place = [&](const char* image, float x, float y) {
         auto sprite = eng::Sprite::create(image);
         sprite->setPosition(x * sx, y * sy);

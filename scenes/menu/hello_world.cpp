@@ -2,7 +2,9 @@
 
 #include "app/progress.h"
 #include "engine/engine.h"
+#include "app/rules.h"
 #include "physics/my_body_parser.h"
+#include "scenes/buttons.h"
 #include "scenes/select/level_screen.h"
 
 std::unique_ptr<eng::Scene> HelloWorld::createScene() {
@@ -31,20 +33,14 @@ eng::PhysicsBody* HelloWorld::attach(eng::Sprite* sprite, std::unique_ptr<eng::P
     return raw;
 }
 
-void HelloWorld::pressPulse(eng::Node* node) {
-    node->runAction(eng::Sequence::create(
-        eng::actions(eng::ScaleTo::create(0.1f, 1.1f * designScaleX, 1.1f * designScaleY),
-                     eng::ScaleTo::create(0.1f, designScaleX, designScaleY))));
-}
-
 bool HelloWorld::init() {
     if (!eng::Layer::init()) return false;
 
     eng::ads::banner(1);
 
     visible_size = eng::Director::getInstance()->getVisibleSize();
-    designScaleX = visible_size.width / 768.f;
-    designScaleY = visible_size.height / 1024.f;
+    designScaleX = visible_size.width / perch::rules::kDesignWidth;
+    designScaleY = visible_size.height / perch::rules::kDesignHeight;
     const float sx = designScaleX;
     const float sy = designScaleY;
 
@@ -131,12 +127,12 @@ bool HelloWorld::onTouchBegan(eng::Touch* touch, eng::Event*) {
     touch_point = convertToNodeSpace(touch->getLocation());
 
     if (play_sprite->getBoundingBox().containsPoint(touch_point)) {
-        if (MUSIC == 0) eng::AudioEngine::getInstance()->playEffect("Button.mp3");
-        pressPulse(play_sprite);
+        perch::clickSound();
+        perch::pressPulse(play_sprite, designScaleX, designScaleY);
         scheduleOnce([this](float dt) { start(dt); }, 0.7f, "start");
     }
     if (sound_sprite->getBoundingBox().containsPoint(touch_point)) {
-        pressPulse(sound_sprite);
+        perch::pressPulse(sound_sprite, designScaleX, designScaleY);
         if (MUSIC == 0) {
             eng::AudioEngine::getInstance()->setBackgroundMusicVolume(0.f);
             sound_sprite->setTexture("main_mute.png");

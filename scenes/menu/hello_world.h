@@ -64,5 +64,4 @@ private:
     // A sprite at a design position, scaled to the screen, added with z.
     eng::Sprite* addProp(const char* image, float x, float y, int z = 0);
     eng::PhysicsBody* attach(eng::Sprite* sprite, std::unique_ptr<eng::PhysicsBody> body);
-    void pressPulse(eng::Node* node);
 };

@@ -1,7 +1,8 @@
-// The gameplay frame shared by Level1 and Level2: sky, ground, chick, top
-// buttons, the result panel waiting off screen, the countdown bar, touch
-// dispatch, the fall watch, game over and completion. The two classes differ
-// only where they override.
+// The gameplay layer of every level: the frame around the pile (backdrop,
+// sky, ground, chick, top buttons, the result panel waiting off screen, the
+// countdown bar), touch dispatch, the fall watch, game over and completion.
+// All that differs from level to level comes from the level's data
+// (levels/level_def.h): its table and its frame.
 #pragma once
 
 #include <array>
@@ -12,67 +13,118 @@
 #include "levels/level_def.h"
 #include "levels/level_host.h"
 
-class PlayLayer : public eng::Layer, public perch::levels::LevelHost {
+class PlayLayer : public eng::Layer, private perch::levels::LevelHost {
 public:
     // How the attempt has ended so far.
     enum class Outcome { Playing, Won, LostTime, LostFall };
 
+    // What tests and the level bot read of an attempt. Only the layer writes
+    // it; the nodes belong to the scene.
+    struct State {
+        int level = 0;  // the level built here
+        const perch::levels::LevelDef* def = nullptr;  // its table and frame
+        Outcome outcome = Outcome::Playing;
+        int time_left = 0;     // the countdown; at a win, the score
+        int contact_done = 0;  // 1 once the chick's first ground contact is handled
+        int stone_wrapped = 0;  // 1 once the level's returning piece has come back
+        int break_kind = 0;     // of the latest tap removal
+        eng::Vec2 touch_point;  // the last touch, in the layer's space
+        eng::Size visible_size;
+        float designScaleX = 0.f;
+        float designScaleY = 0.f;
+        eng::Sprite* chick_sprite = nullptr;
+        eng::PhysicsBody* chick_body = nullptr;
+        std::vector<eng::Sprite*> piece_sprite;     // in table order
+        std::vector<eng::PhysicsBody*> piece_body;  // null for a piece without one
+        eng::Sprite* levels_btn = nullptr;
+        eng::Sprite* refresh_btn = nullptr;
+    };
+
+    // The scene of level `lvl`: a physics world with the game's gravity and a
+    // new layer (after a short loading view when the levels' art has not
+    // come yet). It is the one way a level is opened.
+    static std::unique_ptr<eng::Scene> createScene();
+    // A new layer for level `lvl`, or null when there is no such level or the
+    // base layer fails.
+    static std::unique_ptr<PlayLayer> create();
+
     ~PlayLayer() override;
 
-    // The frame; each class runs its own order of steps.
-    bool init() override = 0;
-    void update(float dt) override = 0;
-    virtual bool onTouchBegan(eng::Touch* touch, eng::Event* event);
-    virtual void onTouchMoved(eng::Touch* touch, eng::Event* event);
-    virtual void onTouchEnded(eng::Touch* touch, eng::Event* event);
-    virtual bool onContactBegan(eng::PhysicsContact& contact);
+    bool init() override;
+    void update(float dt) override;
+    bool onTouchBegan(eng::Touch* touch, eng::Event* event);
+    void onTouchMoved(eng::Touch* touch, eng::Event* event);
+    void onTouchEnded(eng::Touch* touch, eng::Event* event);
+    bool onContactBegan(eng::PhysicsContact& contact);
 
-    // The countdown tick, every 0.5 s.
+    // The countdown tick, every half second.
     void pr(float dt);
     void gameover();
     void level_complete(float dt);
     void star_save();
     void replay_method();
     void levels_method();
-    virtual void next_method() = 0;
-    virtual void boxbroke_sound() = 0;
+    void next_method();
+    void boxbroke_sound();
+    void icebroke_sound();
     void particls();
 
-    Outcome outcome() const { return outcome_; }
-    // The definition this attempt was built from (null when none).
-    const perch::levels::LevelDef* levelDef() const { return def_; }
+    const State& state() const { return state_; }
+    Outcome outcome() const { return state_.outcome; }
 
-    // LevelHost
+private:
+    PlayLayer();
+
+    // LevelHost: what the builder and the touch rules use.
     eng::Node& pieceParent() override { return *this; }
-    float scaleX() const override { return designScaleX; }
-    float scaleY() const override { return designScaleY; }
-    eng::Size visibleSize() const override { return visible_size; }
-    eng::Vec2 touchPoint() const override { return touch_point; }
-    eng::Sprite* chickSprite() override { return chick_sprite; }
-    eng::PhysicsBody* chickBody() override { return chick_body; }
-    void setChickBody(eng::PhysicsBody* body) override { chick_body = body; }
-    std::vector<eng::Sprite*>& pieceSprites() override { return piece_sprite; }
-    std::vector<eng::PhysicsBody*>& pieceBodies() override { return piece_body; }
+    float scaleX() const override { return state_.designScaleX; }
+    float scaleY() const override { return state_.designScaleY; }
+    eng::Size visibleSize() const override { return state_.visible_size; }
+    eng::Vec2 touchPoint() const override { return state_.touch_point; }
+    eng::Sprite* chickSprite() override { return state_.chick_sprite; }
+    eng::PhysicsBody* chickBody() override { return state_.chick_body; }
+    void setChickBody(eng::PhysicsBody* body) override { state_.chick_body = body; }
+    std::vector<eng::Sprite*>& pieceSprites() override { return state_.piece_sprite; }
+    std::vector<eng::PhysicsBody*>& pieceBodies() override { return state_.piece_body; }
     void breakEffects(int kind) override;
 
-    // ---- frame ----------------------------------------------------------
-    eng::Vec2 touch_point;
-    eng::Size visible_size;
-    float designScaleX = 0.f;
-    float designScaleY = 0.f;
+    const perch::levels::LevelFrame& frame() const { return state_.def->frame; }
+    void setupScaleAndListeners();
+    // A sprite at (x, y) design units, scaled to the screen, added with z.
+    eng::Sprite* addScaledSprite(const char* image, float x, float y, int z);
+    void addGround();
+    void addDaySky();
+    void addNightSky();
+    void addChick();
+    void addTopButtons();
+    void addPanel();
+    void addStarHolders();
+    void addBar();
+    void startTimers();
+    // A cloud that has drifted out on the left comes back in on the right.
+    void bringCloudsBack();
+    // The level's returning piece, once out on the left, comes back once.
+    void bringPieceBack();
+    // The fall watch: game over once the chick is at or below the level's
+    // fall height.
+    void watchFall();
+    // A chick that has left the screen is held at its edge, where it left,
+    // so that the player sees it after the loss.
+    void holdChickInView();
+    // Runs the slow pulse of the sun and the moon forever.
+    void runSlowPulse(eng::Node* node);
+    // The won stars of the result panel, one to three, each with its pulse.
+    void showStars(int stars);
+
+    State state_;
     eng::Sprite* bg_sprite = nullptr;
     eng::Sprite* ground_sprite = nullptr;
     eng::PhysicsBody* ground_body = nullptr;
-    eng::Sprite* sun_sprite = nullptr;  // Level1
+    eng::Sprite* sun_sprite = nullptr;
     eng::ParticleSystem* sun_particle = nullptr;
     std::array<eng::Sprite*, 3> cloud_sprite{};
-    eng::Sprite* moon_sprite = nullptr;  // Level2, levels 21-30
+    eng::Sprite* moon_sprite = nullptr;
     std::array<eng::Sprite*, 6> night_star{};
-    eng::Sprite* levels_btn = nullptr;
-    eng::Sprite* refresh_btn = nullptr;
-    eng::Sprite* chick_sprite = nullptr;
-    eng::PhysicsBody* chick_body = nullptr;
-    int contact_done = 0;
     eng::Sprite* panel_sprite = nullptr;
     eng::Sprite* panel_title = nullptr;
     eng::Sprite* panel_reason = nullptr;  // under the title after a loss: why
@@ -85,56 +137,21 @@ public:
     std::array<eng::Sprite*, 3> star_holder{};
     eng::ProgressTimer* bar_timer = nullptr;
     eng::Sprite* bar_frame = nullptr;
-    int time_left = 0;
-    int stone_wrapped = 0;  // Level2: the level's stone came back once
-
-    // ---- pieces ---------------------------------------------------------
-    std::vector<eng::Sprite*> piece_sprite;
-    std::vector<eng::PhysicsBody*> piece_body;
-    int break_kind = 0;
     std::array<eng::Sprite*, 5> debris_sprite{};
-
-protected:
-    PlayLayer();
-
-    // The break sound of kind k in this class.
-    virtual void break_sound(int kind) = 0;
-    // A new scene of this class (replay).
-    virtual std::unique_ptr<eng::Scene> sameClassScene() const = 0;
-    // The builder initN of level n, when n belongs to this class.
-    virtual void buildLevel(int n) = 0;
-    // Builds the level of def (the one builder); every initN calls it.
-    void buildFromDef(int n);
-
-    // Steps of init shared by both classes.
-    bool initBase();
-    void setupScaleAndListeners();
-    // A sprite at (x, y) design units, scaled to the screen, added with z.
-    eng::Sprite* addScaledSprite(const char* image, float x, float y, int z);
-    void addBackground(const char* image);
-    void addGround(float y);
-    void addDaySky();
-    void addNightSky();
-    void addChick();
-    void addTopButtons();
-    void addPanel();
-    void addStarHolders();
-    void addBar();
-    void startTimers();
-    // The fall watch: game over once the chick is at or below `height`.
-    bool watchFall(float height);
-    // A chick that has left the screen is held at its edge, where it left,
-    // so that the player sees it after the loss.
-    void holdChickInView();
-    // Runs the slow pulse of the sun and the moon forever.
-    void runSlowPulse(eng::Node* node);
-    void pressPulse(eng::Node* node);
-    void clickSound();
-
-    Outcome outcome_ = Outcome::Playing;
-    const perch::levels::LevelDef* def_ = nullptr;
-    int built_level_ = 0;  // the level whose pieces this layer holds
 };
 
-// Wraps a new layer in a physics scene with the game's gravity.
-std::unique_ptr<eng::Scene> makePlayScene(std::unique_ptr<PlayLayer> layer);
+// The game's design calls the gameplay layer of levels 1-20 `Level1` and that
+// of levels 21-50 `Level2`. There is one layer for all fifty: the level's
+// data says what differed.
+using Level1 = PlayLayer;
+using Level2 = PlayLayer;
+
+namespace perch {
+
+// Sets `lvl` to n and makes its scene (PlayLayer::createScene): how the
+// launcher, the replays and the level bot open a level.
+std::unique_ptr<eng::Scene> createLevelScene(int n);
+// The gameplay layer inside a level scene, or null.
+PlayLayer* findPlayLayer(eng::Scene& scene);
+
+}  // namespace perch

@@ -2,18 +2,23 @@
 
 #include <string>
 
+#include "app/rules.h"
 #include "engine/engine.h"
+#include "scenes/buttons.h"
 #include "scenes/menu/hello_world.h"
-#include "scenes/play/level1.h"
-#include "scenes/play/level2.h"
+#include "scenes/play/play_layer.h"
 
 namespace {
+
+using perch::rules::kLevelCount;
 
 constexpr float kColumnX[2] = {220.f, 510.f};
 constexpr float kRowY[5] = {805.f, 645.f, 485.f, 325.f, 165.f};
 // A number's opacity is its lock state: only fully opaque numbers open.
 constexpr uint8_t kUnlocked = 255;
 constexpr uint8_t kLocked = 150;
+// The star strip of a finished level, by its stars.
+constexpr const char* kStarStrip[4] = {"", "1_star.png", "2_star.png", "3_star.png"};
 
 int placeOnPage(int level) { return (level - 1) % 10; }
 
@@ -54,8 +59,8 @@ bool Level_screen::init() {
     eng::ads::fullScreen();
 
     visible_size = eng::Director::getInstance()->getVisibleSize();
-    designScaleX = visible_size.width / 768.f;
-    designScaleY = visible_size.height / 1024.f;
+    designScaleX = visible_size.width / perch::rules::kDesignWidth;
+    designScaleY = visible_size.height / perch::rules::kDesignHeight;
 
     auto listener = eng::EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return onTouchBegan(t, e); };
@@ -112,36 +117,18 @@ bool Level_screen::init() {
 void Level_screen::apply_lock_and_stars() {
     const int n = CURRENT_LEVEL;
     int open = 0;
-    if (n >= 1 && n <= kLevelCount) open = n;
+    if (perch::rules::isLevel(n)) open = n;
     else if (n == kLevelCount + 1) open = kLevelCount;
     for (int i = 1; i <= open; ++i) num_sprite[i]->setOpacity(kUnlocked);
 
     if (n < 2 || n > kLevelCount + 1) return;
     eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
     for (int i = 1; i <= n - 1; ++i) {
-        const int score = store->getIntegerForKey(perch::scoreKey(i), 0);
+        const int stars = perch::rules::starsForScore(store->getIntegerForKey(perch::scoreKey(i), 0));
         star_sprite[i]->setOpacity(255);
-        if (score >= 80) {
-            star_sprite[i]->setTexture("3_star.png");
-            total_star += 3;
-        } else if (score >= 50) {
-            star_sprite[i]->setTexture("2_star.png");
-            total_star += 2;
-        } else {
-            star_sprite[i]->setTexture("1_star.png");
-            total_star += 1;
-        }
+        star_sprite[i]->setTexture(kStarStrip[stars]);
+        total_star += stars;
     }
-}
-
-void Level_screen::pressPulse(eng::Node* node) {
-    node->runAction(eng::Sequence::create(
-        eng::actions(eng::ScaleTo::create(0.1f, 1.1f * designScaleX, 1.1f * designScaleY),
-                     eng::ScaleTo::create(0.1f, designScaleX, designScaleY))));
-}
-
-void Level_screen::click_sound() {
-    if (MUSIC == 0) eng::AudioEngine::getInstance()->playEffect("Button.mp3");
 }
 
 void Level_screen::slide(int level, eng::Vec2 design) {
@@ -154,7 +141,7 @@ bool Level_screen::onTouchBegan(eng::Touch* touch, eng::Event*) {
 
     // The arrows answer even while hidden; the page number is clamped instead.
     if (next_sprite->getBoundingBox().containsPoint(touch_point)) {
-        click_sound();
+        perch::clickSound();
         prev_sprite->setVisible(true);
         page_no += 1;
         eng::log("%d", page_no);
@@ -170,7 +157,7 @@ bool Level_screen::onTouchBegan(eng::Touch* touch, eng::Event*) {
     }
 
     if (prev_sprite->getBoundingBox().containsPoint(touch_point)) {
-        click_sound();
+        perch::clickSound();
         page_no -= 1;
         eng::log("%d", page_no);
         if (page_no >= 0 && page_no <= 3) {
@@ -188,11 +175,11 @@ bool Level_screen::onTouchBegan(eng::Touch* touch, eng::Event*) {
     for (int i = 1; i <= kLevelCount; ++i) {
         if (!num_sprite[i]->getBoundingBox().containsPoint(touch_point)) continue;
         if (num_sprite[i]->getOpacity() != kUnlocked) continue;
-        pressPulse(num_sprite[i]);
+        perch::pressPulse(num_sprite[i], designScaleX, designScaleY);
         auto burst = eng::ParticleSystem::create("Feather.plist");
         burst->setPosition(num_sprite[i]->getPosition());
         feather = addChild(std::move(burst));
-        click_sound();
+        perch::clickSound();
         lvl = i;
         scheduleOnce([this](float dt) { start(dt); }, 0.7f, "start");
     }
@@ -207,18 +194,14 @@ void Level_screen::onTouchMoved(eng::Touch* touch, eng::Event*) {
 void Level_screen::onTouchEnded(eng::Touch*, eng::Event*) {}
 
 void Level_screen::start(float) {
-    if (lvl >= 1 && lvl <= 20) {
-        eng::Director::getInstance()->replaceScene(
-            eng::TransitionFade::create(1.f, Level1::createScene()));
-    } else if (lvl >= 21 && lvl <= 50) {
-        eng::Director::getInstance()->replaceScene(
-            eng::TransitionFade::create(1.f, Level2::createScene()));
-    }
+    if (!perch::rules::isLevel(lvl)) return;
+    eng::Director::getInstance()->replaceScene(
+        eng::TransitionFade::create(1.f, PlayLayer::createScene()));
 }
 
 void Level_screen::home_method() {
-    pressPulse(home_item);
-    click_sound();
+    perch::pressPulse(home_item, designScaleX, designScaleY);
+    perch::clickSound();
     eng::Director::getInstance()->replaceScene(
         eng::TransitionFade::create(1.f, HelloWorld::createScene()));
 }

@@ -51,8 +51,8 @@ public:
     eng::Sprite* bg_sprite = nullptr;
     eng::Sprite* prev_sprite = nullptr;
     eng::Sprite* next_sprite = nullptr;
-    eng::Sprite* star_sprite[kLevelCount + 1] = {};  // index 1..50
-    eng::Sprite* num_sprite[kLevelCount + 1] = {};   // index 1..50
+    eng::Sprite* star_sprite[perch::rules::kLevelCount + 1] = {};  // index 1..50
+    eng::Sprite* num_sprite[perch::rules::kLevelCount + 1] = {};   // index 1..50
 
 private:
     eng::Vec2 scaled(eng::Vec2 design) const { return {design.x * designScaleX, design.y * designScaleY}; }
@@ -60,6 +60,4 @@ private:
     void apply_lock_and_stars();
     // Starts the 1 s sliding move of a level's number to a design position.
     void slide(int level, eng::Vec2 design);
-    void pressPulse(eng::Node* node);
-    void click_sound();
 };

@@ -14,8 +14,7 @@
 #include "engine/engine.h"
 #include "engine/testing/headless.h"
 #include "scenes/menu/hello_world.h"
-#include "scenes/play/level1.h"
-#include "scenes/play/level2.h"
+#include "scenes/play/play_layer.h"
 
 namespace {
 
@@ -280,7 +279,6 @@ eng::Node* firstLayer() {
 
 struct LaunchLevelCase {
     int level;
-    bool level2;
 };
 
 void PrintTo(const LaunchLevelCase& c, std::ostream* os) { *os << "level " << c.level; }
@@ -297,11 +295,9 @@ TEST_P(LaunchStraightIntoALevel, RunsThatLevelAfterTheUsualStartUp) {
     launch();
     env.frames(1);
     EXPECT_EQ(lvl, c.level);
-    eng::Node* layer = firstLayer();
+    auto* layer = dynamic_cast<PlayLayer*>(firstLayer());
     ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(dynamic_cast<Level1*>(layer) != nullptr, !c.level2);
-    EXPECT_EQ(dynamic_cast<Level2*>(layer) != nullptr, c.level2);
-    EXPECT_EQ(dynamic_cast<HelloWorld*>(layer), nullptr);
+    EXPECT_EQ(layer->state().level, c.level);
     // The store was still initialised and read, and the music started.
     EXPECT_EQ(store->calls.size(), 54u);
     EXPECT_EQ(eng::logsink::count("CURRENT_LEVEL===1"), 1);
@@ -309,8 +305,8 @@ TEST_P(LaunchStraightIntoALevel, RunsThatLevelAfterTheUsualStartUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LaunchStraightIntoALevel,
-                         ::testing::Values(LaunchLevelCase{1, false}, LaunchLevelCase{20, false},
-                                           LaunchLevelCase{21, true}, LaunchLevelCase{50, true}),
+                         ::testing::Values(LaunchLevelCase{1}, LaunchLevelCase{20}, LaunchLevelCase{21},
+                                           LaunchLevelCase{50}),
                          [](const auto& info) { return "level_" + std::to_string(info.param.level); });
 
 }  // namespace

@@ -1,17 +1,19 @@
-// Every level with a table, as it ships: each piece gets its picture and its
-// body, the recorded best script replays to its recorded win, and the
-// untouched pile stands, holds the chick and is lost when the time runs out.
-// Levels without a table yet are skipped.
+// Every level as it ships: each has one table, each piece gets its picture
+// and its body, the recorded best script replays to its recorded win, and
+// the untouched pile stands, holds the chick and is lost when the time runs
+// out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
 #include "app/replay.h"
 #include "levels/level_def.h"
+#include "levels/level_tables.h"
 #include "play/play_test_support.h"
 
 namespace {
@@ -22,6 +24,25 @@ std::string levelName(const ::testing::TestParamInfo<int>& info) {
     return "level" + std::to_string(info.param);
 }
 
+// The registry finds a level by the number its table gives: every number
+// from 1 to the level count must be given once, and no other.
+TEST(Tables, EveryLevelHasOneTableUnderItsNumber) {
+    std::map<int, int> tables;
+    for (auto file : {perch::levels::tables_01_10, perch::levels::tables_11_20,
+                      perch::levels::tables_21_30, perch::levels::tables_31_40,
+                      perch::levels::tables_41_50})
+        for (const perch::levels::LevelDef& def : file()) ++tables[def.number];
+    ASSERT_EQ(tables.size(), static_cast<size_t>(perch::rules::kLevelCount));
+    for (const auto& [number, count] : tables) {
+        EXPECT_TRUE(perch::rules::isLevel(number)) << number;
+        EXPECT_EQ(count, 1) << "level " << number;
+        ASSERT_NE(perch::levels::table_level(number), nullptr);
+        EXPECT_EQ(perch::levels::table_level(number)->number, number);
+    }
+    EXPECT_EQ(perch::levels::table_level(0), nullptr);
+    EXPECT_EQ(perch::levels::table_level(perch::rules::kLevelCount + 1), nullptr);
+}
+
 class EveryPiece : public ::testing::TestWithParam<int> {};
 
 // A missing picture or a polygon name the shape file lacks would leave a
@@ -30,18 +51,18 @@ TEST_P(EveryPiece, HasItsPictureAndABody) {
     PlayEnv play;
     PlayLayer* layer = play.start(GetParam());
     ASSERT_NE(layer, nullptr);
-    const auto& pieces = layer->levelDef()->pieces;
-    ASSERT_EQ(layer->piece_body.size(), pieces.size());
+    const auto& pieces = layer->state().def->pieces;
+    ASSERT_EQ(layer->state().piece_body.size(), pieces.size());
     for (size_t i = 0; i < pieces.size(); ++i) {
         SCOPED_TRACE("piece " + std::to_string(i + 1) + " " + pieces[i].image);
-        EXPECT_EQ(layer->piece_sprite[i]->getTextureName(), pieces[i].image);
-        EXPECT_GT(layer->piece_sprite[i]->getContentSize().width, 0.f);
+        EXPECT_EQ(layer->state().piece_sprite[i]->getTextureName(), pieces[i].image);
+        EXPECT_GT(layer->state().piece_sprite[i]->getContentSize().width, 0.f);
         if (pieces[i].body.kind == perch::levels::BodyKind::None) {
-            EXPECT_EQ(layer->piece_body[i], nullptr);
+            EXPECT_EQ(layer->state().piece_body[i], nullptr);
             continue;
         }
-        ASSERT_NE(layer->piece_body[i], nullptr);
-        EXPECT_EQ(layer->piece_body[i]->isDynamic(), !pieces[i].settings.is_static);
+        ASSERT_NE(layer->state().piece_body[i], nullptr);
+        EXPECT_EQ(layer->state().piece_body[i]->isDynamic(), !pieces[i].settings.is_static);
     }
 }
 
@@ -64,7 +85,7 @@ TEST_P(EveryPiece, IsTakenWithItsBreakKindOrStaysWhenTapped) {
         // On a piece a tap never takes, a point beyond a finger's reach of
         // every touchable one, so that the tap takes nothing at all.
         const auto at = playtest::pointOnlyIn(*layer, {number}, 10, tap == perch::levels::Tap::None);
-        eng::Sprite* sprite = layer->piece_sprite[i];
+        eng::Sprite* sprite = layer->state().piece_sprite[i];
         const eng::Vec2 before = sprite->getPosition();
         if (!at) {
             // Every point of it lies in a touchable box too (or, for a fixed
@@ -79,14 +100,14 @@ TEST_P(EveryPiece, IsTakenWithItsBreakKindOrStaysWhenTapped) {
         play.tap(*at);
         if (tap == perch::levels::Tap::None) {
             EXPECT_LT((sprite->getPosition() - before).length(), 2.f);
-            EXPECT_EQ(layer->break_kind, 0);
+            EXPECT_EQ(layer->state().break_kind, 0);
             EXPECT_EQ(playtest::debrisCount(play), 0);
             EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 0);
             continue;
         }
         const int kind = static_cast<int>(tap);
         EXPECT_EQ(sprite->getPositionX(), perch::levels::kRemovalPoint.x) << "taken to the removal point";
-        EXPECT_EQ(layer->break_kind, kind);
+        EXPECT_EQ(layer->state().break_kind, kind);
         EXPECT_EQ(play.spritesWithTexture("p" + std::to_string(kind) + ".png").size(), 5u);
         EXPECT_EQ(playtest::debrisCount(play), 5);
         EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 1);
@@ -150,17 +171,16 @@ TEST_P(UntouchedPile, HoldsTheChickForFiveSeconds) {
     PlayEnv play;
     PlayLayer* layer = play.start(level);
     ASSERT_NE(layer, nullptr);
-    ASSERT_NE(layer->levelDef(), nullptr);
-    ASSERT_EQ(layer->piece_sprite.size(), layer->levelDef()->pieces.size());
+    ASSERT_EQ(layer->state().piece_sprite.size(), layer->state().def->pieces.size());
 
-    float lowest = layer->chick_sprite->getPositionY();
+    float lowest = layer->state().chick_sprite->getPositionY();
     for (int frame = 0; frame < 300; ++frame) {
         play.frames(1);
-        lowest = std::min(lowest, layer->chick_sprite->getPositionY());
+        lowest = std::min(lowest, layer->state().chick_sprite->getPositionY());
     }
     EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
-    EXPECT_EQ(layer->contact_done, 0) << "the chick reached the ground";
-    EXPECT_GT(lowest, 200.f);
+    EXPECT_EQ(layer->state().contact_done, 0) << "the chick reached the ground";
+    EXPECT_GT(lowest, layer->state().def->frame.fall_height);
 }
 
 // The start drop (the pieces and the chick fall the little way onto what is
@@ -171,8 +191,8 @@ TEST_P(UntouchedPile, ComesToRestWithinThreeSeconds) {
     PlayLayer* layer = play.start(GetParam());
     ASSERT_NE(layer, nullptr);
     auto places = [layer] {
-        std::vector<eng::Vec2> at{layer->chick_sprite->getPosition()};
-        for (eng::Sprite* s : layer->piece_sprite) at.push_back(s->getPosition());
+        std::vector<eng::Vec2> at{layer->state().chick_sprite->getPosition()};
+        for (eng::Sprite* s : layer->state().piece_sprite) at.push_back(s->getPosition());
         return at;
     };
     play.run(3.f);
@@ -182,7 +202,7 @@ TEST_P(UntouchedPile, ComesToRestWithinThreeSeconds) {
     EXPECT_LT((later[0] - settled[0]).length(), 10.f) << "the chick is still moving";
     for (size_t i = 1; i < later.size(); ++i) {
         EXPECT_LT((later[i] - settled[i]).length(), 10.f) << "piece " << i << " is still moving";
-        EXPECT_FALSE(playtest::offScreen(layer->piece_sprite[i - 1], layer->visible_size))
+        EXPECT_FALSE(playtest::offScreen(layer->state().piece_sprite[i - 1], layer->state().visible_size))
             << "piece " << i << " left the screen";
     }
 }

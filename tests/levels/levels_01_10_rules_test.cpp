@@ -28,8 +28,8 @@ TEST(Level1, PlanksFallWithoutTurning) {
     play.tap(*at);
     play.run(3.f);
     for (int n : {2, 3}) {
-        EXPECT_FLOAT_EQ(layer->piece_sprite[n - 1]->getRotation(), 0.f) << "piece " << n;
-        EXPECT_LT(layer->piece_sprite[n - 1]->getPositionY(), layer->levelDef()->pieces[n - 1].y - 20.f)
+        EXPECT_FLOAT_EQ(layer->state().piece_sprite[n - 1]->getRotation(), 0.f) << "piece " << n;
+        EXPECT_LT(layer->state().piece_sprite[n - 1]->getPositionY(), layer->state().def->pieces[n - 1].y - 20.f)
             << "piece " << n << " should have dropped";
     }
 }
@@ -39,30 +39,29 @@ TEST(Level1, PlanksFallWithoutTurning) {
 TEST(Level1, TapWhereTwoPiecesMeetTakesBoth) {
     PlayEnv play;
     PlayLayer* layer = play.start(1);
-    const eng::Rect plank = layer->piece_sprite[1]->getBoundingBox();
-    const eng::Rect crate = layer->piece_sprite[2]->getBoundingBox();
+    const eng::Rect plank = layer->state().piece_sprite[1]->getBoundingBox();
+    const eng::Rect crate = layer->state().piece_sprite[2]->getBoundingBox();
     ASSERT_TRUE(plank.intersectsRect(crate)) << "the tall crate does not sit on the plank";
     const eng::Vec2 at{std::max(plank.getMinX(), crate.getMinX()) + 10.f,
                        std::max(plank.getMinY(), crate.getMinY())};
     ASSERT_TRUE(plank.containsPoint(at) && crate.containsPoint(at));
     play.tap(at);
-    EXPECT_TRUE(taken(layer->piece_sprite[1]));
-    EXPECT_TRUE(taken(layer->piece_sprite[2]));
-    EXPECT_FALSE(taken(layer->piece_sprite[0]));
+    EXPECT_TRUE(taken(layer->state().piece_sprite[1]));
+    EXPECT_TRUE(taken(layer->state().piece_sprite[2]));
+    EXPECT_FALSE(taken(layer->state().piece_sprite[0]));
     EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 2);
-    EXPECT_EQ(play.logCount("wood"), 2);
-    EXPECT_EQ(debrisCount(play), 10);
+    EXPECT_EQ(play.spritesWithTexture("p1.png").size(), 10u) << "two wooden breaks";
 }
 
 TEST(Level5, BombThrowsThePlusesLiftsTheStonesAndTheChickHops) {
     PlayEnv play;
     PlayLayer* layer = play.start(5);
-    auto& s = layer->piece_sprite;
+    auto& s = layer->state().piece_sprite;
     const auto at = pointOnlyIn(*layer, 10);
     ASSERT_TRUE(at.has_value());
     std::vector<eng::Vec2> before;
     for (eng::Sprite* p : s) before.push_back(p->getPosition());
-    const float chickBefore = layer->chick_sprite->getPositionY();
+    const float chickBefore = layer->state().chick_sprite->getPositionY();
 
     play.tap(*at);
     EXPECT_TRUE(taken(s[9]));
@@ -73,7 +72,7 @@ TEST(Level5, BombThrowsThePlusesLiftsTheStonesAndTheChickHops) {
     float chickHighest = chickBefore;
     for (int i = 0; i < 12; ++i) {
         play.frames(1);
-        chickHighest = std::max(chickHighest, layer->chick_sprite->getPositionY());
+        chickHighest = std::max(chickHighest, layer->state().chick_sprite->getPositionY());
     }
     // The moves set the place each frame; gravity adds a little on top.
     EXPECT_NEAR(s[7]->getPositionX(), before[7].x - 150.f, 15.f);
@@ -92,7 +91,7 @@ TEST(Level5, BombThrowsThePlusesLiftsTheStonesAndTheChickHops) {
 TEST(Level7, BombMovesATakenBoxAtTheRemovalPoint) {
     PlayEnv play;
     PlayLayer* layer = play.start(7);
-    auto& s = layer->piece_sprite;
+    auto& s = layer->state().piece_sprite;
     const auto box = pointOnlyIn(*layer, 4);
     ASSERT_TRUE(box.has_value());
     play.tap(*box);

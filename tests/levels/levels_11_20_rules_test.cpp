@@ -37,7 +37,7 @@ TEST_P(Level18Bomb, RollsTheStoneOnlyWhenBoxAndIceAreGone) {
     const BombCase& c = GetParam();
     PlayEnv play;
     PlayLayer* layer = play.start(18);
-    auto& s = layer->piece_sprite;
+    auto& s = layer->state().piece_sprite;
     play.run(1.f);  // the start drop is over
     for (int n : c.taken_before) {
         const auto at = pointOnlyIn(*layer, n);
@@ -52,20 +52,20 @@ TEST_P(Level18Bomb, RollsTheStoneOnlyWhenBoxAndIceAreGone) {
     const int other = c.pushed == 1 ? 3 : 1;
     const eng::Vec2 from = s[c.pushed - 1]->getPosition();
     const eng::Vec2 otherFrom = s[other - 1]->getPosition();
-    const float chickFrom = layer->chick_sprite->getPositionY();
-    const int kindBefore = layer->break_kind;
+    const float chickFrom = layer->state().chick_sprite->getPositionY();
+    const int kindBefore = layer->state().break_kind;
     const int debrisBefore = debrisCount(play);
 
     play.tap(*bomb);
     EXPECT_TRUE(taken(s[4]));
     EXPECT_EQ(play.env().audio().effectCount("blast.mp3"), c.music == 0 ? 1 : 0);
     EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), c.taken_before.size()) << "the bomb breaks nothing";
-    EXPECT_EQ(layer->break_kind, kindBefore);
+    EXPECT_EQ(layer->state().break_kind, kindBefore);
     EXPECT_EQ(debrisCount(play), debrisBefore);
     float chickHighest = chickFrom;
     for (int i = 0; i < 63; ++i) {
         play.frames(1);
-        chickHighest = std::max(chickHighest, layer->chick_sprite->getPositionY());
+        chickHighest = std::max(chickHighest, layer->state().chick_sprite->getPositionY());
     }
     // The roll sets the place each frame; a piece out at the removal point
     // rolls there too.
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Level20, LedgesNeverMoveAndNoTapTakesThem) {
     PlayEnv play;
     PlayLayer* layer = play.start(20);
-    auto& s = layer->piece_sprite;
+    auto& s = layer->state().piece_sprite;
     const eng::Vec2 left = s[4]->getPosition();
     const eng::Vec2 right = s[5]->getPosition();
     play.run(1.f);
@@ -105,21 +105,20 @@ TEST(Level20, LedgesNeverMoveAndNoTapTakesThem) {
     for (int n : {5, 6, 9, 10}) EXPECT_FALSE(taken(s[n - 1])) << "piece " << n;
     EXPECT_EQ(s[4]->getPosition(), left);
     EXPECT_EQ(s[5]->getPosition(), right);
-    EXPECT_FALSE(layer->piece_body[4]->isDynamic());
-    EXPECT_FALSE(layer->piece_body[5]->isDynamic());
+    EXPECT_FALSE(layer->state().piece_body[4]->isDynamic());
+    EXPECT_FALSE(layer->state().piece_body[5]->isDynamic());
 }
 
 // The ground lies 100 lower on level 20, and so do the win and fall heights:
 // a chick resting on it, far below the others' win height, wins.
 TEST(Level20, AChickRestingOnTheLowerGroundWins) {
     PlayEnv play;
-    perch::levels::LevelDef empty;
-    empty.number = 20;
+    perch::levels::LevelDef empty = playtest::fixtureOn(20);
     empty.chick = {384, 300};
     PlayLayer* layer = play.start(20, &empty);
     play.runUntil([layer] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 12.f);
     EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
-    EXPECT_NEAR(layer->chick_sprite->getPositionY(), 145.f, 6.f);
+    EXPECT_NEAR(layer->state().chick_sprite->getPositionY(), 145.f, 6.f);
     EXPECT_GT(prt[20], 0);
 }
 

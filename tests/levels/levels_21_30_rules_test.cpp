@@ -22,10 +22,10 @@ using playtest::taken;
 TEST(Level26, ATapAnywhereButOnTheBombRemovesNothing) {
     PlayEnv play;
     PlayLayer* layer = play.start(26);
-    auto& s = layer->piece_sprite;
+    auto& s = layer->state().piece_sprite;
     ASSERT_EQ(s.size(), 5u);
     const eng::Rect bomb = s[0]->getBoundingBox();
-    std::vector<eng::Vec2> taps = {layer->chick_sprite->getPosition(), {100, 900}, {700, 300}};
+    std::vector<eng::Vec2> taps = {layer->state().chick_sprite->getPosition(), {100, 900}, {700, 300}};
     for (size_t i = 1; i < s.size(); ++i) {
         const eng::Rect box = s[i]->getBoundingBox();
         for (eng::Vec2 p : {eng::Vec2{box.getMidX(), box.getMidY()},
@@ -50,10 +50,10 @@ TEST(Level26, ATapAnywhereButOnTheBombRemovesNothing) {
 TEST(Level26, AfterTheBlastNoTapRemovesAnything) {
     PlayEnv play;
     PlayLayer* layer = play.start(26);
-    auto& s = layer->piece_sprite;
+    auto& s = layer->state().piece_sprite;
     std::vector<eng::Vec2> before;
     for (eng::Sprite* p : s) before.push_back(p->getPosition());
-    const float chickBefore = layer->chick_sprite->getPositionY();
+    const float chickBefore = layer->state().chick_sprite->getPositionY();
 
     play.tap(before[0]);
     EXPECT_TRUE(taken(s[0]));
@@ -63,7 +63,7 @@ TEST(Level26, AfterTheBlastNoTapRemovesAnything) {
     float chickHighest = chickBefore;
     for (int i = 0; i < 12; ++i) {
         play.frame();
-        chickHighest = std::max(chickHighest, layer->chick_sprite->getPositionY());
+        chickHighest = std::max(chickHighest, layer->state().chick_sprite->getPositionY());
     }
     EXPECT_NEAR(s[1]->getPositionX(), before[1].x - 150.f, 15.f);
     EXPECT_NEAR(s[2]->getPositionX(), before[2].x + 150.f, 15.f);
@@ -99,18 +99,18 @@ Bounds bodyBounds(const eng::PhysicsBody* body) {
 TEST(Level25, TheChickRestsOnItsBoxBodyWithItsFeetOnTheLedge) {
     PlayEnv play;
     PlayLayer* layer = play.start(25);
-    ASSERT_NE(layer->chick_body, nullptr);
-    ASSERT_EQ(layer->chick_body->getShapes().size(), 1u);
-    EXPECT_EQ(layer->chick_body->getShapes()[0]->getWorldPoints().size(), 4u) << "a box";
+    ASSERT_NE(layer->state().chick_body, nullptr);
+    ASSERT_EQ(layer->state().chick_body->getShapes().size(), 1u);
+    EXPECT_EQ(layer->state().chick_body->getShapes()[0]->getWorldPoints().size(), 4u) << "a box";
     play.run(3.f);
-    const Bounds chick = bodyBounds(layer->chick_body);
+    const Bounds chick = bodyBounds(layer->state().chick_body);
     // The ledge under it: piece 2, tipped 7 degrees, its top rising to the right.
-    const eng::PhysicsBody* ledge = layer->piece_sprite[1]->getPhysicsBody();
+    const eng::PhysicsBody* ledge = layer->state().piece_sprite[1]->getPhysicsBody();
     ASSERT_NE(ledge, nullptr);
     const auto corners = ledge->getShapes()[0]->getWorldPoints();
     // The ledge's top edge at the chick's lowest corner.
     eng::Vec2 lowest{0, 1e9f};
-    for (eng::Vec2 p : layer->chick_body->getShapes()[0]->getWorldPoints())
+    for (eng::Vec2 p : layer->state().chick_body->getShapes()[0]->getWorldPoints())
         if (p.y < lowest.y) lowest = p;
     float top = -1e9f;
     for (size_t i = 0; i < corners.size(); ++i) {
@@ -120,10 +120,10 @@ TEST(Level25, TheChickRestsOnItsBoxBodyWithItsFeetOnTheLedge) {
     }
     EXPECT_NEAR(lowest.y, top, 1.5f) << "the box's lowest corner is on the ledge";
     // The sprite is where a chick standing on its toes is drawn.
-    const eng::Vec2 at = layer->chick_sprite->getPosition();
+    const eng::Vec2 at = layer->state().chick_sprite->getPosition();
     EXPECT_GT(at.y - chick.y0, 18.f);
     EXPECT_LT(at.y - chick.y0, 30.f);
-    EXPECT_EQ(layer->contact_done, 0) << "it never reached the ground";
+    EXPECT_EQ(layer->state().contact_done, 0) << "it never reached the ground";
 }
 
 // Taking the left box tips the board, and the stone on it rolls out past the
@@ -131,18 +131,18 @@ TEST(Level25, TheChickRestsOnItsBoxBodyWithItsFeetOnTheLedge) {
 TEST(Level25, TheStoneThatRollsOffTheLeftComesBackOnceOnTheRight) {
     PlayEnv play;
     PlayLayer* layer = play.start(25);
-    eng::Sprite* stone = layer->piece_sprite[7];
+    eng::Sprite* stone = layer->state().piece_sprite[7];
     const float half = stone->getContentSize().width / 2.f;
-    play.tap(layer->piece_sprite[3]->getPosition());
-    ASSERT_TRUE(taken(layer->piece_sprite[3]));
+    play.tap(layer->state().piece_sprite[3]->getPosition());
+    ASSERT_TRUE(taken(layer->state().piece_sprite[3]));
     float lowestX = stone->getPositionX();
     const float waited = play.runUntil(
         [&] {
             lowestX = std::min(lowestX, stone->getPositionX());
-            return layer->stone_wrapped == 1;
+            return layer->state().stone_wrapped == 1;
         },
         10.f);
-    ASSERT_EQ(layer->stone_wrapped, 1) << "the stone never left on the left";
+    ASSERT_EQ(layer->state().stone_wrapped, 1) << "the stone never left on the left";
     EXPECT_LT(waited, 10.f);
     EXPECT_LE(lowestX, -half + 6.f) << "it went out on the left first";
     EXPECT_NEAR(stone->getPositionX(), 768.f, 6.f);
@@ -153,7 +153,7 @@ TEST(Level25, TheStoneThatRollsOffTheLeftComesBackOnceOnTheRight) {
     stone->setPosition(-half - 50.f, 500.f);
     play.frames(3);
     EXPECT_LT(stone->getPositionX(), 0.f);
-    EXPECT_EQ(layer->stone_wrapped, 1);
+    EXPECT_EQ(layer->state().stone_wrapped, 1);
 }
 
 // On a 1536 x 2048 screen the sprites are drawn twice as big, but the boxes
@@ -162,9 +162,9 @@ TEST(Level25, TheStoneThatRollsOffTheLeftComesBackOnceOnTheRight) {
 TEST(Level22, BoxesKeepTheirUnscaledHeightsOnALargerScreen) {
     PlayEnv play({1536, 2048});
     PlayLayer* layer = play.start(22);
-    ASSERT_FLOAT_EQ(layer->designScaleY, 2.f);
+    ASSERT_FLOAT_EQ(layer->state().designScaleY, 2.f);
     for (int n : {1, 2, 3, 7, 8}) {
-        eng::Sprite* s = layer->piece_sprite[n - 1];
+        eng::Sprite* s = layer->state().piece_sprite[n - 1];
         const Bounds b = bodyBounds(s->getPhysicsBody());
         const eng::Size img = s->getContentSize();
         EXPECT_NEAR(b.y1 - b.y0, img.height, 0.5f) << "piece " << n;
@@ -172,8 +172,8 @@ TEST(Level22, BoxesKeepTheirUnscaledHeightsOnALargerScreen) {
         EXPECT_NEAR(s->getBoundingBox().size.height, img.height * 2.f, 0.5f) << "piece " << n;
     }
     // The T, a polygon, is scaled in both directions.
-    const Bounds t = bodyBounds(layer->piece_sprite[3]->getPhysicsBody());
-    EXPECT_NEAR(t.y1 - t.y0, layer->piece_sprite[3]->getContentSize().height * 2.f, 1.f);
+    const Bounds t = bodyBounds(layer->state().piece_sprite[3]->getPhysicsBody());
+    EXPECT_NEAR(t.y1 - t.y0, layer->state().piece_sprite[3]->getContentSize().height * 2.f, 1.f);
 }
 
 }  // namespace

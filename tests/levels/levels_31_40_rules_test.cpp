@@ -26,7 +26,7 @@ constexpr int kBomb = 9;
 TEST(Level35, TapOnTheBombAndACrateTakesTheCrateFirstThenBlasts) {
     PlayEnv play;
     PlayLayer* layer = play.start(35);
-    auto& s = layer->piece_sprite;
+    auto& s = layer->state().piece_sprite;
     eng::Sprite* bomb = s[kBomb - 1];
     eng::Sprite* crate = s[0];
     const eng::Vec2 bombAt = bomb->getPosition();
@@ -42,7 +42,7 @@ TEST(Level35, TapOnTheBombAndACrateTakesTheCrateFirstThenBlasts) {
     ASSERT_EQ(effects.size(), 2u);
     EXPECT_EQ(effects[0].file, "ice_break.mp3");
     EXPECT_EQ(effects[1].file, "blast.mp3");
-    EXPECT_EQ(layer->break_kind, 1);
+    EXPECT_EQ(layer->state().break_kind, 1);
     EXPECT_EQ(play.spritesWithTexture("p1.png").size(), 5u);
     EXPECT_EQ(bomb->getPosition(), kRemovalPoint);
 
@@ -50,8 +50,8 @@ TEST(Level35, TapOnTheBombAndACrateTakesTheCrateFirstThenBlasts) {
     // The blast moved it 200 to the right of the removal point, where it
     // goes on falling with its body.
     EXPECT_NEAR(crate->getPositionX(), kRemovalPoint.x + 200.f, 25.f);
-    EXPECT_TRUE(playtest::offScreen(crate, layer->visible_size));
-    EXPECT_TRUE(playtest::offScreen(bomb, layer->visible_size));
+    EXPECT_TRUE(playtest::offScreen(crate, layer->state().visible_size));
+    EXPECT_TRUE(playtest::offScreen(bomb, layer->state().visible_size));
 
     play.tap(bombAt);
     EXPECT_EQ(play.env().audio().effectCount("blast.mp3"), 1);
@@ -60,12 +60,12 @@ TEST(Level35, TapOnTheBombAndACrateTakesTheCrateFirstThenBlasts) {
 TEST(Level35, BlastPushesTheCratesApartThrowsThePilesAndTheChickHops) {
     PlayEnv play;
     PlayLayer* layer = play.start(35);
-    auto& s = layer->piece_sprite;
+    auto& s = layer->state().piece_sprite;
     const auto at = pointOnlyIn(*layer, kBomb);
     ASSERT_TRUE(at.has_value());
     std::vector<eng::Vec2> before;
     for (eng::Sprite* p : s) before.push_back(p->getPosition());
-    const float chickBefore = layer->chick_sprite->getPositionY();
+    const float chickBefore = layer->state().chick_sprite->getPositionY();
 
     play.tap(*at);
     EXPECT_EQ(s[kBomb - 1]->getPosition(), kRemovalPoint);
@@ -78,7 +78,7 @@ TEST(Level35, BlastPushesTheCratesApartThrowsThePilesAndTheChickHops) {
     float glassHighest = before[2].y;
     for (int i = 0; i < 12; ++i) {
         play.frames(1);
-        chickHighest = std::max(chickHighest, layer->chick_sprite->getPositionY());
+        chickHighest = std::max(chickHighest, layer->state().chick_sprite->getPositionY());
         glassHighest = std::max(glassHighest, s[2]->getPositionY());
     }
     // Moves and jumps set the place each frame; gravity and the pile add a

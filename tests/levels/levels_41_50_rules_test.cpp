@@ -1,7 +1,6 @@
 // The rules particular to levels 41-50, on their real tables and art: a
-// piece breaks with its own kind only once, one tap can take
-// two pieces, and level 44 loads no shape file. A level not in the game yet
-// is skipped.
+// piece breaks with its own kind only once, one tap can take two pieces, and
+// level 44 loads no shape file.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -35,7 +34,7 @@ struct Break {
 class LateTapRemoval : public ::testing::TestWithParam<Break> {};
 
 // Glass, ice and triangles break with kind 2, crosses and pluses with 3,
-// wood with 1; in this scene class every kind sounds the same, logging
+// wood with 1; on these levels every kind sounds the same, logging
 // nothing. A second tap on the same spot does not find it again: it takes
 // one more piece only when another lies within a finger's reach.
 TEST_P(LateTapRemoval, BreaksWithItsKindOnce) {
@@ -45,8 +44,8 @@ TEST_P(LateTapRemoval, BreaksWithItsKindOnce) {
     const auto at = pointOnlyIn(*layer, {b.piece}, 20);
     ASSERT_TRUE(at.has_value());
     play.tap(*at);
-    EXPECT_TRUE(taken(layer->piece_sprite[b.piece - 1]));
-    EXPECT_EQ(layer->break_kind, b.kind);
+    EXPECT_TRUE(taken(layer->state().piece_sprite[b.piece - 1]));
+    EXPECT_EQ(layer->state().break_kind, b.kind);
     EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 1);
     EXPECT_EQ(debrisCount(play), 5);
     EXPECT_EQ(play.spritesWithTexture("p" + std::to_string(b.kind) + ".png").size(), 5u);
@@ -54,7 +53,7 @@ TEST_P(LateTapRemoval, BreaksWithItsKindOnce) {
 
     const int more = reachesAPiece(*layer, *at) ? 1 : 0;
     play.tap(*at);
-    EXPECT_TRUE(taken(layer->piece_sprite[b.piece - 1]));
+    EXPECT_TRUE(taken(layer->state().piece_sprite[b.piece - 1]));
     EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 1 + more);
     EXPECT_EQ(debrisCount(play), 5 + 5 * more);
 }
@@ -74,8 +73,8 @@ TEST_P(LatePieces, CanBeTappedAway) {
     const int level = GetParam();
     PlayEnv play;
     PlayLayer* layer = play.start(level);
-    for (size_t i = 0; i < layer->piece_sprite.size(); ++i) {
-        eng::Sprite* piece = layer->piece_sprite[i];
+    for (size_t i = 0; i < layer->state().piece_sprite.size(); ++i) {
+        eng::Sprite* piece = layer->state().piece_sprite[i];
         if (taken(piece)) continue;  // went with an earlier tap
         play.tap(piece->getBoundingBox().origin + eng::Vec2{piece->getBoundingBox().size.width / 2.f,
                                                               piece->getBoundingBox().size.height / 2.f});
@@ -94,9 +93,9 @@ TEST(Level42, OneTapInACrossAndTheBallOnItTakesBoth) {
     const auto at = pointOnlyIn(*layer, {1, 3}, 20);
     ASSERT_TRUE(at.has_value()) << "the left ball's box no longer meets the cross under it";
     play.tap(*at);
-    EXPECT_TRUE(taken(layer->piece_sprite[0]));
-    EXPECT_TRUE(taken(layer->piece_sprite[2]));
-    EXPECT_EQ(layer->break_kind, 2);  // the ball comes after the cross
+    EXPECT_TRUE(taken(layer->state().piece_sprite[0]));
+    EXPECT_TRUE(taken(layer->state().piece_sprite[2]));
+    EXPECT_EQ(layer->state().break_kind, 2);  // the ball comes after the cross
     EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 2);
     EXPECT_EQ(play.spritesWithTexture("p2.png").size(), 5u);
     EXPECT_EQ(play.spritesWithTexture("p3.png").size(), 5u);
@@ -108,7 +107,7 @@ TEST(Level42, OneTapInACrossAndTheBallOnItTakesBoth) {
 TEST(Level45, TheStoneIsTurnedAndSoIsItsBox) {
     PlayEnv play;
     PlayLayer* layer = play.start(45);
-    eng::Sprite* stone = layer->piece_sprite[10];
+    eng::Sprite* stone = layer->state().piece_sprite[10];
     ASSERT_EQ(stone->getTextureName(), "square_ston26.png");
     const eng::Size image = stone->getContentSize();
     EXPECT_FLOAT_EQ(image.width, image.height);
@@ -116,7 +115,7 @@ TEST(Level45, TheStoneIsTurnedAndSoIsItsBox) {
     const eng::Rect box = stone->getBoundingBox();
     EXPECT_NEAR(box.size.width, image.height, 0.01f);
     EXPECT_NEAR(box.size.height, image.width, 0.01f);
-    eng::PhysicsBody* body = layer->piece_body[10];
+    eng::PhysicsBody* body = layer->state().piece_body[10];
     ASSERT_NE(body, nullptr);
     EXPECT_FLOAT_EQ(body->getRotationOffset(), 90.f);
     for (const auto& shape : body->getShapes()) {
@@ -136,7 +135,7 @@ TEST(Level44, LoadsNoShapeFile) {
         SCOPED_TRACE(level);
         PlayEnv play;
         PlayLayer* layer = play.start(level);
-        const bool chickFile = MyBodyParser::getInstance()->bodyFormJson(layer->chick_sprite, "angry") != nullptr;
+        const bool chickFile = MyBodyParser::getInstance()->bodyFormJson(layer->state().chick_sprite, "angry") != nullptr;
         EXPECT_EQ(chickFile, level == 44);
     }
 }

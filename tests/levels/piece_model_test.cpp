@@ -24,8 +24,7 @@ float shapeArea(const eng::PhysicsBody* body) {
 
 // The chick on a fixed shelf at the left, out of the way.
 LevelDef withShelf(int n) {
-    LevelDef def;
-    def.number = n;
+    LevelDef def = fixtureOn(n);
     const eng::Size shelf = imageSize("fx_shelf.png");
     const eng::Size chick = imageSize("nrml_chick.png");
     def.chick = {120, 450 + shelf.height / 2 + chick.height / 2 + 2};
@@ -53,7 +52,7 @@ TEST(PieceModel, BodySizesFollowTheImageAndOnlyTheScaledParts) {
         LevelDef def = withShelf(12);
         for (const Kind& k : kinds) def.pieces.push_back(piece("fx_stone.png", 500, 700, k.body, {.is_static = true}));
         PlayLayer* layer = play.start(12, &def);
-        const float sx = layer->designScaleX, sy = layer->designScaleY;
+        const float sx = layer->state().designScaleX, sy = layer->state().designScaleY;
         const eng::Size img = imageSize("fx_stone.png");
         ASSERT_GT(img.width, 0.f);
         const float w = img.width, h = img.height;
@@ -66,9 +65,9 @@ TEST(PieceModel, BodySizesFollowTheImageAndOnlyTheScaledParts) {
         };
         for (size_t i = 0; i < std::size(kinds); ++i) {
             SCOPED_TRACE(testing::Message() << kinds[i].name << " at " << frame.width);
-            eng::PhysicsBody* body = layer->piece_body[i + 1];
+            eng::PhysicsBody* body = layer->state().piece_body[i + 1];
             ASSERT_NE(body, nullptr);
-            EXPECT_EQ(body, layer->piece_sprite[i + 1]->getPhysicsBody());
+            EXPECT_EQ(body, layer->state().piece_sprite[i + 1]->getPhysicsBody());
             EXPECT_NEAR(shapeArea(body), expected[i], expected[i] * 0.01f);
             // Pieces keep the default bitmasks and material.
             EXPECT_EQ(body->getContactTestBitmask(), 0u);
@@ -88,14 +87,14 @@ TEST(PieceModel, PolygonBodiesComeFromTheLevelsShapeFile) {
                                {.is_static = true}, Tap::Break3));
     PlayLayer* layer = play.start(3, &def);
     std::vector<std::vector<eng::Vec2>> polygons;
-    ASSERT_TRUE(MyBodyParser::getInstance()->polygonsFor(layer->piece_sprite[1], "cross3_1", polygons));
-    ASSERT_NE(layer->piece_body[1], nullptr);
-    EXPECT_EQ(layer->piece_body[1]->getShapes().size(), polygons.size());
+    ASSERT_TRUE(MyBodyParser::getInstance()->polygonsFor(layer->state().piece_sprite[1], "cross3_1", polygons));
+    ASSERT_NE(layer->state().piece_body[1], nullptr);
+    EXPECT_EQ(layer->state().piece_body[1]->getShapes().size(), polygons.size());
     // A name the file lacks leaves the sprite without a body, where it was put.
-    EXPECT_EQ(layer->piece_body[2], nullptr);
-    EXPECT_EQ(layer->piece_sprite[2]->getPhysicsBody(), nullptr);
+    EXPECT_EQ(layer->state().piece_body[2], nullptr);
+    EXPECT_EQ(layer->state().piece_sprite[2]->getPhysicsBody(), nullptr);
     play.run(1.f);
-    EXPECT_EQ(layer->piece_sprite[2]->getPosition(), (eng::Vec2{1200, 1000}));
+    EXPECT_EQ(layer->state().piece_sprite[2]->getPosition(), (eng::Vec2{1200, 1000}));
 }
 
 TEST(PieceModel, SettingsAreAppliedAroundAttaching) {
@@ -112,7 +111,7 @@ TEST(PieceModel, SettingsAreAppliedAroundAttaching) {
                                {.rotation_offset = 90.f, .rotation_offset_first = true,
                                 .sprite_rotation = 90.f}));
     PlayLayer* layer = play.start(22, &def);
-    auto& b = layer->piece_body;
+    auto& b = layer->state().piece_body;
     EXPECT_TRUE(b[1]->isDynamic());
     EXPECT_FALSE(b[1]->isRotationEnabled());
     EXPECT_FALSE(b[2]->isDynamic());
@@ -121,7 +120,7 @@ TEST(PieceModel, SettingsAreAppliedAroundAttaching) {
     EXPECT_FALSE(b[3]->isDynamic());
     EXPECT_NEAR(b[4]->getMass(), 1000.f, 0.01f);
     EXPECT_TRUE(b[4]->isRotationEnabled());
-    EXPECT_FLOAT_EQ(layer->piece_sprite[5]->getRotation(), 90.f);
+    EXPECT_FLOAT_EQ(layer->state().piece_sprite[5]->getRotation(), 90.f);
     EXPECT_FLOAT_EQ(b[5]->getRotationOffset(), 90.f);
     EXPECT_NEAR(std::fmod(b[5]->getRotation() + 360.f, 360.f), 180.f, 0.01f);
     // A body without a mass setting keeps what its material gives it.
@@ -134,13 +133,13 @@ TEST(PieceModel, PiecesAreMadeInTableOrderAtScaledPlaces) {
     def.pieces.push_back(piece("fx_ice.png", 300, 700, perch::levels::box(), {.is_static = true}, Tap::Break2));
     def.pieces.push_back(piece("fx_stone.png", 310, 700, perch::levels::box(), {.is_static = true}));
     PlayLayer* layer = play.start(14, &def);
-    ASSERT_EQ(layer->piece_sprite.size(), 3u);
-    EXPECT_EQ(layer->chick_sprite->getPositionX(), 240.f);
-    EXPECT_EQ(layer->piece_sprite[1]->getPosition(), (eng::Vec2{600, 1400}));
-    EXPECT_FLOAT_EQ(layer->piece_sprite[1]->getScaleX(), 2.f);
-    EXPECT_FLOAT_EQ(layer->piece_sprite[1]->getScaleY(), 2.f);
+    ASSERT_EQ(layer->state().piece_sprite.size(), 3u);
+    EXPECT_EQ(layer->state().chick_sprite->getPositionX(), 240.f);
+    EXPECT_EQ(layer->state().piece_sprite[1]->getPosition(), (eng::Vec2{600, 1400}));
+    EXPECT_FLOAT_EQ(layer->state().piece_sprite[1]->getScaleX(), 2.f);
+    EXPECT_FLOAT_EQ(layer->state().piece_sprite[1]->getScaleY(), 2.f);
     int last = -1;
-    for (eng::Sprite* s : layer->piece_sprite) {
+    for (eng::Sprite* s : layer->state().piece_sprite) {
         EXPECT_EQ(s->getLocalZOrder(), 0);
         int index = 0;
         for (const auto& c : layer->getChildren()) {
@@ -168,7 +167,7 @@ TEST(PieceModel, AMissingImageGivesAPieceWithoutBodyAndALogLine) {
     LevelDef def = withShelf(15);
     def.pieces.push_back(piece("no_such_piece.png", 400, 600, perch::levels::box(), {}, Tap::Break1));
     PlayLayer* layer = play.start(15, &def);
-    EXPECT_EQ(layer->piece_body[1], nullptr);
+    EXPECT_EQ(layer->state().piece_body[1], nullptr);
     EXPECT_TRUE(play.env().logged("piece no_such_piece.png: no image size, left without a body"));
     play.frames(10);
     EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
@@ -204,10 +203,10 @@ TEST(SpecialRules, ATapOnBoxIceAndBombTogetherCountsThemAsGone) {
     def.pieces[1].x = def.pieces[3].x = def.pieces[4].x = 600;
     def.pieces[1].y = def.pieces[3].y = def.pieces[4].y = 700;
     PlayLayer* layer = play.start(18, &def);
-    const eng::Vec2 stone = layer->piece_sprite[0]->getPosition();
+    const eng::Vec2 stone = layer->state().piece_sprite[0]->getPosition();
     play.tap({600, 700});
     play.run(1.05f);
-    EXPECT_NEAR(layer->piece_sprite[0]->getPositionX(), stone.x + 768.f, 0.5f);
+    EXPECT_NEAR(layer->state().piece_sprite[0]->getPositionX(), stone.x + 768.f, 0.5f);
 }
 
 // The box is the bounds of the chick's polygon, not of its picture: it ends
@@ -215,20 +214,19 @@ TEST(SpecialRules, ATapOnBoxIceAndBombTogetherCountsThemAsGone) {
 TEST(SpecialRules, TheBoxChickReplacesThePolygonBody) {
     for (eng::Size frame : {eng::Size{768, 1024}, eng::Size{1536, 2048}}) {
         PlayEnv play(frame);
-        LevelDef def;
-        def.number = 25;
+        LevelDef def = fixtureOn(25);
         def.chick = {384, (groundTop(136) + 22.f + 3.f)};
         def.before_chick = perch::levels::box_chick_body;
         PlayLayer* layer = play.start(25, &def);
-        ASSERT_NE(layer->chick_body, nullptr);
-        EXPECT_EQ(layer->chick_body, layer->chick_sprite->getPhysicsBody());
-        ASSERT_EQ(layer->chick_body->getShapes().size(), 1u);
-        const float sy = layer->designScaleY;
+        ASSERT_NE(layer->state().chick_body, nullptr);
+        EXPECT_EQ(layer->state().chick_body, layer->state().chick_sprite->getPhysicsBody());
+        ASSERT_EQ(layer->state().chick_body->getShapes().size(), 1u);
+        const float sy = layer->state().designScaleY;
 
         MyBodyParser* parser = MyBodyParser::getInstance();
         ASSERT_TRUE(parser->parseJsonFile("chickenscene.json"));
         std::vector<std::vector<eng::Vec2>> outline;
-        ASSERT_TRUE(parser->polygonsFor(layer->chick_sprite, "angry", outline));
+        ASSERT_TRUE(parser->polygonsFor(layer->state().chick_sprite, "angry", outline));
         float x0 = 1e9f, x1 = -1e9f, y0 = 1e9f, y1 = -1e9f;
         for (const auto& poly : outline)
             for (eng::Vec2 p : poly) {
@@ -239,9 +237,9 @@ TEST(SpecialRules, TheBoxChickReplacesThePolygonBody) {
         const eng::Size img = imageSize("nrml_chick.png");
         EXPECT_LT(y1 - y0, img.height * sy * 0.6f) << "far smaller than the picture";
 
-        const eng::Vec2 at = layer->chick_sprite->getPosition();
+        const eng::Vec2 at = layer->state().chick_sprite->getPosition();
         float bx0 = 1e9f, bx1 = -1e9f, by0 = 1e9f, by1 = -1e9f;
-        for (eng::Vec2 p : layer->chick_body->getShapes()[0]->getWorldPoints()) {
+        for (eng::Vec2 p : layer->state().chick_body->getShapes()[0]->getWorldPoints()) {
             bx0 = std::min(bx0, p.x - at.x), bx1 = std::max(bx1, p.x - at.x);
             by0 = std::min(by0, p.y - at.y), by1 = std::max(by1, p.y - at.y);
         }
@@ -249,15 +247,15 @@ TEST(SpecialRules, TheBoxChickReplacesThePolygonBody) {
         EXPECT_NEAR(bx1, x1, 0.5f);
         EXPECT_NEAR(by0, y0, 0.5f);
         EXPECT_NEAR(by1, y1, 0.5f);
-        EXPECT_EQ(layer->chick_body->getCollisionBitmask(), 2u);
-        EXPECT_EQ(layer->chick_body->getContactTestBitmask(), 1u);
+        EXPECT_EQ(layer->state().chick_body->getCollisionBitmask(), 2u);
+        EXPECT_EQ(layer->state().chick_body->getContactTestBitmask(), 1u);
         // No mass is set: the box weighs what its material gives it.
-        EXPECT_NEAR(layer->chick_body->getMass(), 0.1f * (x1 - x0) * (y1 - y0), 1.f);
+        EXPECT_NEAR(layer->state().chick_body->getMass(), 0.1f * (x1 - x0) * (y1 - y0), 1.f);
         // It lands on its toes and is noticed.
-        play.runUntil([&] { return layer->contact_done == 1; }, 2.f);
-        EXPECT_EQ(layer->contact_done, 1);
+        play.runUntil([&] { return layer->state().contact_done == 1; }, 2.f);
+        EXPECT_EQ(layer->state().contact_done, 1);
         play.run(1.f);
-        EXPECT_NEAR(layer->chick_sprite->getPositionY(), groundTop(136, sy) + 22.f * sy, 1.5f * sy);
+        EXPECT_NEAR(layer->state().chick_sprite->getPositionY(), groundTop(136, sy) + 22.f * sy, 1.5f * sy);
     }
 }
 
@@ -269,15 +267,15 @@ TEST(SpecialRules, TheStoneComesBackOnceAtTheRightEdge) {
         def.wrap_piece = 2;
         def.wrap_to = {768, 488};
         PlayLayer* layer = play.start(25, &def);
-        eng::Sprite* stone = layer->piece_sprite[1];
+        eng::Sprite* stone = layer->state().piece_sprite[1];
         const float half = stone->getContentSize().width / 2.f;
-        const float s = layer->designScaleX;
+        const float s = layer->state().designScaleX;
         stone->setPosition(-half + 1.f, 500);  // not out yet
         play.frame();
-        EXPECT_EQ(layer->stone_wrapped, 0);
+        EXPECT_EQ(layer->state().stone_wrapped, 0);
         stone->setPosition(-half, 500);
         play.frame();
-        EXPECT_EQ(layer->stone_wrapped, 1);
+        EXPECT_EQ(layer->state().stone_wrapped, 1);
         EXPECT_EQ(stone->getPosition(), (eng::Vec2{768 * s, 488 * s}));
         stone->setPosition(-half - 50, 500);
         play.frames(3);

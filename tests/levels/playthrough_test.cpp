@@ -4,10 +4,8 @@
 // follows level 50. The progress file must then hold every best score and the
 // frontier 51; and a game killed at any moment keeps every win saved before.
 //
-// A level that has a table plays its recorded script and must give exactly
-// the recorded win. A level without a table yet has an empty pile: the chick
-// drops onto the ground by itself and the level is won with no tap, with
-// whatever score the countdown shows then; the file must keep that score.
+// Every level plays its recorded script and must give exactly the recorded
+// win.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -28,27 +26,25 @@
 #include "engine/engine.h"
 #include "engine/testing/headless.h"
 #include "engine/transition/transition.h"
-#include "levels/level_def.h"
+#include "app/rules.h"
 #include "scenes/menu/hello_world.h"
 #include "scenes/play/play_layer.h"
 #include "scenes/select/level_screen.h"
 
 namespace {
 
-constexpr int kLevels = 50;
+constexpr int kLevels = perch::rules::kLevelCount;
 
 struct Plan {
     std::vector<perch::ScriptTap> taps;
-    int score = 0;  // the recorded score; 0 for a level without a table
+    int score = 0;  // the recorded score
 };
 
-// The recorded script of every level with a table; an empty plan otherwise.
-// A table without a script, or a script without its expected win, is a
-// fault of the level and is reported as such.
+// The recorded script of every level. A level without a script, or a script
+// without its expected win, is a fault of the level and is reported as such.
 bool loadPlans(std::vector<Plan>& plans, std::string& error) {
     plans.assign(kLevels + 1, Plan{});
     for (int n = 1; n <= kLevels; ++n) {
-        if (!perch::levels::table_level(n)) continue;
         const std::string path =
             std::string(PERCH_SOURCE_DIR) + "/levels/scripts/level" + std::to_string(n) + ".txt";
         std::ifstream in(path, std::ios::binary);
@@ -133,11 +129,11 @@ public:
         return *result;
     }
 
-    // After a win: the panel's "next", once the panel is in place.
+    // After a win: the panel's "next" (at 250, 425 on this 768 x 1024
+    // screen), once the panel is in place.
     void next() {
         env_.run(1.5f);
-        PlayLayer* layer = running<PlayLayer>();
-        if (layer) env_.tap(layer->next_menu->getPosition());
+        if (running<PlayLayer>()) env_.tap({250, 425});
     }
 
 private:
@@ -171,9 +167,7 @@ TEST_F(Playthrough, FromAnEmptyFolderEveryLevelIsWonInOrderAndSaved) {
         for (int n = 1; n <= kLevels; ++n) {
             const perch::ReplayResult r = game.play(plans[n]);
             ASSERT_EQ(r.outcome, perch::ReplayOutcome::Won) << what(n, r);
-            if (plans[n].score) {
-                EXPECT_EQ(r.score, plans[n].score) << what(n, r);
-            }
+            EXPECT_EQ(r.score, plans[n].score) << what(n, r);
             scores[n] = r.score;
             EXPECT_EQ(CURRENT_LEVEL, n + 1);
             game.next();
@@ -192,7 +186,7 @@ TEST_F(Playthrough, FromAnEmptyFolderEveryLevelIsWonInOrderAndSaved) {
                 EXPECT_TRUE(at.x > 0.f && at.x < 768.f && at.y > 0.f && at.y < 1024.f);
                 EXPECT_EQ(select->num_sprite[n]->getOpacity(), 255);
                 EXPECT_EQ(select->star_sprite[n]->getOpacity(), 255);
-                const int stars = perch::starsForScore(scores[n]);
+                const int stars = perch::rules::starsForScore(scores[n]);
                 EXPECT_EQ(select->star_sprite[n]->getTextureName(), std::to_string(stars) + "_star.png");
                 total += stars;
             }

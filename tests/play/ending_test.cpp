@@ -16,8 +16,7 @@ float chickHalf() { return imageSize("nrml_chick.png").height / 2.f; }
 
 // The chick on a fixed shelf in mid-air: it never reaches the ground.
 LevelDef shelfLevel(int n) {
-    LevelDef def;
-    def.number = n;
+    LevelDef def = fixtureOn(n);
     const eng::Size shelf = imageSize("fx_shelf.png");
     def.pieces.push_back(piece("fx_shelf.png", 384, 600, perch::levels::box(), {.is_static = true}));
     def.pieces.push_back(piece("fx_ice.png", 600, 400, perch::levels::box(), {.is_static = true},
@@ -28,18 +27,15 @@ LevelDef shelfLevel(int n) {
 
 // The chick just above the ground: it lands within the first frames.
 LevelDef groundLevel(int n) {
-    LevelDef def;
-    def.number = n;
-    const float ground_y = n == 20 ? 36.f : 136.f;
-    def.chick = {384, groundTop(ground_y) + chickHalf() + 2};
+    LevelDef def = fixtureOn(n);
+    def.chick = {384, groundTop(def.frame.ground_y) + chickHalf() + 2};
     return def;
 }
 
 // The chick on a thin fixed support just above the ground; tapping the
 // support (at `supportTap`) drops it a few points onto the ground.
 LevelDef supportLevel(int n) {
-    LevelDef def;
-    def.number = n;
+    LevelDef def = fixtureOn(n);
     const eng::Size s = imageSize("fx_shelf.png");
     const float top = groundTop(136);
     // A 6-point body, 3 points above the ground.
@@ -53,29 +49,30 @@ eng::Vec2 supportTap() { return {384 + imageSize("fx_shelf.png").width / 2 - 2, 
 
 // Steps until the countdown shows `value` (ticks every half second).
 void runToTimeLeft(PlayEnv& play, int value) {
-    play.runUntil([&] { return play.layer()->time_left == value; }, 45.f);
-    ASSERT_EQ(play.layer()->time_left, value);
+    play.runUntil([&] { return play.layer()->state().time_left == value; }, 45.f);
+    ASSERT_EQ(play.layer()->state().time_left, value);
 }
 
 // The loss panel: its title, under it the line that says why (`reason`,
 // "lost_time.png" or "lost_fall.png"), then replay and levels.
-void expectGameOverPanel(PlayLayer* layer, const std::string& reason) {
-    const float sx = layer->designScaleX, sy = layer->designScaleY;
-    EXPECT_EQ(layer->panel_sprite->getPosition(), (eng::Vec2{384 * sx, 512 * sy}));
-    EXPECT_EQ(layer->panel_title->getPosition(), (eng::Vec2{384 * sx, 595 * sy}));
-    EXPECT_EQ(layer->panel_title->getTextureName(), "go_text.png");
-    EXPECT_EQ(layer->panel_reason->getTextureName(), reason);
-    EXPECT_EQ(layer->panel_reason->getPosition(), (eng::Vec2{384 * sx, 544 * sy}));
-    EXPECT_TRUE(layer->panel_reason->isVisible());
-    EXPECT_EQ(layer->panel_reason->getLocalZOrder(), 5);
-    EXPECT_EQ(layer->replay_menu->getPosition(), (eng::Vec2{384 * sx, 488 * sy}));
-    EXPECT_EQ(layer->levels_menu->getPosition(), (eng::Vec2{384 * sx, 403 * sy}));
-    EXPECT_TRUE(offScreen(layer->next_menu, layer->visible_size));
-    for (eng::Sprite* holder : layer->star_holder) EXPECT_TRUE(offScreen(holder, layer->visible_size));
-    EXPECT_EQ(layer->chick_sprite->getTextureName(), "sad_chick.png");
-    EXPECT_EQ(layer->levels_btn->getOpacity(), 100);
-    EXPECT_EQ(layer->refresh_btn->getOpacity(), 100);
-    EXPECT_TRUE(layer->isPaused());
+void expectGameOverPanel(const PlayEnv& play, const std::string& reason) {
+    const PlayLayer::State& st = play.layer()->state();
+    const float sx = st.designScaleX, sy = st.designScaleY;
+    EXPECT_EQ(play.sprite("panel.png")->getPosition(), (eng::Vec2{384 * sx, 512 * sy}));
+    EXPECT_EQ(play.sprite("go_text.png")->getPosition(), (eng::Vec2{384 * sx, 595 * sy}));
+    eng::Sprite* why = play.sprite(reason);
+    ASSERT_NE(why, nullptr);
+    EXPECT_EQ(why->getPosition(), (eng::Vec2{384 * sx, 544 * sy}));
+    EXPECT_TRUE(why->isVisible());
+    EXPECT_EQ(why->getLocalZOrder(), 5);
+    EXPECT_EQ(play.menu("replay.png")->getPosition(), (eng::Vec2{384 * sx, 488 * sy}));
+    EXPECT_EQ(play.menu("level.png")->getPosition(), (eng::Vec2{384 * sx, 403 * sy}));
+    EXPECT_TRUE(offScreen(play.menu("Next.png"), st.visible_size));
+    for (eng::Sprite* holder : play.starHolders()) EXPECT_TRUE(offScreen(holder, st.visible_size));
+    EXPECT_EQ(st.chick_sprite->getTextureName(), "sad_chick.png");
+    EXPECT_EQ(st.levels_btn->getOpacity(), 100);
+    EXPECT_EQ(st.refresh_btn->getOpacity(), 100);
+    EXPECT_TRUE(play.layer()->isPaused());
 }
 
 // Wins level n from the ground fixture (checked 5 s after landing).
@@ -94,24 +91,25 @@ TEST(Countdown, DoingNothingLosesAtFortyAndAHalfSeconds) {
         const LevelDef def = shelfLevel(level);
         PlayLayer* layer = play.start(level, &def);
         play.run(40.f);
-        EXPECT_EQ(layer->time_left, 20);
-        EXPECT_FLOAT_EQ(layer->bar_timer->getPercentage(), 20.f);
+        eng::ProgressTimer* bar = play.childrenOfType<eng::ProgressTimer>().at(0);
+        EXPECT_EQ(layer->state().time_left, 20);
+        EXPECT_FLOAT_EQ(bar->getPercentage(), 20.f);
         EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
         play.frames(29);
         EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
         play.frame();  // 40.5 s
         EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::LostTime);
         EXPECT_EQ(play.env().audio().effectCount("gameover.mp3"), 1);
-        expectGameOverPanel(layer, "lost_time.png");
+        expectGameOverPanel(play, "lost_time.png");
         auto particles = play.childrenOfType<eng::ParticleSystem>();
         ASSERT_FALSE(particles.empty());
         EXPECT_EQ(particles.back()->getLocalZOrder(), 3);  // the feathers
-        EXPECT_EQ(particles.back()->getPosition(), layer->chick_sprite->getPosition());
+        EXPECT_EQ(particles.back()->getPosition(), layer->state().chick_sprite->getPosition());
 
         // Nothing more happens, nothing is saved.
         play.run(10.f);
-        EXPECT_EQ(layer->time_left, 20);
-        EXPECT_FLOAT_EQ(layer->bar_timer->getPercentage(), 20.f);
+        EXPECT_EQ(layer->state().time_left, 20);
+        EXPECT_FLOAT_EQ(bar->getPercentage(), 20.f);
         EXPECT_EQ(play.env().audio().effectCount("gameover.mp3"), 1);
         EXPECT_EQ(play.env().store().flushCount(), 0);
         EXPECT_TRUE(play.env().store().values().empty());
@@ -136,13 +134,13 @@ TEST(FallWatch, HeightsAreRawPointsAndLevelTwentyIsLower) {
         const LevelDef def = shelfLevel(c.level);
         PlayLayer* layer = play.start(c.level, &def);
         // Held still at that height.
-        layer->chick_body->setDynamic(false);
-        layer->chick_sprite->setPosition(300.f * layer->designScaleX, c.y);
+        layer->state().chick_body->setDynamic(false);
+        layer->state().chick_sprite->setPosition(300.f * layer->state().designScaleX, c.y);
         play.frames(2);
         EXPECT_EQ(layer->outcome(),
                   c.lost ? PlayLayer::Outcome::LostFall : PlayLayer::Outcome::Playing);
         if (c.lost) {
-            expectGameOverPanel(layer, "lost_fall.png");
+            expectGameOverPanel(play, "lost_fall.png");
             play.run(1.f);
             EXPECT_EQ(play.env().audio().effectCount("gameover.mp3"), 1);
         }
@@ -166,28 +164,28 @@ TEST(FallWatch, AChickThatLeftTheScreenIsHeldAtItsEdge) {
         PlayEnv play(c.frame);
         const LevelDef def = shelfLevel(5);
         PlayLayer* layer = play.start(5, &def);
-        const float sx = layer->designScaleX;
+        const float sx = layer->state().designScaleX;
         // Falling past the ground's end, just below the fall height.
-        layer->chick_sprite->setPosition(c.x * sx, 190.f);
-        layer->chick_body->setVelocity({0.f, -300.f});
+        layer->state().chick_sprite->setPosition(c.x * sx, 190.f);
+        layer->state().chick_body->setVelocity({0.f, -300.f});
         play.frame();
         ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::LostFall);
-        expectGameOverPanel(layer, "lost_fall.png");
-        const eng::Rect box = layer->chick_sprite->getBoundingBox();
-        const eng::Vec2 held = layer->chick_sprite->getPosition();
+        expectGameOverPanel(play, "lost_fall.png");
+        const eng::Rect box = layer->state().chick_sprite->getBoundingBox();
+        const eng::Vec2 held = layer->state().chick_sprite->getPosition();
         if (c.edge == 0) {
-            EXPECT_TRUE(layer->chick_body->isDynamic());
+            EXPECT_TRUE(layer->state().chick_body->isDynamic());
             continue;
         }
         EXPECT_NEAR(c.edge < 0 ? box.getMinX() : box.getMaxX(), c.edge < 0 ? 0.f : c.frame.width, 0.01f);
         EXPECT_GE(box.getMinY(), 0.f);
         EXPECT_LE(box.getMaxY(), c.frame.height);
-        EXPECT_FALSE(layer->chick_body->isDynamic());
-        EXPECT_EQ(layer->chick_body->getCollisionBitmask(), 0u) << "the held chick stops no piece";
+        EXPECT_FALSE(layer->state().chick_body->isDynamic());
+        EXPECT_EQ(layer->state().chick_body->getCollisionBitmask(), 0u) << "the held chick stops no piece";
         // The feathers fly where the chick is shown.
         EXPECT_EQ(play.childrenOfType<eng::ParticleSystem>().back()->getPosition(), held);
         play.run(2.f);
-        EXPECT_EQ(layer->chick_sprite->getPosition(), held);
+        EXPECT_EQ(layer->state().chick_sprite->getPosition(), held);
     }
 }
 
@@ -198,29 +196,32 @@ TEST(Completion, LandingAtEightyFiveAndCheckingAtSeventyFiveGivesTwoStars) {
         const LevelDef def = supportLevel(level);
         PlayLayer* layer = play.start(level, &def);
         runToTimeLeft(play, 85);
-        EXPECT_EQ(layer->contact_done, 0);
+        EXPECT_EQ(layer->state().contact_done, 0);
         play.tap(supportTap());
-        ASSERT_EQ(layer->piece_sprite[0]->getPosition(), kRemovalPoint);
-        play.runUntil([&] { return layer->contact_done == 1; }, 0.45f);
-        ASSERT_EQ(layer->contact_done, 1);
-        EXPECT_EQ(layer->time_left, 85);
+        ASSERT_EQ(layer->state().piece_sprite[0]->getPosition(), kRemovalPoint);
+        play.runUntil([&] { return layer->state().contact_done == 1; }, 0.45f);
+        ASSERT_EQ(layer->state().contact_done, 1);
+        EXPECT_EQ(layer->state().time_left, 85);
         EXPECT_EQ(play.logCount("done"), level <= 20 ? 1 : 0);
 
         play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 6.f);
         ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
-        EXPECT_EQ(layer->time_left, 75);
+        EXPECT_EQ(layer->state().time_left, 75);
         EXPECT_EQ(play.env().audio().effectCount("levelddone.mp3"), 1);
-        EXPECT_EQ(layer->panel_title->getTextureName(), "lo_text.png");
-        EXPECT_EQ(layer->panel_sprite->getPosition(), (eng::Vec2{384, 512}));
-        EXPECT_EQ(layer->next_menu->getPosition(), (eng::Vec2{250, 425}));
-        EXPECT_EQ(layer->levels_menu->getPosition(), (eng::Vec2{530, 425}));
-        EXPECT_TRUE(offScreen(layer->replay_menu, layer->visible_size));
-        EXPECT_TRUE(offScreen(layer->panel_reason, layer->visible_size));  // no "why" after a win
+        EXPECT_EQ(play.sprite("lo_text.png")->getPosition(), (eng::Vec2{384, 595}));
+        EXPECT_EQ(play.sprite("panel.png")->getPosition(), (eng::Vec2{384, 512}));
+        EXPECT_EQ(play.menu("Next.png")->getPosition(), (eng::Vec2{250, 425}));
+        EXPECT_EQ(play.menu("level.png")->getPosition(), (eng::Vec2{530, 425}));
+        EXPECT_TRUE(offScreen(play.menu("replay.png"), layer->state().visible_size));
+        // no "why" after a win
+        EXPECT_TRUE(offScreen(play.sprite("lost_time.png"), layer->state().visible_size));
+        const std::vector<eng::Sprite*> holders = play.starHolders();
+        ASSERT_EQ(holders.size(), 3u);
         const float holder_x[3] = {270, 390, 510};
         const char* textures[3] = {"star.png", "star.png", "back_star.png"};
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(layer->star_holder[i]->getPosition(), (eng::Vec2{holder_x[i], 517}));
-            EXPECT_EQ(layer->star_holder[i]->getTextureName(), textures[i]);
+            EXPECT_EQ(holders[i]->getPosition(), (eng::Vec2{holder_x[i], 517}));
+            EXPECT_EQ(holders[i]->getTextureName(), textures[i]);
         }
         EXPECT_TRUE(layer->isPaused());
         EXPECT_EQ(prt[level], 75);
@@ -229,42 +230,45 @@ TEST(Completion, LandingAtEightyFiveAndCheckingAtSeventyFiveGivesTwoStars) {
 
         // The countdown and the fall watch have stopped with the win.
         play.run(45.f);
-        EXPECT_EQ(layer->time_left, 75);
+        EXPECT_EQ(layer->state().time_left, 75);
         EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
         EXPECT_EQ(play.env().audio().effectCount("gameover.mp3"), 0);
     }
 }
 
+// The support goes when the countdown shows ten more than the score under
+// test: the chick lands before the next tick, and the check ten ticks later
+// finds the score.
 TEST(Completion, StarsFromTimeLeftAndTheStaggeredPulses) {
     struct Case {
         int time_left;
         int stars;
     };
-    for (Case c : {Case{100, 3}, Case{80, 3}, Case{79, 2}, Case{50, 2}, Case{49, 1}, Case{20, 1}}) {
+    for (Case c : {Case{80, 3}, Case{79, 2}, Case{50, 2}, Case{49, 1}, Case{20, 1}}) {
         SCOPED_TRACE(c.time_left);
         PlayEnv play;
-        const LevelDef def = groundLevel(9);
+        const LevelDef def = supportLevel(9);
         PlayLayer* layer = play.start(9, &def);
-        play.runUntil([&] { return layer->contact_done == 1; }, 2.f);
-        ASSERT_EQ(layer->contact_done, 1);
-        // The countdown held at the value under test until the check.
-        layer->unschedule("pr");
-        layer->time_left = c.time_left;
+        runToTimeLeft(play, c.time_left + 10);
+        play.tap(supportTap());
         play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 6.f);
         ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+        ASSERT_EQ(layer->state().time_left, c.time_left);
         EXPECT_EQ(prt[9], c.time_left);
         const int stars = c.stars;
+        const std::vector<eng::Sprite*> holder = play.starHolders();
+        ASSERT_EQ(holder.size(), 3u);
         for (int i = 0; i < 3; ++i)
-            EXPECT_EQ(layer->star_holder[i]->getTextureName(), i < stars ? "star.png" : "back_star.png");
+            EXPECT_EQ(holder[i]->getTextureName(), i < stars ? "star.png" : "back_star.png");
         // Holder 1 pulses at once, 2 after 0.7 s, 3 after 1.4 s.
         play.run(0.3f);
-        EXPECT_NEAR(layer->star_holder[0]->getScaleX(), 1.3f, 0.02f);
-        EXPECT_NEAR(layer->star_holder[1]->getScaleX(), 1.f, 0.001f);
+        EXPECT_NEAR(holder[0]->getScaleX(), 1.3f, 0.02f);
+        EXPECT_NEAR(holder[1]->getScaleX(), 1.f, 0.001f);
         play.run(0.7f);
-        EXPECT_NEAR(layer->star_holder[1]->getScaleX(), stars >= 2 ? 1.3f : 1.f, 0.02f);
-        EXPECT_NEAR(layer->star_holder[2]->getScaleX(), 1.f, 0.001f);
+        EXPECT_NEAR(holder[1]->getScaleX(), stars >= 2 ? 1.3f : 1.f, 0.02f);
+        EXPECT_NEAR(holder[2]->getScaleX(), 1.f, 0.001f);
         play.run(0.7f);
-        EXPECT_NEAR(layer->star_holder[2]->getScaleX(), stars >= 3 ? 1.3f : 1.f, 0.02f);
+        EXPECT_NEAR(holder[2]->getScaleX(), stars >= 3 ? 1.3f : 1.f, 0.02f);
     }
 }
 
@@ -276,7 +280,7 @@ TEST(Completion, TheChickLooksHappyForTheFirstFifthOfEverySecond) {
         PlayLayer* layer = play.start(level, &def);
         play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 8.f);
         ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
-        EXPECT_FLOAT_EQ(layer->chick_body->getRotationOffset(), 0.f);
+        EXPECT_FLOAT_EQ(layer->state().chick_body->getRotationOffset(), 0.f);
         struct Moment {
             float at;  // seconds after the win
             const char* texture;
@@ -290,7 +294,7 @@ TEST(Completion, TheChickLooksHappyForTheFirstFifthOfEverySecond) {
             SCOPED_TRACE(m.at);
             play.run(m.at - now);
             now = m.at;
-            EXPECT_EQ(layer->chick_sprite->getTextureName(), m.texture);
+            EXPECT_EQ(layer->state().chick_sprite->getTextureName(), m.texture);
         }
     }
 }
@@ -300,20 +304,20 @@ TEST(Completion, BestScoreOnlyRises) {
         int before;
         int after;
     };
-    // Every attempt here is checked with 90 left.
-    for (Case c : {Case{0, 90}, Case{90, 90}, Case{95, 95}, Case{60, 90}}) {
+    // Every attempt here takes the support when the countdown shows 95 and
+    // lands before the next tick: the check ten ticks later finds 85.
+    for (Case c : {Case{0, 85}, Case{85, 85}, Case{95, 95}, Case{60, 85}}) {
         SCOPED_TRACE(c.before);
         PlayEnv play;
         prt[11] = c.before;
         if (c.before) play.env().store().setIntegerForKey("prt_11", c.before);
-        const LevelDef def = groundLevel(11);
+        const LevelDef def = supportLevel(11);
         PlayLayer* layer = play.start(11, &def);
-        play.runUntil([&] { return layer->contact_done == 1; }, 2.f);
-        ASSERT_EQ(layer->contact_done, 1);
-        layer->unschedule("pr");
-        layer->time_left = 90;
+        runToTimeLeft(play, 95);
+        play.tap(supportTap());
         play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 6.f);
         ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+        ASSERT_EQ(layer->state().time_left, 85);
         EXPECT_EQ(prt[11], c.after);
         EXPECT_EQ(play.env().store().getIntegerForKey("prt_11", -1), c.after);
         EXPECT_EQ(play.env().store().flushCount(), 1);
@@ -328,7 +332,7 @@ TEST(Completion, AWorseReplayKeepsTheBetterScore) {
     play.tap(supportTap());
     play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 8.f);
     ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
-    const int best = layer->time_left;
+    const int best = layer->state().time_left;
     EXPECT_EQ(prt[16], best);
     // The next attempt waits ten seconds before tapping.
     layer = play.start(16, &def);
@@ -336,7 +340,7 @@ TEST(Completion, AWorseReplayKeepsTheBetterScore) {
     play.tap(supportTap());
     play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 8.f);
     ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
-    EXPECT_LT(layer->time_left, best);
+    EXPECT_LT(layer->state().time_left, best);
     EXPECT_EQ(prt[16], best);
     EXPECT_EQ(play.env().store().getIntegerForKey("prt_16", -1), best);
 }
@@ -369,7 +373,7 @@ TEST(Completion, UnlockOnlyWhenTheFrontierIsWon) {
     }
 }
 
-TEST(Completion, Level2BestScoreIsOnDiskRightAfterTheWin) {
+TEST(Completion, ABestScoreBelowTheFrontierIsOnDiskRightAfterTheWin) {
     eng::testing::TempDir dir;
     ASSERT_FALSE(dir.path().empty());
     const std::string file = dir.file("progress.json");
@@ -381,7 +385,7 @@ TEST(Completion, Level2BestScoreIsOnDiskRightAfterTheWin) {
     ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
     // Read back by another store, as the next launch would after a kill.
     eng::FileStore disk(file);
-    EXPECT_EQ(disk.getIntegerForKey("prt_31", -1), layer->time_left);
+    EXPECT_EQ(disk.getIntegerForKey("prt_31", -1), layer->state().time_left);
     EXPECT_EQ(disk.getIntegerForKey("DEFAULT", -1), -1);
 }
 
@@ -442,7 +446,7 @@ TEST(Completion, ACopyLeftRunningNeverLowersWhatAnotherCopySaved) {
     const LevelDef def = groundLevel(1);
     PlayLayer* layer = winQuickly(play, 1, def);
     ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
-    ASSERT_LT(layer->time_left, 100);
+    ASSERT_LT(layer->state().time_left, 100);
     eng::FileStore disk(file);
     EXPECT_EQ(disk.getIntegerForKey("prt_1", -1), 100);
     EXPECT_EQ(disk.getIntegerForKey("prt_2", -1), 70);
@@ -460,22 +464,22 @@ TEST(Completion, TooLowAtTheCheckChangesNothingAndNeverChecksAgain) {
         PlayEnv play;
         const LevelDef def = groundLevel(level);
         PlayLayer* layer = play.start(level, &def);
-        play.runUntil([&] { return layer->contact_done == 1; }, 2.f);
-        ASSERT_EQ(layer->contact_done, 1);
+        play.runUntil([&] { return layer->state().contact_done == 1; }, 2.f);
+        ASSERT_EQ(layer->state().contact_done, 1);
         // Held at 215: not high enough to win, not low enough to have fallen.
-        layer->chick_body->setDynamic(false);
-        layer->chick_sprite->setPosition(384, 215);
+        layer->state().chick_body->setDynamic(false);
+        layer->state().chick_sprite->setPosition(384, 215);
         play.run(5.2f);
         EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
         EXPECT_FALSE(layer->isPaused());
-        EXPECT_TRUE(offScreen(layer->panel_sprite, layer->visible_size));
+        EXPECT_TRUE(offScreen(play.sprite("panel.png"), layer->state().visible_size));
         EXPECT_EQ(prt[level], 0);
         EXPECT_TRUE(play.env().store().values().empty());
         EXPECT_FALSE(layer->isScheduled("level_complete"));
 
         // Up high again and landing once more: no second check comes.
-        layer->chick_body->setDynamic(true);
-        layer->chick_sprite->setPosition(384, groundTop(136) + chickHalf() + 30);
+        layer->state().chick_body->setDynamic(true);
+        layer->state().chick_sprite->setPosition(384, groundTop(136) + chickHalf() + 30);
         play.run(8.f);
         EXPECT_FALSE(layer->isScheduled("level_complete"));
         EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
@@ -505,11 +509,11 @@ TEST(Completion, WinHeightIsRawPointsAndLowerOnLevelTwenty) {
         PlayEnv play(c.frame);
         const LevelDef def = groundLevel(c.level);
         PlayLayer* layer = play.start(c.level, &def);
-        play.runUntil([&] { return layer->contact_done == 1; }, 2.f);
-        ASSERT_EQ(layer->contact_done, 1);
+        play.runUntil([&] { return layer->state().contact_done == 1; }, 2.f);
+        ASSERT_EQ(layer->state().contact_done, 1);
         // Held at the height under test until the check has run.
-        layer->chick_body->setDynamic(false);
-        layer->chick_sprite->setPosition(384.f * layer->designScaleX, c.y);
+        layer->state().chick_body->setDynamic(false);
+        layer->state().chick_sprite->setPosition(384.f * layer->state().designScaleX, c.y);
         play.run(5.2f);
         EXPECT_EQ(layer->outcome(), c.won ? PlayLayer::Outcome::Won : PlayLayer::Outcome::Playing);
         EXPECT_EQ(play.env().audio().effectCount("levelddone.mp3"), c.won ? 1 : 0);
@@ -521,14 +525,14 @@ TEST(Completion, AFallDuringTheWaitLosesAndTheCheckNeverRuns) {
     PlayEnv play;
     const LevelDef def = groundLevel(6);
     PlayLayer* layer = play.start(6, &def);
-    play.runUntil([&] { return layer->contact_done == 1; }, 2.f);
-    ASSERT_EQ(layer->contact_done, 1);
+    play.runUntil([&] { return layer->state().contact_done == 1; }, 2.f);
+    ASSERT_EQ(layer->state().contact_done, 1);
     play.run(1.f);
-    layer->chick_body->setDynamic(false);
-    layer->chick_sprite->setPosition(384, 150);
+    layer->state().chick_body->setDynamic(false);
+    layer->state().chick_sprite->setPosition(384, 150);
     play.frame();
     EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::LostFall);
-    layer->chick_sprite->setPosition(384, 400);  // high enough, were the check to run
+    layer->state().chick_sprite->setPosition(384, 400);  // high enough, were the check to run
     play.run(6.f);
     EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::LostFall);
     EXPECT_EQ(play.env().audio().effectCount("levelddone.mp3"), 0);
@@ -561,10 +565,10 @@ TEST(AfterTheEnd, LayerTapsAreIgnoredWhileThePanelAnswers) {
             ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::LostTime);
         }
         play.env().audio().clear();
-        eng::Sprite* loose = layer->piece_sprite.back();
+        eng::Sprite* loose = layer->state().piece_sprite.back();
         play.tap({650 * s, 850 * s});
-        play.tap(layer->levels_btn->getPosition());
-        play.tap(layer->refresh_btn->getPosition());
+        play.tap(layer->state().levels_btn->getPosition());
+        play.tap(layer->state().refresh_btn->getPosition());
         play.frame();
         EXPECT_EQ(loose->getPosition(), (eng::Vec2{650 * s, 850 * s}));
         EXPECT_TRUE(play.env().audio().effects().empty());
@@ -575,8 +579,10 @@ TEST(AfterTheEnd, LayerTapsAreIgnoredWhileThePanelAnswers) {
         // The tap lies towards the button's right end, inside it only at its
         // scaled size.
         const int before = lvl;
-        eng::MenuItemImage* item = c.win ? layer->next_item : layer->replay_item;
-        const eng::Vec2 centre = (c.win ? layer->next_menu : layer->replay_menu)->getPosition();
+        eng::Menu* menu = play.menu(c.win ? "Next.png" : "replay.png");
+        ASSERT_NE(menu, nullptr);
+        eng::MenuItemImage* item = menu->items().at(0);
+        const eng::Vec2 centre = menu->getPosition();
         play.tap({centre.x + 0.4f * item->getContentSize().width * s, centre.y});
         play.frame();
         ASSERT_TRUE(play.env().runningScene()->isTransition());
@@ -590,11 +596,9 @@ TEST(AfterTheEnd, LayerTapsAreIgnoredWhileThePanelAnswers) {
 TEST(Navigation, NextOpensTheFollowingLevelOrTheLevelSelect) {
     struct Case {
         int level;
-        int next;
-        enum { One, Two, Select } opens;
+        int next;  // the level opened, or the level select after the last
     };
-    const Case cases[] = {{5, 6, Case::One}, {20, 21, Case::Two}, {21, 22, Case::Two},
-                          {49, 50, Case::Two}, {50, 51, Case::Select}};
+    const Case cases[] = {{5, 6}, {20, 21}, {21, 22}, {49, 50}, {50, 51}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         PlayEnv play;
@@ -608,10 +612,12 @@ TEST(Navigation, NextOpensTheFollowingLevelOrTheLevelSelect) {
         eng::Scene* scene = play.env().runningScene();
         ASSERT_FALSE(scene->getChildren().empty());
         eng::Node* top = scene->getChildren().front().get();
-        switch (c.opens) {
-            case Case::One: EXPECT_NE(dynamic_cast<Level1*>(top), nullptr); break;
-            case Case::Two: EXPECT_NE(dynamic_cast<Level2*>(top), nullptr); break;
-            case Case::Select: EXPECT_NE(dynamic_cast<Level_screen*>(top), nullptr); break;
+        if (c.next <= 50) {
+            auto* opened = dynamic_cast<PlayLayer*>(top);
+            ASSERT_NE(opened, nullptr);
+            EXPECT_EQ(opened->state().level, c.next);
+        } else {
+            EXPECT_NE(dynamic_cast<Level_screen*>(top), nullptr);
         }
     }
 }

@@ -1,4 +1,4 @@
-// The gameplay frame: what init builds around a level, for both classes.
+// The gameplay frame: what init builds around a level, from the level's frame.
 #include <cmath>
 
 #include "play_test_support.h"
@@ -10,8 +10,7 @@ namespace {
 // A chick on a fixed shelf in mid-air and one loose piece: the frame is
 // seen with a level that has pieces but never ends on its own.
 LevelDef shelfLevel(int n) {
-    LevelDef def;
-    def.number = n;
+    LevelDef def = fixtureOn(n);
     const eng::Size shelf = imageSize("fx_shelf.png");
     const eng::Size chick = imageSize("nrml_chick.png");
     def.pieces.push_back(piece("fx_shelf.png", 384, 600, perch::levels::box(), {.is_static = true}));
@@ -30,11 +29,12 @@ TEST(Frame, GroundSitsLowerOnlyOnLevelTwenty) {
     for (Case c : {Case{1, 136}, Case{19, 136}, Case{20, 36}, Case{21, 136}, Case{50, 136}}) {
         SCOPED_TRACE(c.level);
         PlayEnv play;
-        PlayLayer* layer = play.start(c.level);
-        ASSERT_NE(layer, nullptr);
-        EXPECT_FLOAT_EQ(layer->ground_sprite->getPositionX(), 384.f);
-        EXPECT_FLOAT_EQ(layer->ground_sprite->getPositionY(), c.y);
-        EXPECT_EQ(layer->ground_sprite->getLocalZOrder(), 1);
+        ASSERT_NE(play.start(c.level), nullptr);
+        eng::Sprite* ground = play.sprite("bgground.png");
+        ASSERT_NE(ground, nullptr);
+        EXPECT_FLOAT_EQ(ground->getPositionX(), 384.f);
+        EXPECT_FLOAT_EQ(ground->getPositionY(), c.y);
+        EXPECT_EQ(ground->getLocalZOrder(), 1);
     }
 }
 
@@ -54,23 +54,26 @@ TEST(Frame, BackgroundAndSkyFollowTheLevelRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         PlayEnv play;
-        PlayLayer* layer = play.start(c.level);
-        ASSERT_NE(layer, nullptr);
-        EXPECT_EQ(layer->bg_sprite->getTextureName(), c.background);
-        EXPECT_FLOAT_EQ(layer->bg_sprite->getPositionX(), 384.f);
-        EXPECT_FLOAT_EQ(layer->bg_sprite->getPositionY(), 512.f);
+        ASSERT_NE(play.start(c.level), nullptr);
+        eng::Sprite* backdrop = play.sprite(c.background);
+        ASSERT_NE(backdrop, nullptr);
+        EXPECT_FLOAT_EQ(backdrop->getPositionX(), 384.f);
+        EXPECT_FLOAT_EQ(backdrop->getPositionY(), 512.f);
         EXPECT_EQ(play.spritesWithTexture("bgsun.png").size(), c.day ? 1u : 0u);
-        EXPECT_EQ(play.spritesWithTexture("bgcloud.png").size(), c.day ? 3u : 0u);
-        EXPECT_EQ(play.childrenOfType<eng::ParticleSystem>().size(), c.day ? 1u : 0u);
+        const auto clouds = play.spritesWithTexture("bgcloud.png");
+        EXPECT_EQ(clouds.size(), c.day ? 3u : 0u);
+        const auto glow = play.childrenOfType<eng::ParticleSystem>();
+        EXPECT_EQ(glow.size(), c.day ? 1u : 0u);
         EXPECT_EQ(play.spritesWithTexture("moon.png").size(), c.night ? 1u : 0u);
-        EXPECT_EQ(play.spritesWithTexture("main_star.png").size(), c.night ? 6u : 0u);
-        if (c.day) {
-            EXPECT_EQ(layer->sun_particle->getPosition(), (eng::Vec2{645, 825}));
-            EXPECT_EQ(layer->cloud_sprite[2]->getPosition(), (eng::Vec2{383, 695}));
+        const auto stars = play.spritesWithTexture("main_star.png");
+        EXPECT_EQ(stars.size(), c.night ? 6u : 0u);
+        if (c.day && glow.size() == 1 && clouds.size() == 3) {
+            EXPECT_EQ(glow[0]->getPosition(), (eng::Vec2{645, 825}));
+            EXPECT_EQ(clouds[2]->getPosition(), (eng::Vec2{383, 695}));
         }
-        if (c.night) {
-            EXPECT_EQ(layer->night_star[3]->getPosition(), (eng::Vec2{74, 658}));
-            EXPECT_EQ(layer->moon_sprite->getPosition(), (eng::Vec2{645, 825}));
+        if (c.night && stars.size() == 6) {
+            EXPECT_EQ(stars[3]->getPosition(), (eng::Vec2{74, 658}));
+            EXPECT_EQ(play.sprite("moon.png")->getPosition(), (eng::Vec2{645, 825}));
         }
     }
 }
@@ -81,35 +84,41 @@ TEST(Frame, PanelStarHoldersAndBarAfterInit) {
         PlayEnv play;
         const LevelDef def = shelfLevel(level);
         PlayLayer* layer = play.start(level, &def);
-        const eng::Size visible = layer->visible_size;
-        for (eng::Node* n : {static_cast<eng::Node*>(layer->panel_sprite),
-                             static_cast<eng::Node*>(layer->panel_title),
-                             static_cast<eng::Node*>(layer->panel_reason),
-                             static_cast<eng::Node*>(layer->replay_menu),
-                             static_cast<eng::Node*>(layer->levels_menu),
-                             static_cast<eng::Node*>(layer->next_menu)}) {
+        const eng::Size visible = layer->state().visible_size;
+        // The panel waits off screen with its title, the line that says why a
+        // level was lost and its three buttons.
+        for (eng::Node* n : {static_cast<eng::Node*>(play.sprite("panel.png")),
+                             static_cast<eng::Node*>(play.sprite("go_text.png")),
+                             static_cast<eng::Node*>(play.sprite("lost_time.png")),
+                             static_cast<eng::Node*>(play.menu("replay.png")),
+                             static_cast<eng::Node*>(play.menu("level.png")),
+                             static_cast<eng::Node*>(play.menu("Next.png"))}) {
+            ASSERT_NE(n, nullptr);
             EXPECT_FLOAT_EQ(n->getPositionX(), 1384.f);
             EXPECT_TRUE(offScreen(n, visible));
             EXPECT_EQ(n->getLocalZOrder(), 5);
         }
-        const float holders[3] = {10270, 10390, 10510};
+        const std::vector<eng::Sprite*> holders = play.starHolders();
+        ASSERT_EQ(holders.size(), 3u);
+        const float holder_x[3] = {10270, 10390, 10510};
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(layer->star_holder[i]->getPosition(), (eng::Vec2{holders[i], 517}));
-            EXPECT_EQ(layer->star_holder[i]->getTextureName(), "back_star.png");
+            EXPECT_EQ(holders[i]->getPosition(), (eng::Vec2{holder_x[i], 517}));
+            EXPECT_EQ(holders[i]->getTextureName(), "back_star.png");
         }
-        EXPECT_EQ(layer->panel_title->getTextureName(), "go_text.png");
-        ASSERT_NE(layer->bar_timer, nullptr);
-        EXPECT_FLOAT_EQ(layer->bar_timer->getPercentage(), 100.f);
-        EXPECT_EQ(layer->bar_timer->getType(), eng::ProgressTimer::Type::Bar);
-        EXPECT_EQ(layer->bar_timer->getMidpoint(), (eng::Vec2{0, 0}));
-        EXPECT_EQ(layer->bar_timer->getBarChangeRate(), (eng::Vec2{1, 0}));
-        EXPECT_EQ(layer->time_left, 100);
-        EXPECT_EQ(layer->contact_done, 0);
+        const auto bars = play.childrenOfType<eng::ProgressTimer>();
+        ASSERT_EQ(bars.size(), 1u);
+        eng::ProgressTimer* bar = bars[0];
+        EXPECT_FLOAT_EQ(bar->getPercentage(), 100.f);
+        EXPECT_EQ(bar->getType(), eng::ProgressTimer::Type::Bar);
+        EXPECT_EQ(bar->getMidpoint(), (eng::Vec2{0, 0}));
+        EXPECT_EQ(bar->getBarChangeRate(), (eng::Vec2{1, 0}));
+        EXPECT_EQ(layer->state().time_left, 100);
+        EXPECT_EQ(layer->state().contact_done, 0);
 
         // The countdown ticks every half second.
         play.frames(30);
-        EXPECT_EQ(layer->time_left, 99);
-        EXPECT_FLOAT_EQ(layer->bar_timer->getPercentage(), 99.f);
+        EXPECT_EQ(layer->state().time_left, 99);
+        EXPECT_FLOAT_EQ(bar->getPercentage(), 99.f);
     }
 }
 
@@ -122,38 +131,43 @@ TEST(Frame, ScaleFactorsScalePositionsButNotRawPoints) {
         SCOPED_TRACE(c.s);
         PlayEnv play(c.frame);
         const LevelDef def = shelfLevel(3);
-        PlayLayer* layer = play.start(3, &def);
-        EXPECT_FLOAT_EQ(layer->designScaleX, c.s);
-        EXPECT_FLOAT_EQ(layer->designScaleY, c.s);
-        EXPECT_EQ(layer->levels_btn->getPosition(), (eng::Vec2{80 * c.s, 780 * c.s}));
-        EXPECT_EQ(layer->refresh_btn->getPosition(), (eng::Vec2{180 * c.s, 780 * c.s}));
-        EXPECT_FLOAT_EQ(layer->levels_btn->getScaleX(), c.s);
-        EXPECT_FLOAT_EQ(layer->chick_sprite->getScaleY(), c.s);
-        EXPECT_EQ(layer->panel_sprite->getPosition(), (eng::Vec2{1384 * c.s, 512 * c.s}));
-        EXPECT_FLOAT_EQ(layer->replay_item->getScaleX(), c.s);
-        EXPECT_EQ(layer->bar_timer->getPosition(), (eng::Vec2{134 * c.s, 860 * c.s}));
+        const PlayLayer::State& st = play.start(3, &def)->state();
+        EXPECT_FLOAT_EQ(st.designScaleX, c.s);
+        EXPECT_FLOAT_EQ(st.designScaleY, c.s);
+        EXPECT_EQ(st.levels_btn->getPosition(), (eng::Vec2{80 * c.s, 780 * c.s}));
+        EXPECT_EQ(st.refresh_btn->getPosition(), (eng::Vec2{180 * c.s, 780 * c.s}));
+        EXPECT_FLOAT_EQ(st.levels_btn->getScaleX(), c.s);
+        EXPECT_FLOAT_EQ(st.chick_sprite->getScaleY(), c.s);
+        EXPECT_EQ(play.sprite("panel.png")->getPosition(), (eng::Vec2{1384 * c.s, 512 * c.s}));
+        EXPECT_FLOAT_EQ(play.menu("replay.png")->items().at(0)->getScaleX(), c.s);
+        eng::ProgressTimer* bar = play.childrenOfType<eng::ProgressTimer>().at(0);
+        EXPECT_EQ(bar->getPosition(), (eng::Vec2{134 * c.s, 860 * c.s}));
         // the fill is scaled like its frame, so that it fills it on every screen
-        EXPECT_FLOAT_EQ(layer->bar_timer->getScaleX(), c.s);
-        EXPECT_FLOAT_EQ(layer->sun_particle->getScaleX(), c.s);
-        EXPECT_FLOAT_EQ(layer->bar_frame->getScaleX(), c.s);
+        EXPECT_FLOAT_EQ(bar->getScaleX(), c.s);
+        EXPECT_FLOAT_EQ(play.childrenOfType<eng::ParticleSystem>().at(0)->getScaleX(), c.s);
+        EXPECT_FLOAT_EQ(play.sprite("progress.png")->getScaleX(), c.s);
 
         eng::Scene* scene = play.env().runningScene();
         ASSERT_NE(scene->getPhysicsWorld(), nullptr);
         EXPECT_EQ(scene->getPhysicsWorld()->getGravity(), (eng::Vec2{0, -150}));
 
         // The ground box loses 20 raw points of width and sits 15 units low.
-        const eng::Size g = layer->ground_sprite->getContentSize();
-        ASSERT_EQ(layer->ground_body->getShapes().size(), 1u);
-        EXPECT_NEAR(layer->ground_body->getShapes()[0]->getArea(),
-                    (c.s * g.width - 20.f) * (c.s * g.height), 0.5f);
-        EXPECT_EQ(layer->ground_body->getPositionOffset(), (eng::Vec2{0, -15 * c.s}));
+        eng::Sprite* ground = play.sprite("bgground.png");
+        const eng::Size g = ground->getContentSize();
+        eng::PhysicsBody* ground_body = ground->getPhysicsBody();
+        ASSERT_NE(ground_body, nullptr);
+        ASSERT_EQ(ground_body->getShapes().size(), 1u);
+        EXPECT_NEAR(ground_body->getShapes()[0]->getArea(), (c.s * g.width - 20.f) * (c.s * g.height), 0.5f);
+        EXPECT_EQ(ground_body->getPositionOffset(), (eng::Vec2{0, -15 * c.s}));
 
         // Clouds drift 20 and 5 raw points a second on any screen.
-        const float x0 = layer->cloud_sprite[0]->getPositionX();
-        const float x2 = layer->cloud_sprite[2]->getPositionX();
+        const auto clouds = play.spritesWithTexture("bgcloud.png");
+        ASSERT_EQ(clouds.size(), 3u);
+        const float x0 = clouds[0]->getPositionX();
+        const float x2 = clouds[2]->getPositionX();
         play.run(1.f);
-        EXPECT_NEAR(x0 - layer->cloud_sprite[0]->getPositionX(), 20.f, 0.01f);
-        EXPECT_NEAR(x2 - layer->cloud_sprite[2]->getPositionX(), 5.f, 0.01f);
+        EXPECT_NEAR(x0 - clouds[0]->getPositionX(), 20.f, 0.01f);
+        EXPECT_NEAR(x2 - clouds[2]->getPositionX(), 5.f, 0.01f);
     }
 }
 
@@ -162,29 +176,31 @@ TEST(Frame, OnlyTheGroundAndTheChickAskForContacts) {
         SCOPED_TRACE(level);
         PlayEnv play;
         const LevelDef def = shelfLevel(level);
-        PlayLayer* layer = play.start(level, &def);
-        ASSERT_NE(layer->chick_body, nullptr);
-        ASSERT_EQ(layer->piece_body.size(), 2u);
+        const PlayLayer::State& st = play.start(level, &def)->state();
+        eng::PhysicsBody* chick = st.chick_body;
+        eng::PhysicsBody* ground = play.sprite("bgground.png")->getPhysicsBody();
+        ASSERT_NE(chick, nullptr);
+        ASSERT_NE(ground, nullptr);
+        ASSERT_EQ(st.piece_body.size(), 2u);
         std::vector<eng::PhysicsBody*> asking;
         for (eng::PhysicsBody* b : play.env().runningScene()->getPhysicsWorld()->getBodies())
             if (b->getContactTestBitmask() != 0) asking.push_back(b);
         ASSERT_EQ(asking.size(), 2u);
-        EXPECT_TRUE((asking[0] == layer->ground_body && asking[1] == layer->chick_body) ||
-                    (asking[1] == layer->ground_body && asking[0] == layer->chick_body));
+        EXPECT_TRUE((asking[0] == ground && asking[1] == chick) || (asking[1] == ground && asking[0] == chick));
 
-        EXPECT_EQ(layer->ground_body->getContactTestBitmask(), 1u);
-        EXPECT_EQ(layer->ground_body->getCollisionBitmask(), 1u);
-        EXPECT_EQ(layer->ground_body->getCategoryBitmask(), 0xFFFFFFFFu);
-        EXPECT_FALSE(layer->ground_body->isDynamic());
-        EXPECT_FALSE(layer->ground_body->isRotationEnabled());
-        EXPECT_EQ(layer->chick_body->getContactTestBitmask(), 1u);
-        EXPECT_EQ(layer->chick_body->getCollisionBitmask(), 2u);
-        EXPECT_NEAR(layer->chick_body->getMass(), 1000.f, 0.01f);
-        EXPECT_EQ(layer->chick_sprite->getLocalZOrder(), 1);
+        EXPECT_EQ(ground->getContactTestBitmask(), 1u);
+        EXPECT_EQ(ground->getCollisionBitmask(), 1u);
+        EXPECT_EQ(ground->getCategoryBitmask(), 0xFFFFFFFFu);
+        EXPECT_FALSE(ground->isDynamic());
+        EXPECT_FALSE(ground->isRotationEnabled());
+        EXPECT_EQ(chick->getContactTestBitmask(), 1u);
+        EXPECT_EQ(chick->getCollisionBitmask(), 2u);
+        EXPECT_NEAR(chick->getMass(), 1000.f, 0.01f);
+        EXPECT_EQ(st.chick_sprite->getLocalZOrder(), 1);
     }
 }
 
-TEST(Frame, PiecesComeBeforeTheBarInLevel1AndAfterItInLevel2) {
+TEST(Frame, PiecesDrawUnderTheBarOnTheDayLevelsAndOverItLater) {
     for (int level : {6, 26}) {
         SCOPED_TRACE(level);
         PlayEnv play;
@@ -197,9 +213,9 @@ TEST(Frame, PiecesComeBeforeTheBarInLevel1AndAfterItInLevel2) {
                 if (kids[i].get() == n) return static_cast<int>(i);
             return -1;
         };
-        const int piece = indexOf(layer->piece_sprite[0]);
-        const int bar = indexOf(layer->bar_frame);
-        const int button = indexOf(layer->refresh_btn);
+        const int piece = indexOf(layer->state().piece_sprite[0]);
+        const int bar = indexOf(play.sprite("progress.png"));
+        const int button = indexOf(layer->state().refresh_btn);
         ASSERT_GE(piece, 0);
         if (level <= 20) {
             EXPECT_LT(piece, bar);
@@ -211,15 +227,15 @@ TEST(Frame, PiecesComeBeforeTheBarInLevel1AndAfterItInLevel2) {
     }
 }
 
-TEST(Frame, LevelWithoutTableDropsTheChickOnTheBareGround) {
-    PlayEnv play;
-    perch::levels::set_level_def_override(13, nullptr);  // as if level 13 had no table
-    PlayLayer* layer = play.start(13);
-    EXPECT_TRUE(layer->piece_sprite.empty());
-    EXPECT_EQ(layer->chick_sprite->getPosition(), (eng::Vec2{384, 700}));
-    const float landed = play.runUntil([&] { return layer->contact_done == 1; }, 5.f);
-    EXPECT_LT(landed, 5.f);
-    EXPECT_TRUE(play.env().logged("done"));
+// Levels are numbered 1 to 50: another number makes no level at all.
+TEST(Frame, ANumberThatIsNoLevelMakesNoLayer) {
+    for (int n : {0, 51}) {
+        SCOPED_TRACE(n);
+        PlayEnv play;
+        auto scene = perch::createLevelScene(n);
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(perch::findPlayLayer(*scene), nullptr);
+    }
 }
 
 TEST(Frame, ACloudGoneOutOnTheLeftComesBackOnTheRightAndDriftsOn) {
@@ -233,7 +249,7 @@ TEST(Frame, ACloudGoneOutOnTheLeftComesBackOnTheRightAndDriftsOn) {
         PlayEnv play(c.frame);
         const LevelDef def = shelfLevel(8);
         PlayLayer* layer = play.start(8, &def);
-        eng::Sprite* cloud = layer->cloud_sprite[c.cloud];
+        eng::Sprite* cloud = play.spritesWithTexture("bgcloud.png").at(static_cast<size_t>(c.cloud));
         // Widths are the image's own, whatever the screen's scale.
         const float half = cloud->getContentSize().width / 2.f;
         ASSERT_GT(half, 0.f);
@@ -250,7 +266,7 @@ TEST(Frame, ACloudGoneOutOnTheLeftComesBackOnTheRightAndDriftsOn) {
         // Out by less than a frame's drift, in again at the right edge.
         EXPECT_LT(before, -half);
         EXPECT_GT(before, -half - 0.5f);
-        EXPECT_NEAR(cloud->getPositionX(), layer->visible_size.width + half, 0.5f);
+        EXPECT_NEAR(cloud->getPositionX(), layer->state().visible_size.width + half, 0.5f);
         EXPECT_FLOAT_EQ(cloud->getPositionY(), y);
         const float in = cloud->getPositionX();
         play.run(1.f);

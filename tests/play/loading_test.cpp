@@ -33,7 +33,7 @@ TEST(LoadingView, ALevelWaitsForItsArtThenStarts) {
     PlayEnv play;
     LaterAssets assets;
     lvl = 3;
-    play.env().runScene(Level1::createScene());
+    play.env().runScene(PlayLayer::createScene());
     ASSERT_NE(childOf<LoadingScreen>(play.env().runningScene()), nullptr);
     play.env().run(3.f);
     EXPECT_EQ(play.currentLayer(), nullptr) << "no level while its art is on its way";
@@ -43,8 +43,8 @@ TEST(LoadingView, ALevelWaitsForItsArtThenStarts) {
     play.env().run(1.2f);  // the fade into the level
     PlayLayer* layer = play.currentLayer();
     ASSERT_NE(layer, nullptr);
-    EXPECT_EQ(layer->time_left, 100) << "the countdown starts with the level";
-    EXPECT_NE(dynamic_cast<Level1*>(layer), nullptr);
+    EXPECT_EQ(layer->state().time_left, 100) << "the countdown starts with the level";
+    EXPECT_EQ(layer->state().level, 3);
 }
 
 TEST(LoadingView, AReplayedScriptStartsWithTheLevel) {
@@ -71,7 +71,7 @@ TEST(LoadingView, AReplayedScriptStartsWithTheLevel) {
 TEST(LoadingView, ArtAlreadyThereBuildsTheSceneAtOnce) {
     PlayEnv play;
     lvl = 2;
-    auto scene = Level1::createScene();
+    auto scene = PlayLayer::createScene();
     EXPECT_EQ(childOf<LoadingScreen>(scene.get()), nullptr);
     EXPECT_NE(perch::findPlayLayer(*scene), nullptr);
 }

@@ -1,10 +1,12 @@
 // Shared by the gameplay and level tests: a headless engine with the progress
 // globals reset, fixture levels put in place of real ones, and helpers that
-// find nodes of the running level.
+// find nodes of the running level the way a player sees them: by their
+// pictures.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <set>
@@ -16,8 +18,7 @@
 #include "engine/testing/headless.h"
 #include "levels/level_builder.h"
 #include "levels/level_def.h"
-#include "scenes/play/level1.h"
-#include "scenes/play/level2.h"
+#include "scenes/play/play_layer.h"
 
 namespace playtest {
 
@@ -26,6 +27,15 @@ using perch::levels::Piece;
 using perch::levels::Tap;
 
 inline constexpr float kFrame = 1.f / 60.f;
+
+// A fixture level played in the frame of level n (its sky, ground, heights
+// and drawing order), with no pieces yet.
+inline LevelDef fixtureOn(int n) {
+    LevelDef def;
+    def.number = n;
+    def.frame = perch::levels::table_level(n)->frame;
+    return def;
+}
 
 // The unscaled size of an asset image (zero when it is missing).
 inline eng::Size imageSize(const std::string& file) {
@@ -71,8 +81,7 @@ public:
     // Runs level n (fixture `def` in place of its table when given).
     PlayLayer* start(int n, const LevelDef* def = nullptr) {
         if (def) perch::levels::set_level_def_override(n, def);
-        lvl = n;
-        auto scene = n <= 20 ? Level1::createScene() : Level2::createScene();
+        auto scene = perch::createLevelScene(n);
         if (env_.runningScene()) {
             // A second attempt: the new scene takes over with the next frame.
             eng::Director::getInstance()->replaceScene(std::move(scene));
@@ -123,11 +132,35 @@ public:
                 if (s->getTextureName() == texture) out.push_back(s);
         return out;
     }
+    // The one child of the layer showing `texture` (null, and a failure,
+    // when there is none or more than one).
+    eng::Sprite* sprite(const std::string& texture) const {
+        const std::vector<eng::Sprite*> found = spritesWithTexture(texture);
+        EXPECT_EQ(found.size(), 1u) << "sprites showing " << texture;
+        return found.size() == 1 ? found[0] : nullptr;
+    }
     template <class T>
     std::vector<T*> childrenOfType() const {
         std::vector<T*> out;
         for (const auto& child : layer_->getChildren())
             if (auto* t = dynamic_cast<T*>(child.get())) out.push_back(t);
+        return out;
+    }
+    // The result panel's menu whose button shows `image` ("replay.png",
+    // "level.png", "Next.png"), or null.
+    eng::Menu* menu(const std::string& image) const {
+        for (eng::Menu* m : childrenOfType<eng::Menu>())
+            for (eng::MenuItemImage* item : m->items())
+                if (item->getNormalImage() && item->getNormalImage()->getTextureName() == image) return m;
+        ADD_FAILURE() << "no menu of " << image;
+        return nullptr;
+    }
+    // The panel's star places, left to right.
+    std::vector<eng::Sprite*> starHolders() const {
+        std::vector<eng::Sprite*> out = spritesWithTexture("back_star.png");
+        for (eng::Sprite* s : spritesWithTexture("star.png")) out.push_back(s);
+        std::sort(out.begin(), out.end(),
+                  [](eng::Sprite* a, eng::Sprite* b) { return a->getPositionX() < b->getPositionX(); });
         return out;
     }
     int logCount(const std::string& line) const { return eng::logsink::count(line); }
@@ -169,13 +202,14 @@ inline bool taken(const eng::Sprite* s) { return s->getPositionX() > perch::leve
 
 // Whether a tap at p would reach a touchable piece still on screen that is
 // not in `besides`: its box holds p or lies within a finger's reach of it.
-inline bool reachesAPiece(PlayLayer& layer, eng::Vec2 p, const std::set<int>& besides = {}) {
-    const auto& pieces = layer.levelDef()->pieces;
+inline bool reachesAPiece(const PlayLayer& layer, eng::Vec2 p, const std::set<int>& besides = {}) {
+    const PlayLayer::State& st = layer.state();
+    const auto& pieces = st.def->pieces;
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (pieces[i].tap == perch::levels::Tap::None || besides.count(static_cast<int>(i) + 1)) continue;
-        if (taken(layer.piece_sprite[i])) continue;
-        if (perch::levels::design_distance(layer.piece_sprite[i]->getBoundingBox(), p, layer.designScaleX,
-                                           layer.designScaleY) <= perch::levels::kFingerReach)
+        if (taken(st.piece_sprite[i])) continue;
+        if (perch::levels::design_distance(st.piece_sprite[i]->getBoundingBox(), p, st.designScaleX,
+                                           st.designScaleY) <= perch::levels::kFingerReach)
             return true;
     }
     return false;
@@ -186,17 +220,18 @@ inline bool reachesAPiece(PlayLayer& layer, eng::Vec2 p, const std::set<int>& be
 // searched on a `grid` x `grid` lattice. With `clear`, the point is also
 // beyond a finger's reach of every other touchable piece (for a tap on a
 // piece a tap never takes, which should then take nothing).
-inline std::optional<eng::Vec2> pointOnlyIn(PlayLayer& layer, const std::set<int>& inside, int grid = 10,
-                                            bool clear = false) {
-    const auto& pieces = layer.levelDef()->pieces;
-    const eng::Rect box = layer.piece_sprite[*inside.begin() - 1]->getBoundingBox();
+inline std::optional<eng::Vec2> pointOnlyIn(const PlayLayer& layer, const std::set<int>& inside,
+                                            int grid = 10, bool clear = false) {
+    const PlayLayer::State& st = layer.state();
+    const auto& pieces = st.def->pieces;
+    const eng::Rect box = st.piece_sprite[*inside.begin() - 1]->getBoundingBox();
     for (int iy = 1; iy < grid; ++iy) {
         for (int ix = 1; ix < grid; ++ix) {
             const eng::Vec2 p{box.getMinX() + box.size.width * ix / grid,
                               box.getMinY() + box.size.height * iy / grid};
             bool ok = !clear || !reachesAPiece(layer, p, inside);
             for (size_t i = 0; i < pieces.size() && ok; ++i) {
-                const bool in = layer.piece_sprite[i]->getBoundingBox().containsPoint(p);
+                const bool in = st.piece_sprite[i]->getBoundingBox().containsPoint(p);
                 if (inside.count(static_cast<int>(i) + 1)) ok = in;
                 else if (pieces[i].tap != perch::levels::Tap::None) ok = !in;
             }
@@ -205,7 +240,7 @@ inline std::optional<eng::Vec2> pointOnlyIn(PlayLayer& layer, const std::set<int
     }
     return std::nullopt;
 }
-inline std::optional<eng::Vec2> pointOnlyIn(PlayLayer& layer, int number) {
+inline std::optional<eng::Vec2> pointOnlyIn(const PlayLayer& layer, int number) {
     return pointOnlyIn(layer, std::set<int>{number});
 }
 

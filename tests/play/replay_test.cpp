@@ -97,10 +97,6 @@ TEST(TapScript, OutcomeLines) {
     EXPECT_EQ(perch::describe(r), "lost fall");
     r.outcome = perch::ReplayOutcome::Left;
     EXPECT_EQ(perch::describe(r), "left level");
-    EXPECT_EQ(perch::starsForScore(80), 3);
-    EXPECT_EQ(perch::starsForScore(79), 2);
-    EXPECT_EQ(perch::starsForScore(50), 2);
-    EXPECT_EQ(perch::starsForScore(49), 1);
 }
 
 namespace {
@@ -109,8 +105,7 @@ float chickHalf() { return imageSize("nrml_chick.png").height / 2.f; }
 
 // The chick held on a fixed shelf that a tap takes away; the ground below.
 LevelDef shelfOverGround(int n) {
-    LevelDef def;
-    def.number = n;
+    LevelDef def = fixtureOn(n);
     const eng::Size shelf = imageSize("fx_shelf.png");
     def.pieces.push_back(piece("fx_shelf.png", 384, 400, perch::levels::box(), {.is_static = true},
                                Tap::Break1));
@@ -131,7 +126,7 @@ TEST(Replay, ScriptsEndInTheThreeWays) {
     const Case cases[] = {
         {"no taps, held up", 4, {}, {}, perch::ReplayOutcome::LostTime},
         {"shelf away at 1 s", 4, {}, {{1.f, {384, 400}, 1}}, perch::ReplayOutcome::Won},
-        {"shelf away at 1 s, Level2", 24, {}, {{1.f, {384, 400}, 1}}, perch::ReplayOutcome::Won},
+        {"shelf away at 1 s, night sky", 24, {}, {{1.f, {384, 400}, 1}}, perch::ReplayOutcome::Won},
         {"off the edge", 4, {-300, 700}, {}, perch::ReplayOutcome::LostFall},
         {"levels button at 0.5 s", 4, {}, {{0.5f, {80, 780}, 1}}, perch::ReplayOutcome::Left},
         {"replay button at 0.5 s", 24, {}, {{0.5f, {180, 780}, 1}}, perch::ReplayOutcome::Left},
@@ -149,7 +144,7 @@ TEST(Replay, ScriptsEndInTheThreeWays) {
             // what the countdown showed then.
             EXPECT_GT(r.seconds, 6.f);
             EXPECT_NEAR(r.score, 100 - static_cast<int>(r.seconds * 2.f), 1);
-            EXPECT_EQ(r.stars, perch::starsForScore(r.score));
+            EXPECT_EQ(r.stars, perch::rules::starsForScore(r.score));
             EXPECT_EQ(prt[c.level], r.score);
         }
         if (c.outcome == perch::ReplayOutcome::LostTime) {
@@ -282,13 +277,10 @@ TEST(ReplayCommand, PrintsOnlyTheOutcomeOnStdout) {
     const std::string empty = dir.file("nothing.txt");
     std::ofstream(empty) << "# no taps at all\n";
     const std::string run = "--headless --level 13 --replay '" + empty + "' --data-dir '" + dir.path() + "'";
-    // Level 13 has no pile yet (the chick lands and wins) or a real one (lost).
+    // Left alone, level 13's pile holds the chick until the time runs out.
     const PerchRun whole = runPerch(run, true);
     EXPECT_EQ(whole.status, 0) << whole.out;
-    EXPECT_TRUE(whole.out == "lost time\n" || whole.out == "lost fall\n" ||
-                (whole.out.rfind("won score=", 0) == 0 &&
-                 whole.out.find('\n') == whole.out.size() - 1))
-        << whole.out;
+    EXPECT_EQ(whole.out, "lost time\n");
     // Stopped by --frames half a second in, before the attempt ended.
     const PerchRun cut = runPerch(run + " --frames 30", true);
     EXPECT_EQ(cut.status, 0);
@@ -348,7 +340,8 @@ TEST(LaunchOptions, LevelAndReplayBuildTheFirstScene) {
     auto scene = perch::createLaunchScene();
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(lvl, 27);
-    EXPECT_NE(dynamic_cast<Level2*>(perch::findPlayLayer(*scene)), nullptr);
+    ASSERT_NE(perch::findPlayLayer(*scene), nullptr);
+    EXPECT_EQ(perch::findPlayLayer(*scene)->state().level, 27);
     EXPECT_EQ(scene->getChildrenCount(), 1u);  // no script, no runner
 
     eng::testing::TempDir dir;

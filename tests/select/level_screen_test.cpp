@@ -11,8 +11,7 @@
 #include "engine/engine.h"
 #include "engine/testing/headless.h"
 #include "scenes/menu/hello_world.h"
-#include "scenes/play/level1.h"
-#include "scenes/play/level2.h"
+#include "scenes/play/play_layer.h"
 
 namespace {
 
@@ -21,6 +20,12 @@ T* runningLayer() {
     eng::Scene* scene = eng::Director::getInstance()->getRunningScene();
     if (!scene || scene->isTransition() || scene->getChildren().empty()) return nullptr;
     return dynamic_cast<T*>(scene->getChildren().front().get());
+}
+
+// The level being played now, 0 when no level runs.
+int runningLevel() {
+    const PlayLayer* layer = runningLayer<PlayLayer>();
+    return layer ? layer->state().level : 0;
 }
 
 class Select : public ::testing::Test {
@@ -120,7 +125,7 @@ TEST_F(Select, WithoutItsImagesTheScreenStillWorks) {
     EXPECT_TRUE(named);
     env.tap(layer->num_sprite[1]->getPosition());
     env.run(0.7f + 1.1f);
-    EXPECT_NE(runningLayer<Level1>(), nullptr);
+    EXPECT_EQ(runningLevel(), 1);
 }
 
 TEST_F(Select, LayoutOfPageZeroAndTheWaitingPlaces) {
@@ -254,7 +259,7 @@ TEST_F(Select, AnOpenNumberPulsesShedsFeathersAndStartsItsLevel) {
     }
     EXPECT_NEAR(frames / 60.f, 0.7f, 2.5f / 60.f);
     env.run(1.05f);
-    EXPECT_NE(runningLayer<Level1>(), nullptr);
+    EXPECT_EQ(runningLevel(), 4);
 }
 
 TEST_F(Select, WhenMutedLevelTapsAndPagingAreSilent) {
@@ -271,35 +276,32 @@ TEST_F(Select, WhenMutedLevelTapsAndPagingAreSilent) {
 
 struct StartCase {
     int level;
-    enum { One, Two, Stay } opens;
+    bool opens;  // a level in 1..50 opens; any other number leaves the screen as it is
 };
 
 void PrintTo(const StartCase& c, std::ostream* os) { *os << "level " << c.level; }
 
 class SelectStart : public Select, public ::testing::WithParamInterface<StartCase> {};
 
-TEST_P(SelectStart, LevelsUpToTwentyOpenLevel1AndLaterOnesLevel2) {
+TEST_P(SelectStart, OpensLevelLvlOrStays) {
     const StartCase& c = GetParam();
     layer = open(51);
     ASSERT_NE(layer, nullptr);
     lvl = c.level;
     layer->start(0.f);
     env.run(1.1f);
-    EXPECT_EQ(runningLayer<Level1>() != nullptr, c.opens == StartCase::One);
-    EXPECT_EQ(runningLayer<Level2>() != nullptr, c.opens == StartCase::Two);
-    EXPECT_EQ(runningLayer<Level_screen>() != nullptr, c.opens == StartCase::Stay);
+    EXPECT_EQ(runningLevel(), c.opens ? c.level : 0);
+    EXPECT_EQ(runningLayer<Level_screen>() != nullptr, !c.opens);
     EXPECT_EQ(lvl, c.level);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SelectStart,
-                         ::testing::Values(StartCase{1, StartCase::One}, StartCase{20, StartCase::One},
-                                           StartCase{21, StartCase::Two},
-                                           StartCase{50, StartCase::Two},
-                                           StartCase{0, StartCase::Stay},
-                                           StartCase{51, StartCase::Stay}),
+                         ::testing::Values(StartCase{1, true}, StartCase{20, true},
+                                           StartCase{21, true}, StartCase{50, true},
+                                           StartCase{0, false}, StartCase{51, false}),
                          [](const auto& info) { return "level_" + std::to_string(info.param.level); });
 
-TEST_F(Select, ATapOnLevelTwentyOneOnPageTwoOpensLevel2) {
+TEST_F(Select, ATapOnLevelTwentyOneOnPageTwoOpensIt) {
     layer = open(51);
     ASSERT_NE(layer, nullptr);
     tapAndSettle(layer->next_sprite);
@@ -308,7 +310,7 @@ TEST_F(Select, ATapOnLevelTwentyOneOnPageTwoOpensLevel2) {
     env.tap(layer->num_sprite[21]->getPosition());
     env.run(0.7f + 1.1f);
     EXPECT_EQ(lvl, 21);
-    EXPECT_NE(runningLayer<Level2>(), nullptr);
+    EXPECT_EQ(runningLevel(), 21);
 }
 
 TEST_F(Select, HomeGoesBackToTheMenuThroughAFade) {

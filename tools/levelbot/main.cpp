@@ -41,9 +41,11 @@
 
 #include "app/progress.h"
 #include "app/replay.h"
+#include "app/rules.h"
 #include "engine/base/file_utils.h"
 #include "engine/testing/headless.h"
 #include "levels/level_def.h"
+#include "tools/levelbot/config.h"
 #include "tools/levelbot/pool.h"
 #include "tools/levelbot/search.h"
 #include "tools/levelbot/sim.h"
@@ -53,9 +55,11 @@ namespace {
 namespace fs = std::filesystem;
 using levelbot::Ending;
 
+namespace rules = perch::rules;
+
 struct Options {
     std::vector<int> levels;
-    double budget = 60.0;
+    double budget = levelbot::SearchConfig{}.budgetSeconds;
     int jobs = 1;
     fs::path out;
     bool check = false;
@@ -132,7 +136,7 @@ bool parseArgs(int argc, char** argv, Options& o) {
     if (o.levels.empty())
         for (int n = 1; n <= 10; ++n) o.levels.push_back(n);
     for (int n : o.levels) {
-        if (n < 1 || n > 50) {
+        if (!rules::isLevel(n)) {
             std::fprintf(stderr, "levelbot: no level %d\n", n);
             return false;
         }
@@ -148,7 +152,7 @@ fs::path scriptPath(const Options& o, int level) {
 perch::ReplayResult replay(int level, const std::string& text, std::string& error) {
     std::vector<perch::ScriptTap> taps;
     if (!perch::parseTapScript(text, "level" + std::to_string(level) + ".txt", taps, error)) return {};
-    return perch::playTapScript(level, taps, 45.f);
+    return perch::playTapScript(level, taps, levelbot::kReplaySeconds);
 }
 
 int tapCount(const std::string& text) {
@@ -161,7 +165,7 @@ int tapCount(const std::string& text) {
 // tuned after recording can change the score a kept script reaches.
 std::string withPromise(const std::string& text, int score) {
     const std::string promise = "# expect: won score=" + std::to_string(score) +
-                                " stars=" + std::to_string(perch::starsForScore(score));
+                                " stars=" + std::to_string(rules::starsForScore(score));
     std::istringstream in(text);
     std::string out;
     bool found = false;
@@ -187,7 +191,9 @@ std::string readFile(const fs::path& p) {
 // that starts at or after its time.
 int dueFrame(float time) {
     int frame = 0;
-    while (static_cast<double>(time) > frame / static_cast<double>(levelbot::kFps) + 1e-4) ++frame;
+    while (static_cast<double>(time) >
+           frame / static_cast<double>(levelbot::kFps) + static_cast<double>(perch::kTapDueMargin))
+        ++frame;
     return frame;
 }
 
@@ -237,7 +243,8 @@ LevelResult playLevel(int level, const Options& o) {
     levelbot::RunSpec still;
     still.toTheEnd = true;
     const levelbot::RunReport r0 = levelbot::run(level, still);
-    res.untouchedOk = r0.ending == Ending::LostTime && r0.contactFrame < 0 && r0.chickMinY > 200.f;
+    const float fallHeight = perch::levels::level_def(level)->frame.fall_height;
+    res.untouchedOk = r0.ending == Ending::LostTime && r0.contactFrame < 0 && r0.chickMinY > fallHeight;
     char what[200];
     std::snprintf(what, sizeof what,
                   "%s at %.1f s, chick y %.0f -> %.0f (lowest %.0f, moved %.0f after 0.5 s, turned %.0f deg)",
@@ -354,7 +361,7 @@ std::string tapCountRow(const LevelResult& r) {
 
 std::string row(const LevelResult& r) {
     char line[512];
-    const int stars = r.won ? perch::starsForScore(r.score) : 0;
+    const int stars = r.won ? rules::starsForScore(r.score) : 0;
     std::snprintf(line, sizeof line, "| %d | %s | %s | %d | %d | %d | %.1f | %d | %s%s%s |",
                   r.level, r.untouchedOk ? "yes" : "NO", r.won ? "yes" : "NO", r.score, stars,
                   r.taps, r.seconds, r.evaluations, r.untouched.c_str(),
@@ -368,7 +375,7 @@ std::map<int, std::string> earlierRows(const fs::path& file) {
     std::istringstream in(readFile(file));
     for (std::string line; std::getline(in, line);) {
         int n = 0;
-        if (std::sscanf(line.c_str(), "| %d |", &n) == 1 && n >= 1 && n <= 50) rows[n] = line;
+        if (std::sscanf(line.c_str(), "| %d |", &n) == 1 && rules::isLevel(n)) rows[n] = line;
     }
     return rows;
 }
@@ -382,7 +389,9 @@ void writeResults(const Options& o, const std::vector<LevelResult>& results, dou
     md << "# Level bot results\n\n"
        << "Written by `tools/levelbot`. Untouched: the pile left alone for the whole countdown "
           "(the chick must neither touch the ground nor fall; the level is lost by time). "
-          "Score: time left at the win check; 80+ is three stars, 50-79 two. Each script is "
+          "Score: time left at the win check; "
+       << rules::kThreeStars << "+ is three stars, " << rules::kTwoStars << "-" << rules::kThreeStars - 1
+       << " two. Each script is "
           "`levelN.txt` beside this file and replays with `perch --level N --replay "
           "levels/scripts/levelN.txt`.\n\n"
        << "| level | untouched ok | won | best score | stars | taps | search time (s) | runs | "

@@ -11,9 +11,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Plans played between two looks at the clock (spread over the spare cores).
-constexpr size_t kBatch = 24;
-
 struct Node {
     std::vector<PlanTap> plan;
     RunReport report;
@@ -31,13 +28,12 @@ public:
     }
 
     SearchResult run() {
-        // The beam gets most of the time; the rest squeezes the best win.
-        const double beamShare = 0.85;
+        const double beamBudget = config_.budgetSeconds * config_.beamShare;
         for (const std::vector<int>* waits : {&config_.waits, &config_.widerWaits}) {
-            if (elapsed() > config_.budgetSeconds * beamShare) break;
-            // A three-star win with quick taps is hard to beat by waiting longer.
-            if (waits == &config_.widerWaits && result_.won && result_.best.score >= 86) break;
-            beam(*waits, config_.budgetSeconds * beamShare);
+            if (elapsed() > beamBudget) break;
+            if (waits == &config_.widerWaits && result_.won && result_.best.score >= config_.enoughScore)
+                break;
+            beam(*waits, beamBudget);
         }
         if (result_.won) squeeze();
         result_.seconds = elapsed();
@@ -107,18 +103,17 @@ private:
                 }
             }
             std::vector<Node> children;
-            for (size_t at = 0; at < plans.size() && elapsed() < until; at += kBatch) {
-                const size_t end = std::min(plans.size(), at + kBatch);
+            for (size_t at = 0; at < plans.size() && elapsed() < until; at += config_.batch) {
+                const size_t end = std::min(plans.size(), at + config_.batch);
                 const std::vector<std::vector<PlanTap>> batch(plans.begin() + static_cast<long>(at),
                                                               plans.begin() + static_cast<long>(end));
                 std::vector<RunReport> reports = evaluateAll(batch, waits);
                 for (size_t i = 0; i < batch.size(); ++i) {
                     RunReport& r = reports[i];
                     if (r.ending != Ending::Playing) continue;
-                    // Lower is nearer the ground; a second spent weighs
-                    // like twenty points of height.
+                    // Lower is nearer the ground, and sooner is better.
                     const int frame = batch[i].back().frame;
-                    const double key = r.chickY + 20.0 * frame / kFps;
+                    const double key = r.chickY + config_.pointsPerSecond * frame / kFps;
                     children.push_back({batch[i], std::move(r), parentOf[at + i], key});
                 }
             }
@@ -149,7 +144,7 @@ private:
             better = false;
             for (size_t i = 0; i < result_.plan.size() && elapsed() < until; ++i) {
                 const int floor = i == 0 ? 0 : result_.plan[i - 1].frame + 1;
-                for (int step : {24, 12, 6, 3, 1}) {
+                for (int step : config_.squeezeSteps) {
                     if (result_.plan[i].frame - step < floor || elapsed() >= until) continue;
                     std::vector<PlanTap> plan = result_.plan;
                     for (size_t j = i; j < plan.size(); ++j) plan[j].frame -= step;

@@ -11,18 +11,10 @@
 
 #include <vector>
 
+#include "tools/levelbot/config.h"
 #include "tools/levelbot/sim.h"
 
 namespace levelbot {
-
-struct SearchConfig {
-    double budgetSeconds = 60.0;  // wall time for one level
-    int beamWidth = 6;
-    int perParent = 2;            // kept children of one plan per round
-    std::vector<int> firstFrames{6, 30};
-    std::vector<int> waits{15, 36, 72};  // frames after the last tap
-    std::vector<int> widerWaits{15, 36, 72, 120, 180};
-};
 
 struct SearchResult {
     bool won = false;

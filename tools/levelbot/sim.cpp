@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/replay.h"
+#include "app/rules.h"
 #include "engine/engine.h"
 #include "levels/level_builder.h"
 #include "levels/level_def.h"
@@ -18,11 +19,10 @@ using perch::levels::LevelDef;
 using perch::levels::Tap;
 
 constexpr float kFrame = 1.f / kFps;
-// Below this speed (points per second) a body counts as still.
-constexpr float kStillSpeed = 2.f;
-constexpr float kStillSpin = 3.f;  // degrees per second
-// Grid of candidate points per box side when a tap point is looked for.
-constexpr int kGrid = 9;
+// The completion check comes this many countdown ticks after the landing;
+// one of them may fall in the check's own frame, after it.
+constexpr int kTicksToCheck =
+    static_cast<int>(perch::rules::kCompletionDelay / perch::rules::kCountdownTick);
 
 // A value as a script holds it: rounded to two decimals, as "%.2f" writes it
 // and the game reads it back.
@@ -38,7 +38,7 @@ bool onScreen(const eng::Rect& box, eng::Size screen) {
 
 class Table {
 public:
-    Table(PlayLayer& layer) : layer_(layer), def_(*layer.levelDef()) {
+    Table(const PlayLayer& layer) : layer_(layer.state()), def_(*layer_.def) {
         for (size_t i = 0; i < def_.pieces.size(); ++i)
             if (def_.pieces[i].tap != Tap::None) touchable_.push_back(static_cast<int>(i) + 1);
     }
@@ -105,11 +105,11 @@ public:
         const eng::Vec2 centre{region.getMidX(), region.getMidY()};
         bool found = false;
         float bestDist = 0.f;
-        for (int iy = 0; iy < kGrid; ++iy) {
-            for (int ix = 0; ix < kGrid; ++ix) {
+        for (int iy = 0; iy < kTapGrid; ++iy) {
+            for (int ix = 0; ix < kTapGrid; ++ix) {
                 // Inner points only: the very edges are where boxes touch.
-                const float fx = (static_cast<float>(ix) + 0.5f) / kGrid;
-                const float fy = (static_cast<float>(iy) + 0.5f) / kGrid;
+                const float fx = (static_cast<float>(ix) + 0.5f) / kTapGrid;
+                const float fy = (static_cast<float>(iy) + 0.5f) / kTapGrid;
                 eng::Vec2 p{region.getMinX() + fx * region.size.width,
                             region.getMinY() + fy * region.size.height};
                 if (p.x < 1.f || p.y < 1.f || p.x > layer_.visible_size.width - 1.f ||
@@ -213,7 +213,7 @@ public:
     }
 
 private:
-    PlayLayer& layer_;
+    const PlayLayer::State& layer_;
     const LevelDef& def_;
     std::vector<int> touchable_;
 };
@@ -239,10 +239,11 @@ RunReport run(int level, const RunSpec& runSpec) {
     auto scene = perch::createLevelScene(level);
     PlayLayer* layer = perch::findPlayLayer(*scene);
     director->runWithScene(std::move(scene));
-    if (!layer || !layer->levelDef() || !layer->chick_sprite) {
+    if (!layer || !layer->state().chick_sprite) {
         report.ending = Ending::Broken;
         return report;
     }
+    const PlayLayer::State& game = layer->state();
     Table table(*layer);
 
     std::vector<int> observe = runSpec.observe;
@@ -251,9 +252,9 @@ RunReport run(int level, const RunSpec& runSpec) {
     const int lastObserved = observe.empty() ? -1 : observe.back();
     const int quietFrom = std::max(lastPlanned, lastObserved);
 
-    report.chickStartY = layer->chick_sprite->getPositionY();
+    report.chickStartY = game.chick_sprite->getPositionY();
     report.chickMinY = report.chickStartY;
-    eng::Vec2 settledAt = layer->chick_sprite->getPosition();
+    eng::Vec2 settledAt = game.chick_sprite->getPosition();
     size_t nextTap = 0;
     size_t nextObserve = 0;
     int stillFor = 0;
@@ -268,14 +269,14 @@ RunReport run(int level, const RunSpec& runSpec) {
             tap.frame = frame;
             if (const auto& at = runSpec.plan[nextTap].point) {
                 tap.point = *at;
-                tap.hits = table.takes({at->x * layer->designScaleX, at->y * layer->designScaleY},
+                tap.hits = table.takes({at->x * game.designScaleX, at->y * game.designScaleY},
                                        &tap.boxes);
             } else if (!table.resolve(runSpec.plan[nextTap].target, tap)) {
                 report.ending = Ending::Broken;
                 report.endFrame = frame;
                 return report;
             }
-            director->queueTap({tap.point.x * layer->designScaleX, tap.point.y * layer->designScaleY});
+            director->queueTap({tap.point.x * game.designScaleX, tap.point.y * game.designScaleY});
             report.taps.push_back(tap);
             ++nextTap;
         }
@@ -283,25 +284,24 @@ RunReport run(int level, const RunSpec& runSpec) {
         director->step(kFrame);
         report.endFrame = frame + 1;
 
-        const float y = layer->chick_sprite->getPositionY();
+        const float y = game.chick_sprite->getPositionY();
         report.chickY = y;
-        report.chickRotation = layer->chick_sprite->getRotation();
+        report.chickRotation = game.chick_sprite->getRotation();
         report.piecesGone = table.offScreenCount();
         report.chickMinY = std::min(report.chickMinY, y);
-        // The chick settles a little on its pile at the start; drift counts from then.
-        if (frame == kFps / 2) settledAt = layer->chick_sprite->getPosition();
-        if (frame > kFps / 2)
+        if (frame == kDriftFromFrame) settledAt = game.chick_sprite->getPosition();
+        if (frame > kDriftFromFrame)
             report.chickMaxDrift =
-                std::max(report.chickMaxDrift, (layer->chick_sprite->getPosition() - settledAt).length());
-        if (report.contactFrame < 0 && layer->contact_done != 0) {
+                std::max(report.chickMaxDrift, (game.chick_sprite->getPosition() - settledAt).length());
+        if (report.contactFrame < 0 && game.contact_done != 0) {
             report.contactFrame = frame;
-            contactTimeLeft = layer->time_left;
+            contactTimeLeft = game.time_left;
         }
 
-        switch (layer->outcome()) {
+        switch (game.outcome) {
             case PlayLayer::Outcome::Won:
                 report.ending = Ending::Won;
-                report.score = layer->time_left;
+                report.score = game.time_left;
                 return report;
             case PlayLayer::Outcome::LostTime: report.ending = Ending::LostTime; return report;
             case PlayLayer::Outcome::LostFall: report.ending = Ending::LostFall; return report;
@@ -309,8 +309,8 @@ RunReport run(int level, const RunSpec& runSpec) {
         }
 
         if (runSpec.scoreToBeat >= 0) {
-            // The check comes ten countdown ticks after the landing.
-            const int reachable = (report.contactFrame >= 0 ? contactTimeLeft : layer->time_left) - 9;
+            const int reachable = (report.contactFrame >= 0 ? contactTimeLeft : game.time_left) -
+                                  (kTicksToCheck - 1);
             if (reachable <= runSpec.scoreToBeat) {
                 report.ending = Ending::Pruned;
                 return report;
@@ -338,7 +338,7 @@ std::string scriptText(int level, const RunReport& report) {
     std::string out = "# Level " + std::to_string(level) + ", found by tools/levelbot.\n";
     if (report.ending == Ending::Won) {
         out += "# expect: won score=" + std::to_string(report.score) +
-               " stars=" + std::to_string(perch::starsForScore(report.score)) + "\n";
+               " stars=" + std::to_string(perch::rules::starsForScore(report.score)) + "\n";
     }
     out += "# seconds x y    (pieces taken)\n";
     for (const ResolvedTap& tap : report.taps) {

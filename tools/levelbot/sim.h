@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "app/rules.h"
 #include "engine/base/types.h"
+#include "tools/levelbot/config.h"
 
 namespace levelbot {
-
-inline constexpr int kFps = 60;
 
 // Piece numbers are 1-based, as in the level tables.
 using HitSet = std::vector<int>;  // sorted
@@ -57,11 +57,13 @@ struct RunSpec {
     std::vector<PlanTap> plan;
     // Frames at which to list the taps that could be given.
     std::vector<int> observe;
-    int maxFrames = 2460;  // 41 s: past the countdown's end
+    // One tick past the countdown's end.
+    int maxFrames =
+        static_cast<int>((perch::rules::kCountdownSeconds + perch::rules::kCountdownTick) * kFps);
     // After the last tap and the last observation, stop an undecided run once
     // the pile has been still for this many frames, or this long after.
-    int settleFrames = 30;
-    int settleLimit = 240;
+    int settleFrames = kSettleFrames;
+    int settleLimit = kSettleLimit;
     // Stop as soon as the run cannot score more than this (-1: never).
     int scoreToBeat = -1;
     // Run an undecided run on until the ending (the untouched run).

@@ -1,0 +1,48 @@
+// The rules of the game, each said once: the design size, how many levels
+// there are, the countdown, the wait before the completion check, the
+// chick's heights and the stars. The game, the level select, the replay
+// runner and the level bot all read them here. What differs from level to
+// level (its pile and its frame) is the level's data, in levels/.
+#pragma once
+
+namespace perch::rules {
+
+// Positions are given in a portrait space of this size (design units); a
+// screen's design scale (designScaleX, designScaleY) is its visible size
+// over it.
+inline constexpr float kDesignWidth = 768.f;
+inline constexpr float kDesignHeight = 1024.f;
+
+inline constexpr int kLevelCount = 50;
+// Levels are numbered 1 to kLevelCount.
+constexpr bool isLevel(int n) { return n >= 1 && n <= kLevelCount; }
+
+// The countdown starts full and loses one every tick; the bar never shows
+// less than its last value, and the tick that finds it there ends the level
+// as lost: 40.5 s after the start.
+inline constexpr int kCountdownStart = 100;
+inline constexpr float kCountdownTick = 0.5f;  // seconds
+inline constexpr int kCountdownLast = 20;
+inline constexpr float kCountdownSeconds =
+    static_cast<float>(kCountdownStart - kCountdownLast + 1) * kCountdownTick;
+
+// The completion check runs this long after the chick first touches the
+// ground (seconds).
+inline constexpr float kCompletionDelay = 5.f;
+
+// The chick's height (its sprite's y in scene points, never scaled) at or
+// below which it has fallen, and at or above which it has won at the check,
+// on a level with the usual ground. A level whose ground lies elsewhere
+// says its own in its frame.
+inline constexpr float kFallHeight = 200.f;
+inline constexpr float kWinHeight = 230.f;
+
+// Stars for a score (the countdown value left at the win): the result panel
+// and the level select both show them.
+inline constexpr int kThreeStars = 80;
+inline constexpr int kTwoStars = 50;
+constexpr int starsForScore(int score) {
+    return score >= kThreeStars ? 3 : score >= kTwoStars ? 2 : 1;
+}
+
+}  // namespace perch::rules

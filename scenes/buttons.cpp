@@ -1,0 +1,18 @@
+#include "scenes/buttons.h"
+
+#include "app/progress.h"
+#include "engine/engine.h"
+
+namespace perch {
+
+void pressPulse(eng::Node* node, float scaleX, float scaleY) {
+    node->runAction(eng::Sequence::create(
+        eng::actions(eng::ScaleTo::create(0.1f, 1.1f * scaleX, 1.1f * scaleY),
+                     eng::ScaleTo::create(0.1f, scaleX, scaleY))));
+}
+
+void clickSound() {
+    if (MUSIC == 0) eng::AudioEngine::getInstance()->playEffect("Button.mp3");
+}
+
+}  // namespace perch
