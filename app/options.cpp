@@ -5,6 +5,7 @@
 
 #include "app/replay.h"
 #include "engine/app/application.h"
+#include "engine/base/parse_int.h"
 #include "engine/director.h"
 #include "engine/scene/layer.h"
 #include "scenes/loading/loading_screen.h"
@@ -19,17 +20,6 @@ std::vector<ScriptTap> g_taps;
 
 std::unique_ptr<eng::Scene> buildLaunchScene();
 
-// A whole decimal number, nothing else.
-bool parseInt(const std::string& text, int& out) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < -1000000 || v > 1000000) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
 }  // namespace
 
 std::vector<eng::ExtraOption> gameOptions() {
@@ -37,7 +27,7 @@ std::vector<eng::ExtraOption> gameOptions() {
     options.push_back({"--level", "N", "open level N (1..50) directly",
                        [](const std::string& value, std::string& error) {
                            int n = 0;
-                           if (!parseInt(value, n) || n < 1 || n > 50) {
+                           if (!eng::parseInt(value, 1, 50, n)) {
                                error = "expected a level from 1 to 50";
                                return false;
                            }
