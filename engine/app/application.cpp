@@ -71,7 +71,7 @@ const LaunchOptions& currentLaunchOptions() { return options(); }
 std::unique_ptr<RenderView> createRenderView(const std::string& title) {
     const LaunchOptions& o = options();
     std::string error;
-    auto view = platform::createSdlRenderView(o.device, title, o.headless, error);
+    auto view = platform::createRenderView(o.device, title, o.headless, error);
     if (!view) log("%s", error.c_str());
     return view;
 }
@@ -87,13 +87,12 @@ int Application::run(const LaunchOptions& opts) {
     setDefaultSearchPaths();
     if (!o.dataDir.empty())
         KeyValueStore::setInstance(std::make_unique<FileStore>(o.dataDir + "/progress.json"));
-    AudioEngine::setInstance(o.headless ? std::make_unique<RecordingAudio>() : createMixerAudio());
+    AudioEngine::setInstance(o.headless ? std::make_unique<RecordingAudio>() : platform::createAudio());
 
-    initContextAttrs();
     Director* d = Director::getInstance();
     // The view exists before the app starts, so the first scene sees the
     // device size; an app may replace it (setRenderView) to change the title.
-    auto view = platform::createSdlRenderView(o.device, "Perch", o.headless, error);
+    auto view = platform::createRenderView(o.device, "Perch", o.headless, error);
     if (!view) {
         std::fprintf(stderr, "perch: %s\n", error.c_str());
         platform::shutdownVideo();
@@ -119,11 +118,11 @@ int Application::run(const LaunchOptions& opts) {
             log("headless run stopped after an hour of game time");
         if (!o.screenshot.empty()) d->render();
     } else {
-        platform::EventHandlers handlers;
-        handlers.enterBackground = [this] { applicationDidEnterBackground(); };
-        handlers.enterForeground = [this] { applicationWillEnterForeground(); };
+        platform::AppEvents events;
+        events.enterBackground = [this] { applicationDidEnterBackground(); };
+        events.enterForeground = [this] { applicationWillEnterForeground(); };
         PlatformLoopHost host;
-        runWindowLoop(*d, host, std::move(handlers), o.frames);
+        runWindowLoop(*d, host, std::move(events), o.frames);
     }
     if (status == 0 && !o.screenshot.empty() && d->getRenderView()) {
         if (!d->getRenderView()->renderer().saveScreenshot(o.screenshot)) {

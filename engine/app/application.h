@@ -21,7 +21,8 @@ struct LaunchOptions {
 class Application {
 public:
     virtual ~Application() = default;
-    // Before the render view exists: colour/depth/stencil bits wanted.
+    // Never called: the renderer picks its own pixel format. Kept only while
+    // the game still overrides it.
     virtual void initContextAttrs() {}
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
@@ -41,8 +42,9 @@ public:
 // The launcher's options; used by RenderView creation.
 const LaunchOptions& currentLaunchOptions();
 
-// Creates the platform render view for the current launch options with the
-// given title (a window, or an offscreen surface when headless).
+// The platform render view for the current launch options with the given
+// title. run() makes the view before the app starts, so nothing needs this;
+// kept only while the game still calls it.
 std::unique_ptr<class RenderView> createRenderView(const std::string& title);
 
 }  // namespace eng
