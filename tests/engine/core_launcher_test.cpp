@@ -36,6 +36,10 @@ public:
 };
 int TinyApp::launched = 0;
 
+// The launcher offers --sample only in a binary that has samples; this one has
+// this one from the start (the tests below register more).
+[[maybe_unused]] const bool kEmptySample = registerSample("core-empty-sample", [] { return Scene::create(); });
+
 struct Outcome {
     int status;
     std::string err, out;
