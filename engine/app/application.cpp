@@ -64,6 +64,32 @@ void setDefaultSearchPaths() {
     log("assets folder not found (looked in %s)", looked.c_str());
 }
 
+// Exactly the requested number of fixed frames; the last one is drawn only
+// for a screenshot. Without --frames: one frame for a screenshot or a scene
+// dump, else until the game asks to quit (an hour of game time at most).
+void runHeadless(Director& d, const LaunchOptions& o) {
+    const bool snapshot = !o.screenshot.empty() || !o.dumpScene.empty();
+    const long frames = o.frames > 0 ? o.frames : snapshot ? 1 : kHeadlessLimit;
+    long i = 0;
+    for (; i < frames && !d.isQuitRequested(); ++i) d.step(kFrameSeconds);
+    if (i == kHeadlessLimit && o.frames <= 0) log("headless run stopped after an hour of game time");
+    if (!o.screenshot.empty()) d.render();
+}
+
+// The --screenshot and --dump-scene of the last frame; 2 when one cannot be written.
+int writeLastFrame(Director& d, const LaunchOptions& o) {
+    if (!o.screenshot.empty() && d.getRenderView() &&
+        !d.getRenderView()->renderer().saveScreenshot(o.screenshot)) {
+        std::fprintf(stderr, "perch: cannot write the screenshot '%s'\n", o.screenshot.c_str());
+        return 2;
+    }
+    if (!o.dumpScene.empty() && !writeSceneDump(d.getRunningScene(), o.dumpScene)) {
+        std::fprintf(stderr, "perch: cannot write the scene dump '%s'\n", o.dumpScene.c_str());
+        return 2;
+    }
+    return 0;
+}
+
 }  // namespace
 
 const LaunchOptions& currentLaunchOptions() { return options(); }
@@ -78,7 +104,7 @@ std::unique_ptr<RenderView> createRenderView(const std::string& title) {
 
 int Application::run(const LaunchOptions& opts) {
     options() = opts;
-    LaunchOptions& o = options();
+    const LaunchOptions& o = options();
     std::string error;
     if (!platform::initVideo(o.headless, error)) {
         std::fprintf(stderr, "perch: %s\n", error.c_str());
@@ -91,7 +117,7 @@ int Application::run(const LaunchOptions& opts) {
 
     Director* d = Director::getInstance();
     // The view exists before the app starts, so the first scene sees the
-    // device size; an app may replace it (setRenderView) to change the title.
+    // device size.
     auto view = platform::createRenderView(o.device, "Perch", o.headless, error);
     if (!view) {
         std::fprintf(stderr, "perch: %s\n", error.c_str());
@@ -106,17 +132,7 @@ int Application::run(const LaunchOptions& opts) {
         std::fprintf(stderr, "perch: the app failed to start\n");
         status = 1;
     } else if (o.headless) {
-        // Exactly the requested number of fixed frames; the last one is drawn
-        // only for a screenshot. Without --frames: one frame for a screenshot
-        // or a scene dump, else until the game asks to quit (an hour of game
-        // time at most).
-        const bool snapshot = !o.screenshot.empty() || !o.dumpScene.empty();
-        long frames = o.frames > 0 ? o.frames : snapshot ? 1 : kHeadlessLimit;
-        long i = 0;
-        for (; i < frames && !d->isQuitRequested(); ++i) d->step(kFrameSeconds);
-        if (i == kHeadlessLimit && o.frames <= 0)
-            log("headless run stopped after an hour of game time");
-        if (!o.screenshot.empty()) d->render();
+        runHeadless(*d, o);
     } else {
         platform::AppEvents events;
         events.enterBackground = [this] { applicationDidEnterBackground(); };
@@ -124,17 +140,7 @@ int Application::run(const LaunchOptions& opts) {
         PlatformLoopHost host;
         runWindowLoop(*d, host, std::move(events), o.frames);
     }
-    if (status == 0 && !o.screenshot.empty() && d->getRenderView()) {
-        if (!d->getRenderView()->renderer().saveScreenshot(o.screenshot)) {
-            std::fprintf(stderr, "perch: cannot write the screenshot '%s'\n", o.screenshot.c_str());
-            status = 2;
-        }
-    }
-    if (status == 0 && !o.dumpScene.empty() &&
-        !writeSceneDump(d->getRunningScene(), o.dumpScene)) {
-        std::fprintf(stderr, "perch: cannot write the scene dump '%s'\n", o.dumpScene.c_str());
-        status = 2;
-    }
+    if (status == 0) status = writeLastFrame(*d, o);
     if (status == 0 && d->isQuitRequested()) status = d->getExitStatus();
 
     d->reset();
