@@ -20,6 +20,11 @@ std::vector<ScriptTap> g_taps;
 
 std::unique_ptr<eng::Scene> buildLaunchScene();
 
+// A whole decimal number, nothing else.
+bool parseInt(const std::string& text, int& out) {
+    return eng::parseInt(text, -1000000, 1000000, out);
+}
+
 }  // namespace
 
 std::vector<eng::ExtraOption> gameOptions() {
@@ -27,7 +32,7 @@ std::vector<eng::ExtraOption> gameOptions() {
     options.push_back({"--level", "N", "open level N (1..50) directly",
                        [](const std::string& value, std::string& error) {
                            int n = 0;
-                           if (!eng::parseInt(value, 1, 50, n)) {
+                           if (!parseInt(value, n) || n < 1 || n > 50) {
                                error = "expected a level from 1 to 50";
                                return false;
                            }

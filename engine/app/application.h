@@ -1,5 +1,6 @@
-// The app object the launcher drives: the four engine calls, then the real
-// main loop (window, input, fixed 1/60 s frames from clamped wall time).
+// The app object the launcher drives: launching finished, then the real main
+// loop (window, input, fixed 1/60 s frames from clamped wall time) with the
+// calls for going to the background and coming back.
 #pragma once
 
 #include <memory>
@@ -39,7 +40,7 @@ public:
     int run(const LaunchOptions& options);
 };
 
-// The launcher's options; used by RenderView creation.
+// The options of the running launch (the game asks for --headless and --data-dir).
 const LaunchOptions& currentLaunchOptions();
 
 // The platform render view for the current launch options with the given
