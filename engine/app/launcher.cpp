@@ -118,7 +118,8 @@ struct Launch {
 };
 
 // The engine's part of the table. --help prints `table`, the whole of it.
-std::vector<CommandLineOption> engineOptions(Launch& l, const std::vector<CommandLineOption>& table) {
+std::vector<CommandLineOption> engineOptions(Launch& l,
+                                             const std::vector<CommandLineOption>& table) {
     LaunchOptions& o = l.options;
     auto answer = [&l](auto print) {
         return [&l, print](const std::string&, std::string&) {
@@ -157,7 +158,9 @@ std::vector<CommandLineOption> engineOptions(Launch& l, const std::vector<Comman
              return false;
          }},
         {"--data-dir", "DIR", "folder of the saved progress (default " + defaultDataDir() + ")",
-         [&o](const std::string& v, std::string& error) { return takeDataDir(v, o.dataDir, error); }},
+         [&o](const std::string& v, std::string& error) {
+             return takeDataDir(v, o.dataDir, error);
+         }},
     };
     if (!sampleNames().empty())
         t.push_back({"--sample", "NAME", "run an engine sample scene instead of the game",
@@ -199,7 +202,8 @@ int readCommandLine(int argc, char** argv, const std::vector<CommandLineOption>&
         if (e->value.empty() && eq != std::string::npos)
             return fail("option " + shownText(name) + " takes no value");
         if (!e->value.empty() && eq == std::string::npos) {
-            if (i + 1 >= argc) return fail("option " + shownText(name) + " needs a value (see --help)");
+            if (i + 1 >= argc)
+                return fail("option " + shownText(name) + " needs a value (see --help)");
             value = argv[++i];
         }
         std::string error;

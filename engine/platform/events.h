@@ -36,8 +36,8 @@ public:
             case Phase::Ended:
                 if (!down) return;
                 active_.erase(id);
-                d->queueTouchEnded(id, {std::clamp(p.x, 0.f, frame.width),
-                                        std::clamp(p.y, 0.f, frame.height)});
+                d->queueTouchEnded(
+                    id, {std::clamp(p.x, 0.f, frame.width), std::clamp(p.y, 0.f, frame.height)});
                 break;
         }
     }
@@ -69,7 +69,8 @@ public:
     void away(Away reason, bool begins) {
         const uint8_t before = reasons_;
         const auto bit = static_cast<uint8_t>(reason);
-        reasons_ = begins ? static_cast<uint8_t>(reasons_ | bit) : static_cast<uint8_t>(reasons_ & ~bit);
+        reasons_ =
+            begins ? static_cast<uint8_t>(reasons_ | bit) : static_cast<uint8_t>(reasons_ & ~bit);
         if (!before && reasons_ && enterBackground) enterBackground();
         if (before && !reasons_ && enterForeground) enterForeground();
     }
