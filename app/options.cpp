@@ -6,6 +6,7 @@
 #include "app/replay.h"
 #include "app/rules.h"
 #include "engine/app/application.h"
+#include "engine/base/parse_int.h"
 #include "engine/director.h"
 #include "engine/scene/layer.h"
 #include "scenes/loading/loading_screen.h"
@@ -22,13 +23,7 @@ std::unique_ptr<eng::Scene> buildLaunchScene();
 
 // A whole decimal number, nothing else.
 bool parseInt(const std::string& text, int& out) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    long v = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < -1000000 || v > 1000000) return false;
-    out = static_cast<int>(v);
-    return true;
+    return eng::parseInt(text, -1000000, 1000000, out);
 }
 
 }  // namespace

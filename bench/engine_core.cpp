@@ -61,7 +61,7 @@ void BM_SoftwareFrame100Sprites(benchmark::State& state) {
     testing::writeSolidPng(dir.file("plank.png"), 240, 30, {150, 200, 240, 200});
     FileUtils::getInstance()->addSearchPath(dir.path());
     std::string err;
-    auto view = platform::createSdlRenderView({768, 1024}, "bench", true, err);
+    auto view = platform::createRenderView({768, 1024}, "bench", true, err);
     if (!view) {
         state.SkipWithError(err.c_str());
         return;

@@ -9,14 +9,6 @@
 
 namespace eng {
 
-// Weak stand-ins so that the director links into binaries without the
-// transition code; the definitions in engine/transition take precedence. They
-// can never run: a TransitionScene cannot exist without that code.
-__attribute__((weak)) void TransitionScene::setOutScene(std::unique_ptr<Scene> out) {
-    out_ = std::move(out);
-}
-__attribute__((weak)) void TransitionScene::advance(float dt) { elapsed_ += dt; }
-
 namespace {
 TransitionScene* asTransition(Scene* s) {
     return s && s->isTransition() ? static_cast<TransitionScene*>(s) : nullptr;

@@ -62,7 +62,6 @@ public:
     std::unique_ptr<RenderView> takeRenderView() { return std::move(view_); }
     // The device frame size (768 x 1024 unless the view says otherwise).
     Size getVisibleSize() const;
-    Vec2 getVisibleOrigin() const { return {}; }
 
     void runWithScene(std::unique_ptr<Scene> scene);
     // Takes effect at the start of the next frame. A transition scene can be passed.

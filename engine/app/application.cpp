@@ -64,6 +64,32 @@ void setDefaultSearchPaths() {
     log("assets folder not found (looked in %s)", looked.c_str());
 }
 
+// Exactly the requested number of fixed frames; the last one is drawn only
+// for a screenshot. Without --frames: one frame for a screenshot or a scene
+// dump, else until the game asks to quit (an hour of game time at most).
+void runHeadless(Director& d, const LaunchOptions& o) {
+    const bool snapshot = !o.screenshot.empty() || !o.dumpScene.empty();
+    const long frames = o.frames > 0 ? o.frames : snapshot ? 1 : kHeadlessLimit;
+    long i = 0;
+    for (; i < frames && !d.isQuitRequested(); ++i) d.step(kFrameSeconds);
+    if (i == kHeadlessLimit && o.frames <= 0) log("headless run stopped after an hour of game time");
+    if (!o.screenshot.empty()) d.render();
+}
+
+// The --screenshot and --dump-scene of the last frame; 2 when one cannot be written.
+int writeLastFrame(Director& d, const LaunchOptions& o) {
+    if (!o.screenshot.empty() && d.getRenderView() &&
+        !d.getRenderView()->renderer().saveScreenshot(o.screenshot)) {
+        std::fprintf(stderr, "perch: cannot write the screenshot '%s'\n", o.screenshot.c_str());
+        return 2;
+    }
+    if (!o.dumpScene.empty() && !writeSceneDump(d.getRunningScene(), o.dumpScene)) {
+        std::fprintf(stderr, "perch: cannot write the scene dump '%s'\n", o.dumpScene.c_str());
+        return 2;
+    }
+    return 0;
+}
+
 }  // namespace
 
 const LaunchOptions& currentLaunchOptions() { return options(); }
@@ -71,14 +97,14 @@ const LaunchOptions& currentLaunchOptions() { return options(); }
 std::unique_ptr<RenderView> createRenderView(const std::string& title) {
     const LaunchOptions& o = options();
     std::string error;
-    auto view = platform::createSdlRenderView(o.device, title, o.headless, error);
+    auto view = platform::createRenderView(o.device, title, o.headless, error);
     if (!view) log("%s", error.c_str());
     return view;
 }
 
 int Application::run(const LaunchOptions& opts) {
     options() = opts;
-    LaunchOptions& o = options();
+    const LaunchOptions& o = options();
     std::string error;
     if (!platform::initVideo(o.headless, error)) {
         std::fprintf(stderr, "perch: %s\n", error.c_str());
@@ -87,13 +113,12 @@ int Application::run(const LaunchOptions& opts) {
     setDefaultSearchPaths();
     if (!o.dataDir.empty())
         KeyValueStore::setInstance(std::make_unique<FileStore>(o.dataDir + "/progress.json"));
-    AudioEngine::setInstance(o.headless ? std::make_unique<RecordingAudio>() : createMixerAudio());
+    AudioEngine::setInstance(o.headless ? std::make_unique<RecordingAudio>() : platform::createAudio());
 
-    initContextAttrs();
     Director* d = Director::getInstance();
     // The view exists before the app starts, so the first scene sees the
-    // device size; an app may replace it (setRenderView) to change the title.
-    auto view = platform::createSdlRenderView(o.device, "Perch", o.headless, error);
+    // device size.
+    auto view = platform::createRenderView(o.device, "Perch", o.headless, error);
     if (!view) {
         std::fprintf(stderr, "perch: %s\n", error.c_str());
         platform::shutdownVideo();
@@ -107,35 +132,15 @@ int Application::run(const LaunchOptions& opts) {
         std::fprintf(stderr, "perch: the app failed to start\n");
         status = 1;
     } else if (o.headless) {
-        // Exactly the requested number of fixed frames; the last one is drawn
-        // only for a screenshot. Without --frames: one frame for a screenshot
-        // or a scene dump, else until the game asks to quit (an hour of game
-        // time at most).
-        const bool snapshot = !o.screenshot.empty() || !o.dumpScene.empty();
-        long frames = o.frames > 0 ? o.frames : snapshot ? 1 : kHeadlessLimit;
-        long i = 0;
-        for (; i < frames && !d->isQuitRequested(); ++i) d->step(kFrameSeconds);
-        if (i == kHeadlessLimit && o.frames <= 0)
-            log("headless run stopped after an hour of game time");
-        if (!o.screenshot.empty()) d->render();
+        runHeadless(*d, o);
     } else {
-        platform::EventHandlers handlers;
-        handlers.enterBackground = [this] { applicationDidEnterBackground(); };
-        handlers.enterForeground = [this] { applicationWillEnterForeground(); };
+        platform::AppEvents events;
+        events.enterBackground = [this] { applicationDidEnterBackground(); };
+        events.enterForeground = [this] { applicationWillEnterForeground(); };
         PlatformLoopHost host;
-        runWindowLoop(*d, host, std::move(handlers), o.frames);
+        runWindowLoop(*d, host, std::move(events), o.frames);
     }
-    if (status == 0 && !o.screenshot.empty() && d->getRenderView()) {
-        if (!d->getRenderView()->renderer().saveScreenshot(o.screenshot)) {
-            std::fprintf(stderr, "perch: cannot write the screenshot '%s'\n", o.screenshot.c_str());
-            status = 2;
-        }
-    }
-    if (status == 0 && !o.dumpScene.empty() &&
-        !writeSceneDump(d->getRunningScene(), o.dumpScene)) {
-        std::fprintf(stderr, "perch: cannot write the scene dump '%s'\n", o.dumpScene.c_str());
-        status = 2;
-    }
+    if (status == 0) status = writeLastFrame(*d, o);
     if (status == 0 && d->isQuitRequested()) status = d->getExitStatus();
 
     d->reset();

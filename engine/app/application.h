@@ -1,5 +1,6 @@
-// The app object the launcher drives: the four engine calls, then the real
-// main loop (window, input, fixed 1/60 s frames from clamped wall time).
+// The app object the launcher drives: launching finished, then the real main
+// loop (window, input, fixed 1/60 s frames from clamped wall time) with the
+// calls for going to the background and coming back.
 #pragma once
 
 #include <memory>
@@ -21,7 +22,8 @@ struct LaunchOptions {
 class Application {
 public:
     virtual ~Application() = default;
-    // Before the render view exists: colour/depth/stencil bits wanted.
+    // Never called: the renderer picks its own pixel format. Kept only while
+    // the game still overrides it.
     virtual void initContextAttrs() {}
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
@@ -38,11 +40,12 @@ public:
     int run(const LaunchOptions& options);
 };
 
-// The launcher's options; used by RenderView creation.
+// The options of the running launch (the game asks for --headless and --data-dir).
 const LaunchOptions& currentLaunchOptions();
 
-// Creates the platform render view for the current launch options with the
-// given title (a window, or an offscreen surface when headless).
+// The platform render view for the current launch options with the given
+// title. run() makes the view before the app starts, so nothing needs this;
+// kept only while the game still calls it.
 std::unique_ptr<class RenderView> createRenderView(const std::string& title);
 
 }  // namespace eng

@@ -7,11 +7,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "engine/app/samples.h"
+#include "engine/base/file_utils.h"
 #include "engine/base/log.h"
+#include "engine/base/parse_int.h"
 #include "engine/director.h"
 #include "engine/scene/layer.h"
 #include "engine/store/store.h"
@@ -19,20 +21,10 @@
 namespace eng {
 namespace {
 
-bool parseInt(const std::string& s, long lo, long hi, long& out) {
-    if (s.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    long v = std::strtol(s.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
-    out = v;
-    return true;
-}
-
 bool parseDevice(const std::string& s, Size& out) {
     auto x = s.find('x');
     if (x == std::string::npos) return false;
-    long w, h;
+    int w, h;
     if (!parseInt(s.substr(0, x), 1, 16384, w) || !parseInt(s.substr(x + 1), 1, 16384, h))
         return false;
     out = Size(static_cast<float>(w), static_cast<float>(h));
@@ -59,59 +51,175 @@ bool canWrite(const std::string& path, std::string& why) {
     return false;
 }
 
-bool usableDir(const std::string& dir, std::string& why) {
-    std::string cur;
-    size_t pos = 0;
-    while (pos != std::string::npos) {
-        pos = dir.find('/', pos + 1);
-        cur = dir.substr(0, pos);
-        if (!cur.empty()) ::mkdir(cur.c_str(), 0755);
-    }
-    struct stat st;
-    if (::stat(dir.c_str(), &st) != 0) {
-        why = std::string("cannot create the folder: ") + std::strerror(errno);
+// --screenshot and --dump-scene: a file that can be written.
+bool takeOutputPath(const std::string& path, std::string& to, std::string& error) {
+    std::string why;
+    if (path.empty()) {
+        error = "empty path";
         return false;
     }
-    if (!S_ISDIR(st.st_mode)) {
-        why = "not a folder";
+    if (!canWrite(path, why)) {
+        error = "cannot be written (" + why + ")";
         return false;
     }
-    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
-        why = std::strerror(errno);
-        return false;
-    }
+    to = path;
     return true;
 }
 
-void printHelp(const std::vector<ExtraOption>& extra) {
-    std::printf(
-        "Usage: perch [options]\n"
-        "\n"
-        "  --help               show this help and exit\n"
-        "  --version            show the version and exit\n"
-        "  --device WxH         device frame size in points (default 768x1024)\n"
-        "  --headless           no window: render offscreen, no sound (fixed 1/60 s frames)\n"
-        "  --screenshot FILE    write the last frame as a PNG, then quit\n"
-        "  --dump-scene FILE    write the last frame's nodes and bodies as JSON, then quit\n"
-        "  --frames N           run N frames of 1/60 s, then quit\n"
-        "  --data-dir DIR       folder of the saved progress (default %s)\n"
-        "  --sample NAME        run an engine sample scene instead of the game\n",
-        defaultDataDir().c_str());
-    for (const auto& e : extra) {
+// --data-dir: a folder, made if missing, that can be written.
+bool takeDataDir(const std::string& dir, std::string& to, std::string& error) {
+    if (dir.empty()) {
+        error = "empty path";
+        return false;
+    }
+    makeDirs(dir);
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0) {
+        error = std::string("cannot create the folder: ") + std::strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        error = "not a folder";
+        return false;
+    }
+    if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    to = dir;
+    return true;
+}
+
+std::string knownSamples() {
+    std::string known;
+    for (const auto& n : sampleNames()) known += (known.empty() ? "" : ", ") + n;
+    return known.empty() ? "none" : known;
+}
+
+void printHelp(const std::vector<CommandLineOption>& table) {
+    std::printf("Usage: perch [options]\n\n");
+    for (const auto& e : table) {
         std::string head = e.name + (e.value.empty() ? "" : " " + e.value);
         std::printf("  %-20s %s\n", head.c_str(), e.help.c_str());
     }
-    auto names = sampleNames();
-    if (!names.empty()) {
-        std::printf("\nSamples:");
-        for (const auto& n : names) std::printf(" %s", n.c_str());
-        std::printf("\n");
-    }
+    if (!sampleNames().empty()) std::printf("\nSamples: %s\n", knownSamples().c_str());
 }
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "perch: %s\n", message.c_str());
     return 2;
+}
+
+// What the engine's options fill in.
+struct Launch {
+    LaunchOptions options;
+    std::string sample;
+    bool answered = false;  // --help or --version: nothing to run
+};
+
+// The engine's part of the table. --help prints `table`, the whole of it.
+std::vector<CommandLineOption> engineOptions(Launch& l,
+                                             const std::vector<CommandLineOption>& table) {
+    LaunchOptions& o = l.options;
+    auto answer = [&l](auto print) {
+        return [&l, print](const std::string&, std::string&) {
+            print();
+            l.answered = true;
+            return true;
+        };
+    };
+    std::vector<CommandLineOption> t = {
+        {"--help", "", "show this help and exit", answer([&table] { printHelp(table); })},
+        {"--version", "", "show the version and exit",
+         answer([] { std::printf("perch %s\n", PERCH_VERSION); })},
+        {"--device", "WxH", "device frame size in points (default 768x1024)",
+         [&o](const std::string& v, std::string& error) {
+             if (parseDevice(v, o.device)) return true;
+             error = "expected WxH, e.g. 768x1024";
+             return false;
+         }},
+        {"--headless", "", "no window: render offscreen, no sound (fixed 1/60 s frames)",
+         [&o](const std::string&, std::string&) {
+             o.headless = true;
+             return true;
+         }},
+        {"--screenshot", "FILE", "write the last frame as a PNG, then quit",
+         [&o](const std::string& v, std::string& error) {
+             return takeOutputPath(v, o.screenshot, error);
+         }},
+        {"--dump-scene", "FILE", "write the last frame's nodes and bodies as JSON, then quit",
+         [&o](const std::string& v, std::string& error) {
+             return takeOutputPath(v, o.dumpScene, error);
+         }},
+        {"--frames", "N", "run N frames of 1/60 s, then quit",
+         [&o](const std::string& v, std::string& error) {
+             if (parseInt(v, 1, INT_MAX, o.frames)) return true;
+             error = "expected a whole number >= 1";
+             return false;
+         }},
+        {"--data-dir", "DIR", "folder of the saved progress (default " + defaultDataDir() + ")",
+         [&o](const std::string& v, std::string& error) {
+             return takeDataDir(v, o.dataDir, error);
+         }},
+    };
+    if (!sampleNames().empty())
+        t.push_back({"--sample", "NAME", "run an engine sample scene instead of the game",
+                     [&l](const std::string& v, std::string& error) {
+                         if (!findSample(v)) {
+                             error = "no such sample (known: " + knownSamples() + ")";
+                             return false;
+                         }
+                         l.sample = v;
+                         return true;
+                     }});
+    return t;
+}
+
+const CommandLineOption* findOption(const std::vector<CommandLineOption>& table,
+                                    const std::string& name) {
+    for (const auto& e : table)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+// Hands each option of the command line to its entry ("--name value" or
+// "--name=value"), then runs the checks of those given. -1 to go on with the
+// launch; else the exit status (2 after an error line, 0 after --help).
+int readCommandLine(int argc, char** argv, const std::vector<CommandLineOption>& table,
+                    const Launch& l) {
+    std::vector<const CommandLineOption*> given;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        std::string name = arg, value;
+        const size_t eq = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
+        if (eq != std::string::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+        }
+        if (name == "-h") name = "--help";
+        const CommandLineOption* e = findOption(table, name);
+        if (!e) return fail("unknown option '" + shownText(arg) + "' (see --help)");
+        if (e->value.empty() && eq != std::string::npos)
+            return fail("option " + shownText(name) + " takes no value");
+        if (!e->value.empty() && eq == std::string::npos) {
+            if (i + 1 >= argc)
+                return fail("option " + shownText(name) + " needs a value (see --help)");
+            value = argv[++i];
+        }
+        std::string error;
+        if (e->apply && !e->apply(value, error)) {
+            if (e->value.empty()) return fail("option " + name + ": " + error);
+            return fail("bad value '" + shownText(value) + "' for " + name +
+                        (error.empty() ? "" : ": " + error));
+        }
+        if (l.answered) return 0;
+        given.push_back(e);
+    }
+    for (const CommandLineOption* e : given) {
+        std::string error;
+        if (e->check && !e->check(error)) return fail("option " + e->name + ": " + error);
+    }
+    return -1;
 }
 
 class SampleApp : public Application {
@@ -133,114 +241,21 @@ private:
 }  // namespace
 
 int launch(int argc, char** argv, AppFactory makeApp, std::vector<ExtraOption> extra) {
-    LaunchOptions o;
-    std::string sample;
-    std::vector<const ExtraOption*> given;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::string name = arg, value;
-        bool inlineValue = false;
-        if (arg.rfind("--", 0) == 0) {
-            auto eq = arg.find('=');
-            if (eq != std::string::npos) {
-                name = arg.substr(0, eq);
-                value = arg.substr(eq + 1);
-                inlineValue = true;
-            }
-        }
-        auto takeValue = [&]() -> bool {
-            if (inlineValue) return true;
-            if (i + 1 >= argc) return false;
-            value = argv[++i];
-            return true;
-        };
-        auto needsValue = [&] {
-            return fail("option " + shownText(name) + " needs a value (see --help)");
-        };
-        auto noValue = [&] { return fail("option " + shownText(name) + " takes no value"); };
-
-        if (name == "--help" || name == "-h") {
-            printHelp(extra);
-            return 0;
-        } else if (name == "--version") {
-            std::printf("perch %s\n", PERCH_VERSION);
-            return 0;
-        } else if (name == "--headless") {
-            if (inlineValue) return noValue();
-            o.headless = true;
-        } else if (name == "--device") {
-            if (!takeValue()) return needsValue();
-            if (!parseDevice(value, o.device))
-                return fail("bad value '" + shownText(value) +
-                            "' for --device (expected WxH, e.g. 768x1024)");
-        } else if (name == "--screenshot") {
-            if (!takeValue()) return needsValue();
-            std::string why;
-            if (value.empty() || !canWrite(value, why))
-                return fail("cannot write the screenshot '" + shownText(value) +
-                            "': " + (why.empty() ? "empty path" : why));
-            o.screenshot = value;
-        } else if (name == "--dump-scene") {
-            if (!takeValue()) return needsValue();
-            std::string why;
-            if (value.empty() || !canWrite(value, why))
-                return fail("cannot write the scene dump '" + shownText(value) +
-                            "': " + (why.empty() ? "empty path" : why));
-            o.dumpScene = value;
-        } else if (name == "--frames") {
-            if (!takeValue()) return needsValue();
-            long n;
-            if (!parseInt(value, 1, INT_MAX, n))
-                return fail("bad value '" + shownText(value) +
-                            "' for --frames (expected a whole number >= 1)");
-            o.frames = static_cast<int>(n);
-        } else if (name == "--data-dir") {
-            if (!takeValue()) return needsValue();
-            std::string why;
-            if (value.empty() || !usableDir(value, why))
-                return fail("cannot use the data folder '" + shownText(value) +
-                            "': " + (why.empty() ? "empty path" : why));
-            o.dataDir = value;
-        } else if (name == "--sample") {
-            if (!takeValue()) return needsValue();
-            if (!findSample(value)) {
-                std::string known;
-                for (const auto& n : sampleNames()) known += (known.empty() ? "" : ", ") + n;
-                return fail("unknown sample '" + shownText(value) +
-                            "' (known: " + (known.empty() ? "none" : known) + ")");
-            }
-            sample = value;
-        } else {
-            const ExtraOption* match = nullptr;
-            for (const auto& e : extra)
-                if (e.name == name) match = &e;
-            if (!match) return fail("unknown option '" + shownText(arg) + "' (see --help)");
-            if (match->value.empty()) {
-                if (inlineValue) return noValue();
-                value.clear();
-            } else if (!takeValue()) {
-                return needsValue();
-            }
-            std::string error;
-            if (match->apply && !match->apply(value, error)) {
-                if (match->value.empty()) return fail("option " + name + ": " + error);
-                return fail("bad value '" + shownText(value) + "' for " + name +
-                            (error.empty() ? "" : ": " + error));
-            }
-            given.push_back(match);
-        }
-    }
-    for (const ExtraOption* e : given) {
-        std::string error;
-        if (e->check && !e->check(error)) return fail("option " + e->name + ": " + error);
-    }
+    Launch l;
+    std::vector<CommandLineOption> table;
+    table = engineOptions(l, table);
+    table.insert(table.end(), std::make_move_iterator(extra.begin()),
+                 std::make_move_iterator(extra.end()));
+    if (const int status = readCommandLine(argc, argv, table, l); status >= 0) return status;
     std::unique_ptr<Application> app;
-    if (!sample.empty())
-        app = std::make_unique<SampleApp>(findSample(sample));
-    else
+    if (!l.sample.empty())
+        app = std::make_unique<SampleApp>(findSample(l.sample));
+    else if (makeApp)
         app = makeApp();
+    else
+        return fail("name the sample to run: --sample NAME (known: " + knownSamples() + ")");
     if (!app) return fail("the app could not be created");
-    return app->run(o);
+    return app->run(l.options);
 }
 
 }  // namespace eng

@@ -1,5 +1,7 @@
-// Engine sample scenes, run by name with `perch --sample NAME` (the engine
-// without the game: physics, particles, ...).
+// Engine sample scenes (the engine without the game: physics, particles,
+// ...), run by name with `--sample NAME` in a binary that has some: the
+// launcher offers the option only then. engine/samples/ builds them into
+// perch_samples; the game's binary has none.
 //
 // Register a sample before eng::launch parses the command line, e.g. with a
 // registrar object at namespace scope:

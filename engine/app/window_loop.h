@@ -22,18 +22,18 @@ inline constexpr float kFrameSeconds = 1.f / 60.f;
 // page, which works only through direct calls (indirect calls are left out
 // of that instrumentation).
 struct PlatformLoopHost {
-    bool pollEvents(const platform::EventHandlers& h) { return platform::pollEvents(h); }
+    bool pollEvents(platform::AppEvents& events) { return platform::pollEvents(events); }
     void waitEvents(double seconds) { platform::waitEvents(seconds); }
     double nowSeconds() { return platform::nowSeconds(); }
     void sleepSeconds(double seconds) { platform::sleepSeconds(seconds); }
 };
 
 // Runs `d` until the window is closed, a step asks to quit, or `frames` steps
-// ran (0 or less: no limit). `handlers` get the background and foreground
-// events; their `exposed` is the loop's own. Wall time is clamped to 0.25 s
-// a pass, so a stall does not fast-forward the game.
+// ran (0 or less: no limit). `events` carry the app's background and
+// foreground calls; their `exposed` is the loop's own. Wall time is clamped
+// to 0.25 s a pass, so a stall does not fast-forward the game.
 template <class Host>
-void runWindowLoop(Director& d, Host& host, platform::EventHandlers handlers, long frames) {
+void runWindowLoop(Director& d, Host& host, platform::AppEvents events, long frames) {
     // Longest stretch of wall time one pass may catch up: after a stall the
     // game goes on where it was instead of fast-forwarding.
     constexpr double kMaxCatchUp = 0.25;
@@ -47,11 +47,11 @@ void runWindowLoop(Director& d, Host& host, platform::EventHandlers handlers, lo
     constexpr double kSnap = 0.002;
 
     bool redraw = false;
-    handlers.exposed = [&redraw] { redraw = true; };
+    events.exposed = [&redraw] { redraw = true; };
     double last = host.nowSeconds();
     double acc = 0.0;
     long done = 0;
-    while (host.pollEvents(handlers)) {
+    while (host.pollEvents(events)) {
         const double now = host.nowSeconds();
         double elapsed = std::min(now - last, kMaxCatchUp);
         for (int n = 1; n <= 4; ++n) {

@@ -1,5 +1,6 @@
-// Music and sound effects. The SDL_mixer backend plays them; the recording
-// backend (tests, headless runs) only lists what was asked.
+// Music and sound effects. The platform's backend plays them
+// (platform::createAudio); the recording one (tests, headless runs) only
+// lists what was asked.
 #pragma once
 
 #include <memory>
@@ -58,8 +59,5 @@ private:
     std::vector<Effect> effects_;
     Music music_;
 };
-
-// SDL_mixer backend (defined in engine/platform/sdl).
-std::unique_ptr<AudioEngine> createMixerAudio();
 
 }  // namespace eng

@@ -50,6 +50,15 @@ std::string describeNonFile(const std::string& path) {
     return kindOf(st.st_mode);
 }
 
+void makeDirs(const std::string& dir) {
+    // Each prefix that ends before a '/' (a leading one included), then the whole.
+    for (size_t pos = dir.find('/', 1);; pos = dir.find('/', pos + 1)) {
+        const std::string prefix = dir.substr(0, pos);
+        if (!prefix.empty()) ::mkdir(prefix.c_str(), 0755);
+        if (pos == std::string::npos) return;
+    }
+}
+
 ReadStatus readFile(const std::string& path, size_t limit, std::string& out, std::string* why) {
     out.clear();
     auto refuse = [&](ReadStatus status, std::string reason) {

@@ -41,6 +41,10 @@ ReadStatus readFile(const std::string& path, size_t limit, std::string& out,
 // for a regular file or nothing at all. Looks without opening.
 std::string describeNonFile(const std::string& path);
 
+// mkdir -p: makes every missing folder on the way to `dir` (mode 0755).
+// Failures are left for the caller to find when it uses the folder.
+void makeDirs(const std::string& dir);
+
 class FileUtils {
 public:
     static FileUtils* getInstance();

@@ -7,19 +7,15 @@
 namespace eng {
 namespace {
 
-struct LogState {
-    std::mutex m;  // pictures may be decoded, and fail, on several threads
-    std::vector<std::string> lines;
-    bool quiet = false;
-};
-
-LogState& state() {
-    static LogState s;
-    return s;
+std::mutex& lock() {
+    static std::mutex m;
+    return m;
 }
 
-// A long headless run can log a great deal; the capture keeps the most recent lines.
-constexpr size_t kMaxCaptured = 200000;
+LogSink& sink() {
+    static LogSink s = nullptr;
+    return s;
+}
 
 std::string format(const char* fmt, va_list args) {
     va_list copy;
@@ -37,17 +33,11 @@ std::string format(const char* fmt, va_list args) {
 
 void emit(const char* tag, std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-    LogState& s = state();
-    std::lock_guard<std::mutex> lock(s.m);
-    if (!s.quiet) {
-        if (tag)
-            std::fprintf(stderr, "[%s] %s\n", tag, text.c_str());
-        else
-            std::fprintf(stderr, "%s\n", text.c_str());
-    }
-    if (s.lines.size() >= kMaxCaptured)
-        s.lines.erase(s.lines.begin(), s.lines.begin() + kMaxCaptured / 2);
-    s.lines.push_back(std::move(text));
+    std::lock_guard<std::mutex> hold(lock());
+    if (LogSink s = sink())
+        s(tag, text);
+    else
+        writeToStderr(tag, text);
 }
 
 }  // namespace
@@ -88,18 +78,16 @@ RepeatedWarning::~RepeatedWarning() {
     if (seen_ > shown_) log("\u2026 and %lld more %s", seen_ - shown_, tail_.c_str());
 }
 
-namespace logsink {
-
-const std::vector<std::string>& lines() { return state().lines; }
-void clear() { state().lines.clear(); }
-bool contains(const std::string& text) { return count(text) > 0; }
-int count(const std::string& text) {
-    int n = 0;
-    for (const auto& l : state().lines)
-        if (l == text) ++n;
-    return n;
+void setLogSink(LogSink s) {
+    std::lock_guard<std::mutex> hold(lock());
+    sink() = s;
 }
-void setQuiet(bool quiet) { state().quiet = quiet; }
 
-}  // namespace logsink
+void writeToStderr(const char* tag, const std::string& text) {
+    if (tag)
+        std::fprintf(stderr, "[%s] %s\n", tag, text.c_str());
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
+}
+
 }  // namespace eng

@@ -1,5 +1,5 @@
-// printf-style debug log. Every line goes to stderr (unless quiet) and to
-// the in-memory capture that tests read.
+// printf-style debug log. Every line goes to stderr; tests capture the lines
+// instead (engine/testing/log_capture.h).
 #pragma once
 
 #include <cstddef>
@@ -38,16 +38,12 @@ private:
     long long seen_ = 0;
 };
 
-namespace logsink {
-// Lines logged since the last clear(), without tags or newlines.
-const std::vector<std::string>& lines();
-void clear();
-// True when some captured line equals `text` exactly.
-bool contains(const std::string& text);
-// Number of captured lines equal to `text`.
-int count(const std::string& text);
-// Stop (or resume) echoing to stderr; capture goes on.
-void setQuiet(bool quiet);
-}  // namespace logsink
+// Where the lines go: a line is handed over without its tag and trailing
+// newline, one at a time (pictures may be decoded, and fail, on several
+// threads). Null, the default, writes each to stderr as writeToStderr does.
+using LogSink = void (*)(const char* tag, const std::string& text);
+void setLogSink(LogSink sink);
+// "[tag] text" or "text", and a newline.
+void writeToStderr(const char* tag, const std::string& text);
 
 }  // namespace eng

@@ -83,9 +83,7 @@ void TouchDispatcher::moved(Scene& scene, int id, Vec2 p) {
     }
 }
 
-void TouchDispatcher::ended(Scene& scene, int id, Vec2 p) { finish(scene, id, p, false); }
-
-void TouchDispatcher::finish(Scene& scene, int id, Vec2 p, bool cancelled) {
+void TouchDispatcher::ended(Scene& scene, int id, Vec2 p) {
     auto it = active_.find(id);
     if (it == active_.end()) return;
     // The touch is over whatever the handlers do.
@@ -95,11 +93,8 @@ void TouchDispatcher::finish(Scene& scene, int id, Vec2 p, bool cancelled) {
     FrameScope scope;
     a.touch.setLocation(p);
     Event event;
-    for (EventListenerTouchOneByOne* l : a.claimedBy) {
-        if (!live(l)) continue;
-        auto& cb = cancelled ? l->onTouchCancelled : l->onTouchEnded;
-        if (cb) cb(&a.touch, &event);
-    }
+    for (EventListenerTouchOneByOne* l : a.claimedBy)
+        if (live(l) && l->onTouchEnded) l->onTouchEnded(&a.touch, &event);
 }
 
 void TouchDispatcher::reset() { active_.clear(); }

@@ -35,7 +35,6 @@ private:
         Touch touch{0, {}};
         std::vector<EventListenerTouchOneByOne*> claimedBy;
     };
-    void finish(Scene& scene, int id, Vec2 p, bool cancelled);
     std::map<int, Active> active_;
 };
 

@@ -128,14 +128,20 @@ private:
 
     PhysicsShape* addShape(std::unique_ptr<PhysicsShape> shape);
     void* makeCpShape(PhysicsShape& s);
-    void applyShapeFilter(PhysicsShape& s);
+    // Whether the world's begin handler must judge this body's new contacts
+    // (masks other than the defaults), told to its shapes as their type.
+    unsigned collisionType() const;
+    void masksChanged();
     // Recomputes mass, moment and centre of gravity and hands them to Chipmunk.
     void updateMass();
     // Body transform from the node's transform, and back.
     void pushNodeTransform();
     void pullNodeTransform();
-    // Rebuilds the Chipmunk objects after the old ones were handed to the world.
-    void rebuildCp();
+    // Runs `fn` now or, while the space this body is in or joining is in the
+    // middle of a step (a contact callback), once the step is over: Chipmunk's
+    // post-step callbacks, in the order asked. Dropped if the body is
+    // destroyed first.
+    void whenUnlocked(std::function<void()> fn);
     std::string logName() const;
 
     void* cpBody_ = nullptr;  // cpBody*
@@ -143,10 +149,11 @@ private:
     PhysicsWorld* world_ = nullptr;
     std::vector<std::unique_ptr<PhysicsShape>> shapes_;
     std::string name_;
+    // Expires with the body: what it left waiting for a step's end checks it.
+    std::shared_ptr<void> alive_;
     bool dynamic_ = true;
     bool rotationEnabled_ = true;
     bool massSet_ = false;
-    bool inSpace_ = false;
     float userMass_ = 0.f;
     float mass_ = 0.f, moment_ = 0.f;
     float rotationOffset_ = 0.f;
@@ -185,7 +192,7 @@ public:
 
     void* cpSpaceHandle() const { return space_; }
     // True while Chipmunk is stepping (contact callbacks run then).
-    bool isLocked() const { return locked_; }
+    bool isLocked() const;
     // Solver iterations and the number of contact pairs reported so far (tests, tools).
     int getIterations() const;
     unsigned long getContactCount() const { return contactsReported_; }
@@ -195,32 +202,13 @@ public:
 
 private:
     friend class PhysicsBody;
-    struct Deferred {
-        PhysicsBody* owner;
-        std::function<void()> fn;
-    };
-    struct Doomed {
-        void* body;  // cpBody*, may be null when only shapes go
-        std::vector<void*> shapes;
-        bool bodyInSpace;
-    };
     void addToSpace(PhysicsBody* body);
-    void removeFromSpace(PhysicsBody* body);
-    // Runs `fn` now, or after the current step when Chipmunk is busy.
-    void whenUnlocked(PhysicsBody* owner, std::function<void()> fn);
-    void forget(PhysicsBody* owner);
-    void retire(Doomed d);
-    void flush();
     void syncNodes();
-    void collectContactListeners(Node* n, std::vector<class EventListenerPhysicsContact*>& out);
 
     Scene& scene_;
     void* space_ = nullptr;  // cpSpace*
     std::vector<PhysicsBody*> bodies_;
     double accumulator_ = 0.0;
-    bool locked_ = false;
-    std::vector<Deferred> deferred_;
-    std::vector<Doomed> doomed_;
     unsigned long contactsReported_ = 0;
 };
 

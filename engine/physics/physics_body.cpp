@@ -64,11 +64,21 @@ PhysicsBody::PhysicsBody() {
 
 PhysicsBody::~PhysicsBody() {
     if (world_) world_->removeBody(this);
-    for (auto& s : shapes_) {
-        if (s->cpShape_) cpShapeFree(shp(s->cpShape_));
-        s->cpShape_ = nullptr;
-    }
-    cpBodyFree(bod(cpBody_));
+    cpBody* b = bod(cpBody_);
+    std::vector<cpShape*> shapes;
+    for (auto& s : shapes_) shapes.push_back(shp(s->cpShape_));
+    auto release = [b, shapes] {
+        for (cpShape* sh : shapes) {
+            if (cpSpace* s = cpShapeGetSpace(sh)) cpSpaceRemoveShape(s, sh);
+            cpShapeFree(sh);
+        }
+        cpBodyFree(b);
+    };
+    // Objects still in a space in the middle of its step go when it is over.
+    if (cpSpace* s = cpBodyGetSpace(b); s && cpSpaceIsLocked(s))
+        afterStep(s, release);
+    else
+        release();
 }
 
 std::unique_ptr<PhysicsBody> PhysicsBody::create() {
@@ -160,16 +170,13 @@ PhysicsShape* PhysicsBody::addShape(std::unique_ptr<PhysicsShape> shape) {
     PhysicsShape* raw = shape.get();
     // Held by the pending operation until it runs (at once, or after the step).
     auto holder = std::make_shared<std::unique_ptr<PhysicsShape>>(std::move(shape));
-    auto attach = [this, holder] {
-        if (!*holder) return;
+    whenUnlocked([this, holder] {
         PhysicsShape& s = **holder;
         s.cpShape_ = makeCpShape(s);
         shapes_.push_back(std::move(*holder));
-        if (inSpace_ && world_) cpSpaceAddShape(spc(world_->space_), shp(s.cpShape_));
+        if (cpSpace* space = cpBodyGetSpace(bod(cpBody_))) cpSpaceAddShape(space, shp(s.cpShape_));
         updateMass();
-    };
-    if (world_) world_->whenUnlocked(this, attach);
-    else attach();
+    });
     return raw;
 }
 
@@ -185,23 +192,33 @@ void* PhysicsBody::makeCpShape(PhysicsShape& s) {
     cpShapeSetFriction(cs, s.material_.friction);
     cpShapeSetElasticity(cs, s.material_.restitution);
     cpShapeSetUserData(cs, &s);
-    // Every pair reaches the world's begin handler, which applies the
-    // category / collision / contact-test rules itself.
+    if (collisionType() != kDefaultMasks) cpShapeSetCollisionType(cs, collisionType());
     return cs;
 }
 
+unsigned PhysicsBody::collisionType() const {
+    const bool defaults = category_ == 0xFFFFFFFFu && collision_ == 0xFFFFFFFFu && contactTest_ == 0u;
+    return defaults ? kDefaultMasks : kOwnMasks;
+}
+
+void PhysicsBody::masksChanged() {
+    const cpCollisionType type = collisionType();
+    for (auto& s : shapes_) {
+        cpShape* cs = shp(s->cpShape_);
+        if (cpShapeGetCollisionType(cs) != type) cpShapeSetCollisionType(cs, type);
+    }
+}
+
 void PhysicsBody::removeAllShapes() {
-    auto drop = [this] {
+    whenUnlocked([this] {
         for (auto& s : shapes_) {
             cpShape* cs = shp(s->cpShape_);
-            if (inSpace_ && world_) cpSpaceRemoveShape(spc(world_->space_), cs);
+            if (cpSpace* space = cpShapeGetSpace(cs)) cpSpaceRemoveShape(space, cs);
             cpShapeFree(cs);
         }
         shapes_.clear();
         updateMass();
-    };
-    if (world_) world_->whenUnlocked(this, drop);
-    else drop();
+    });
 }
 
 void PhysicsBody::updateMass() {
@@ -245,27 +262,24 @@ void PhysicsBody::updateMass() {
 void PhysicsBody::setDynamic(bool d) {
     if (d == dynamic_) return;
     dynamic_ = d;
-    auto apply = [this] {
+    whenUnlocked([this] {
         cpBody* b = bod(cpBody_);
         if (!dynamic_) cpBodySetCenterOfGravity(b, cpvzero);
         cpVect origin = cpBodyGetPosition(b);
         cpBodySetType(b, dynamic_ ? CP_BODY_TYPE_DYNAMIC : CP_BODY_TYPE_STATIC);
         cpBodySetPosition(b, origin);
         updateMass();
-        if (!dynamic_ && inSpace_ && world_) cpSpaceReindexShapesForBody(spc(world_->space_), b);
-    };
-    if (world_) world_->whenUnlocked(this, apply);
-    else apply();
+        if (cpSpace* space = cpBodyGetSpace(b); space && !dynamic_)
+            cpSpaceReindexShapesForBody(space, b);
+    });
 }
 
 void PhysicsBody::setRotationEnable(bool e) {
     rotationEnabled_ = e;
-    auto apply = [this] {
+    whenUnlocked([this] {
         if (!rotationEnabled_ && dynamic_) cpBodySetAngularVelocity(bod(cpBody_), 0.0);
         updateMass();
-    };
-    if (world_) world_->whenUnlocked(this, apply);
-    else apply();
+    });
 }
 
 void PhysicsBody::setMass(float mass) {
@@ -275,8 +289,7 @@ void PhysicsBody::setMass(float mass) {
     }
     massSet_ = true;
     userMass_ = mass;
-    if (world_) world_->whenUnlocked(this, [this] { updateMass(); });
-    else updateMass();
+    whenUnlocked([this] { updateMass(); });
 }
 
 float PhysicsBody::getMass() const { return mass_; }
@@ -304,9 +317,20 @@ void PhysicsBody::setPositionOffset(Vec2 offset) {
     nodeTransformChanged();
 }
 
-void PhysicsBody::setCategoryBitmask(uint32_t m) { category_ = m; }
-void PhysicsBody::setCollisionBitmask(uint32_t m) { collision_ = m; }
-void PhysicsBody::setContactTestBitmask(uint32_t m) { contactTest_ = m; }
+// A pair that touches already goes on as it was decided; the masks judge its
+// next first touch.
+void PhysicsBody::setCategoryBitmask(uint32_t m) {
+    category_ = m;
+    masksChanged();
+}
+void PhysicsBody::setCollisionBitmask(uint32_t m) {
+    collision_ = m;
+    masksChanged();
+}
+void PhysicsBody::setContactTestBitmask(uint32_t m) {
+    contactTest_ = m;
+    masksChanged();
+}
 
 void PhysicsBody::setVelocity(Vec2 v) {
     if (dynamic_ && finite(v)) cpBodySetVelocity(bod(cpBody_), cpv(v.x, v.y));
@@ -347,11 +371,11 @@ void PhysicsBody::pushNodeTransform() {
         return;
     }
     cpBody* b = bod(cpBody_);
-    bool staticInSpace = !dynamic_ && inSpace_ && world_;
-    if (staticInSpace) cpBodyActivateStatic(b, nullptr);  // wake what rests on it
+    cpSpace* staticIn = dynamic_ ? nullptr : cpBodyGetSpace(b);
+    if (staticIn) cpBodyActivateStatic(b, nullptr);  // wake what rests on it
     cpBodySetPosition(b, world);
     cpBodySetAngle(b, angle);
-    if (staticInSpace) cpSpaceReindexShapesForBody(spc(world_->space_), b);
+    if (staticIn) cpSpaceReindexShapesForBody(staticIn, b);
 }
 
 void PhysicsBody::pullNodeTransform() {
@@ -367,24 +391,21 @@ void PhysicsBody::pullNodeTransform() {
     node_->setTransformFromBody(local, static_cast<float>(nodeRot));
 }
 
-void PhysicsBody::rebuildCp() {
-    cpBody* old = bod(cpBody_);
-    cpBody* b = dynamic_ ? cpBodyNew(1.0, 1.0) : cpBodyNewStatic();
-    cpBodySetUserData(b, this);
-    cpBodySetAngle(b, cpBodyGetAngle(old));
-    cpBodySetPosition(b, cpBodyGetPosition(old));
-    if (dynamic_) {
-        cpBodySetVelocity(b, cpBodyGetVelocity(old));
-        cpBodySetAngularVelocity(b, cpBodyGetAngularVelocity(old));
+void PhysicsBody::whenUnlocked(std::function<void()> fn) {
+    cpSpace* s = cpBodyGetSpace(bod(cpBody_));
+    if (!s && world_) s = spc(world_->space_);
+    if (!s || !cpSpaceIsLocked(s)) {
+        fn();
+        return;
     }
-    cpBody_ = b;
-    for (auto& s : shapes_) s->cpShape_ = makeCpShape(*s);
-    updateMass();
+    if (!alive_) alive_ = std::make_shared<char>();
+    afterStep(s, [alive = std::weak_ptr<void>(alive_), fn = std::move(fn)] {
+        if (!alive.expired()) fn();
+    });
 }
 
 void PhysicsBody::nodeTransformChanged() {
-    if (world_) world_->whenUnlocked(this, [this] { pushNodeTransform(); });
-    else pushNodeTransform();
+    whenUnlocked([this] { pushNodeTransform(); });
 }
 
 void PhysicsBody::nodeEntered(Scene* scene) {

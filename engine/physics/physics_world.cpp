@@ -40,6 +40,48 @@ cpBool beginHandler(cpArbiter* arb, cpSpace*, cpDataPointer data) {
     return static_cast<PhysicsWorld*>(data)->contactBegin(sa, sb) ? cpTrue : cpFalse;
 }
 
+// True when `n` or a node above it is to be removed at the end of the frame.
+bool leaving(const Node* n) {
+    for (; n; n = n->getParent())
+        if (n->isPendingRemoval()) return true;
+    return false;
+}
+
+// Where the scene graph has a listener: from the scene down, its node's place
+// among its parent's children in drawing order, counted from 1, then 0 and
+// its place among the node's own listeners. So a node's own listeners come
+// before its children's, and each node's in the order they were added.
+std::vector<size_t> placeInTree(const EventListener* l) {
+    std::vector<size_t> place;
+    for (const Node* n = l->getOwner(); n->getParent(); n = n->getParent()) {
+        const auto& kids = n->getParent()->getChildren();
+        size_t i = 0;
+        while (i < kids.size() && kids[i].get() != n) ++i;
+        place.push_back(i + 1);
+    }
+    std::reverse(place.begin(), place.end());
+    const auto& own = l->getOwner()->getEventListeners();
+    size_t i = 0;
+    while (i < own.size() && own[i].get() != l) ++i;
+    place.push_back(0);
+    place.push_back(i);
+    return place;
+}
+
+// The scene's contact listeners in the scene graph's order, those of nodes
+// that are to be removed left out.
+std::vector<EventListenerPhysicsContact*> listenersInTreeOrder(const Scene& scene) {
+    std::vector<EventListenerPhysicsContact*> out;
+    for (EventListenerPhysicsContact* l : scene.getContactListeners())
+        if (l->getOwner() && !leaving(l->getOwner())) out.push_back(l);
+    if (out.size() < 2) return out;
+    std::vector<std::pair<std::vector<size_t>, EventListenerPhysicsContact*>> placed;
+    for (EventListenerPhysicsContact* l : out) placed.emplace_back(placeInTree(l), l);
+    std::sort(placed.begin(), placed.end());
+    for (size_t i = 0; i < out.size(); ++i) out[i] = placed[i].second;
+    return out;
+}
+
 // A Chipmunk built with its debug checks prints a two-line banner on stdout
 // the first time a space is made. stdout carries only the game's results (a
 // replay's outcome line), so that first space is made with stdout pointed at
@@ -71,25 +113,28 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     cpSpaceSetCollisionSlop(s, kCollisionSlop);
     cpSpaceSetSleepTimeThreshold(s, kSleepTime);
     cpSpaceSetIdleSpeedThreshold(s, kIdleSpeed);
-    cpCollisionHandler* h = cpSpaceAddDefaultCollisionHandler(s);
-    h->beginFunc = beginHandler;
-    h->userData = this;
+    // A pair of bodies with the default masks always collides and reports
+    // nothing: Chipmunk settles it alone. A pair in which a body has masks
+    // of its own is judged by the begin handler when it first touches.
+    for (cpCollisionType other : {kDefaultMasks, kOwnMasks}) {
+        cpCollisionHandler* h = cpSpaceAddCollisionHandler(s, kOwnMasks, other);
+        h->beginFunc = beginHandler;
+        h->userData = this;
+    }
     space_ = s;
 }
 
 PhysicsWorld::~PhysicsWorld() {
     cpSpace* s = spc(space_);
-    deferred_.clear();
     for (PhysicsBody* b : bodies_) {
-        if (b->inSpace_) {
+        cpBody* cb = bod(b->cpBody_);
+        if (cpBodyGetSpace(cb) == s) {
             for (auto& sh : b->shapes_) cpSpaceRemoveShape(s, shp(sh->cpShape_));
-            cpSpaceRemoveBody(s, bod(b->cpBody_));
-            b->inSpace_ = false;
+            cpSpaceRemoveBody(s, cb);
         }
         b->world_ = nullptr;
     }
     bodies_.clear();
-    flush();
     cpSpaceFree(s);
 }
 
@@ -102,6 +147,8 @@ Vec2 PhysicsWorld::getGravity() const {
 
 int PhysicsWorld::getIterations() const { return cpSpaceGetIterations(spc(space_)); }
 
+bool PhysicsWorld::isLocked() const { return cpSpaceIsLocked(spc(space_)); }
+
 void PhysicsWorld::step(float dt) {
     if (!(dt > 0.f)) return;
     accumulator_ += dt;
@@ -112,10 +159,9 @@ void PhysicsWorld::step(float dt) {
             accumulator_ = 0.0;
             break;
         }
-        locked_ = true;
+        // What contact callbacks changed is applied at the end of the step,
+        // by Chipmunk's post-step callbacks.
         cpSpaceStep(spc(space_), fixed);
-        locked_ = false;
-        flush();
         accumulator_ -= fixed;
         ++steps;
     }
@@ -125,8 +171,9 @@ void PhysicsWorld::step(float dt) {
 
 void PhysicsWorld::syncNodes() {
     for (PhysicsBody* b : bodies_) {
-        if (!b->inSpace_ || !b->dynamic_ || !b->node_) continue;
-        if (cpBodyIsSleeping(bod(b->cpBody_))) continue;
+        if (!b->dynamic_ || !b->node_) continue;
+        cpBody* cb = bod(b->cpBody_);
+        if (!cpBodyGetSpace(cb) || cpBodyIsSleeping(cb)) continue;
         b->pullNodeTransform();
     }
 }
@@ -136,89 +183,45 @@ void PhysicsWorld::addBody(PhysicsBody* body) {
     if (body->world_) body->world_->removeBody(body);
     body->world_ = this;
     bodies_.push_back(body);
-    whenUnlocked(body, [this, body] { addToSpace(body); });
+    body->whenUnlocked([this, body] { addToSpace(body); });
 }
 
 void PhysicsWorld::addToSpace(PhysicsBody* b) {
-    if (b->inSpace_) return;
+    cpBody* cb = bod(b->cpBody_);
+    // It may have left again, or be in already, by the time this runs.
+    if (b->world_ != this || cpBodyGetSpace(cb)) return;
     b->pushNodeTransform();
     cpSpace* s = spc(space_);
-    cpSpaceAddBody(s, bod(b->cpBody_));
-    for (auto& sh : b->shapes_) cpSpaceAddShape(s, shp(sh->cpShape_));
-    b->inSpace_ = true;
-}
-
-void PhysicsWorld::removeFromSpace(PhysicsBody* b) {
-    cpSpace* s = spc(space_);
-    for (auto& sh : b->shapes_) cpSpaceRemoveShape(s, shp(sh->cpShape_));
-    cpSpaceRemoveBody(s, bod(b->cpBody_));
-    b->inSpace_ = false;
+    cpSpaceAddBody(s, cb);
+    for (auto& sh : b->shapes_) {
+        cpShapeSetUserData(shp(sh->cpShape_), sh.get());
+        cpSpaceAddShape(s, shp(sh->cpShape_));
+    }
 }
 
 void PhysicsWorld::removeBody(PhysicsBody* body) {
     if (!body || body->world_ != this) return;
-    forget(body);
     bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), body), bodies_.end());
-    if (body->inSpace_) {
-        if (!locked_) {
-            removeFromSpace(body);
-        } else {
-            // Chipmunk is mid-step: its objects leave after the step; the body
-            // carries on with fresh copies.
-            Doomed d{body->cpBody_, {}, true};
-            cpBodySetUserData(bod(body->cpBody_), nullptr);
-            for (auto& sh : body->shapes_) {
-                cpShapeSetUserData(shp(sh->cpShape_), nullptr);
-                d.shapes.push_back(sh->cpShape_);
-            }
-            retire(std::move(d));
-            body->inSpace_ = false;
-            body->rebuildCp();
-        }
-    }
     body->world_ = nullptr;
-}
-
-void PhysicsWorld::whenUnlocked(PhysicsBody* owner, std::function<void()> fn) {
-    if (locked_) deferred_.push_back({owner, std::move(fn)});
-    else fn();
-}
-
-void PhysicsWorld::forget(PhysicsBody* owner) {
-    deferred_.erase(std::remove_if(deferred_.begin(), deferred_.end(),
-                                   [owner](const Deferred& d) { return d.owner == owner; }),
-                    deferred_.end());
-}
-
-void PhysicsWorld::retire(Doomed d) { doomed_.push_back(std::move(d)); }
-
-void PhysicsWorld::flush() {
-    cpSpace* s = spc(space_);
-    for (Doomed& d : doomed_) {
-        for (void* sh : d.shapes) {
-            if (cpSpaceContainsShape(s, shp(sh))) cpSpaceRemoveShape(s, shp(sh));
-            cpShapeFree(shp(sh));
-        }
-        if (d.body) {
-            if (d.bodyInSpace && cpSpaceContainsBody(s, bod(d.body))) cpSpaceRemoveBody(s, bod(d.body));
-            cpBodyFree(bod(d.body));
-        }
+    cpBody* cb = bod(body->cpBody_);
+    cpSpace* s = cpBodyGetSpace(cb);
+    if (!s) return;
+    if (cpSpaceIsLocked(s)) {
+        // Chipmunk is mid-step: the body's contacts are ignored from now on,
+        // and its objects leave the space (with the shapes it has by then)
+        // when the step is over. The body may be gone by then.
+        for (auto& sh : body->shapes_) cpShapeSetUserData(shp(sh->cpShape_), nullptr);
+        afterStep(s, [s, cb] {
+            if (cpBodyGetSpace(cb) != s) return;  // left and came back, and left again
+            cpBodyEachShape(
+                cb, [](cpBody*, cpShape* sh, void* space) { cpSpaceRemoveShape(spc(space), sh); },
+                s);
+            cpSpaceRemoveBody(s, cb);
+        });
+        return;
     }
-    doomed_.clear();
-    while (!deferred_.empty()) {
-        std::vector<Deferred> ops;
-        ops.swap(deferred_);
-        for (Deferred& op : ops) op.fn();
-    }
-}
-
-void PhysicsWorld::collectContactListeners(Node* n, std::vector<EventListenerPhysicsContact*>& out) {
-    if (n->isPendingRemoval()) return;
-    for (auto& l : n->getEventListeners()) {
-        if (l->getType() == EventListener::Type::Contact)
-            out.push_back(static_cast<EventListenerPhysicsContact*>(l.get()));
-    }
-    for (auto& c : n->getChildren()) collectContactListeners(c.get(), out);
+    for (auto& sh : body->shapes_) cpSpaceRemoveShape(s, shp(sh->cpShape_));
+    cpSpaceRemoveBody(s, cb);
 }
 
 bool PhysicsWorld::contactBegin(PhysicsShape* a, PhysicsShape* b) {
@@ -228,24 +231,17 @@ bool PhysicsWorld::contactBegin(PhysicsShape* a, PhysicsShape* b) {
     bool report = (A->category_ & B->contactTest_) && (B->category_ & A->contactTest_);
     if (!report) return collide;
     ++contactsReported_;
-    std::vector<EventListenerPhysicsContact*> listeners;
-    collectContactListeners(&scene_, listeners);
     PhysicsContact contact;
     contact.a_ = a;
     contact.b_ = b;
     bool keep = true;
-    for (EventListenerPhysicsContact* l : listeners) {
+    for (EventListenerPhysicsContact* l : listenersInTreeOrder(scene_)) {
         Node* owner = l->getOwner();
         if (!l->isEnabled() || !owner || owner->isPaused() || !l->onContactBegin) continue;
         if (!l->onContactBegin(contact)) keep = false;
     }
     return collide && keep;
 }
-
-// The physics sample (engine/samples) registers itself at start-up; this
-// reference keeps its object file in every binary that has physics.
-extern const bool kPhysicsSampleRegistered;
-[[gnu::used]] static const bool* const keepPhysicsSample = &kPhysicsSampleRegistered;
 
 // ---- Scene glue -----------------------------------------------------------------
 

@@ -12,6 +12,7 @@ namespace eng::platform {
 // with `error` set when it cannot.
 bool decodePng(const std::string& png, int& width, int& height, std::vector<uint8_t>& rgba,
                std::string& error);
+// Writes `rgba` (width * height pixels, both above 0) as a PNG file.
 bool encodePngFile(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
                    std::string& error);
 

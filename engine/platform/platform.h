@@ -1,51 +1,87 @@
-// The engine's window-system seam, implemented by the SDL backend on the
-// desktop and by engine/platform/web/ in a browser. The app loop
-// (engine/app) uses it without seeing either.
+// The engine's platform seam: everything a backend provides. Two exist,
+// engine/platform/sdl/ (the desktop: SDL2, SDL_image, SDL_mixer) and
+// engine/platform/web/ (a browser: the page's canvas, WebGL, Web Audio);
+// CMake builds exactly one of them into the engine. The app loop
+// (engine/app) and the rest of the engine use only this header, so a new
+// backend is a folder that defines:
+//
+//   - the functions below (video, the render view, events, time, sound);
+//   - decodePng and encodePngFile (image_codec.h);
+//   - a Renderer (renderer.h) for the view it makes: its own, or the
+//     engine's SoftwareRenderer (software_renderer.h), which needs nothing
+//     but memory, as every headless run uses.
+//
+// The rules every backend shares are the engine's, not the backend's:
+// letterboxing of touches and the background rule (events.h), the fixed
+// frame loop (engine/app/window_loop.h), the files the game reads
+// (engine/base/file_utils.h) and the fall-back to RecordingAudio
+// (engine/audio/audio.h). A backend turns what its platform tells it into
+// those calls and decides nothing itself.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 
 #include "engine/base/types.h"
+#include "engine/platform/events.h"
 
 namespace eng {
+class AudioEngine;
 class RenderView;
 }
 
 namespace eng::platform {
 
-// Starts the video subsystem: the dummy driver when headless. False with
-// `error` set when there is no display.
+// ---- video --------------------------------------------------------------------
+
+// Starts the video side, and forgets the touches and reports of an earlier
+// run. Headless it must need no display. False, with `error` set ("no
+// display available ...; try --headless"), when a window cannot be had.
 bool initVideo(bool headless, std::string& error);
 void shutdownVideo();
 
-// A window fitted to the display (letterboxed, resizable, high-DPI), or an
-// offscreen software surface of exactly `frame` pixels when headless.
-std::unique_ptr<RenderView> createSdlRenderView(Size frame, const std::string& title, bool headless,
-                                                std::string& error);
+// The view the game draws on: `frame` is the device frame size in points,
+// the visible size every scene sees. Headless, an offscreen picture of
+// exactly `frame` pixels (the SoftwareRenderer, so that screenshots are the
+// same on every backend); else a window or canvas, fitted to the screen and
+// letterboxed. Null, with `error` set, when it cannot be made.
+std::unique_ptr<RenderView> createRenderView(Size frame, const std::string& title, bool headless,
+                                             std::string& error);
 
-// A window view then keeps a copy of each finished frame for saveScreenshot().
+// Asked before the first frame when a screenshot will be taken: a view that
+// cannot read its picture back afterwards keeps a copy of each finished
+// frame. Nothing to do for one that can.
 void keepFramesForScreenshot(RenderView& view);
 
-struct EventHandlers {
-    std::function<void()> enterBackground;
-    std::function<void()> enterForeground;
-    // The window must show its picture again: it was uncovered or resized.
-    std::function<void()> exposed;
-};
-// Drains pending window and input events: touches are queued on the director
-// in visible-size coordinates. Returns false once the window was closed.
-bool pollEvents(const EventHandlers& handlers);
-// Waits up to `seconds` for an event (while the app is in the background).
+// ---- events -----------------------------------------------------------------------
+
+// Drains what the platform has to say, once per pass of the loop: pointer
+// input goes to a TouchFilter (mouse as touch 0, fingers as 1, 2, ... while
+// they are down, positions in scene points with y up), reasons to be away and
+// exposures to `events` (events.h). Returns false once the window was closed.
+bool pollEvents(AppEvents& events);
+// Waits up to `seconds` for an event (the loop in the background).
 void waitEvents(double seconds);
 
+// ---- time -------------------------------------------------------------------------
+
+// A steady clock in seconds; only the app loop reads it.
 double nowSeconds();
+// Sleeps until the next step is due (may be a no-op where something else,
+// such as the page's animation frames, paces the loop).
 void sleepSeconds(double seconds);
 
-// How much of the game's files has come, 0..1. A browser fetches the levels'
-// art in the background once the title shows; on the desktop every file is
+// ---- files ------------------------------------------------------------------------
+
+// How much of the game's files has come, 0..1: a browser fetches the levels'
+// art in the background once the title shows; on a desktop every file is
 // there from the start (1).
 float assetsProgress();
+
+// ---- sound ------------------------------------------------------------------------
+
+// The sound of a windowed run (a headless one records only). A platform with
+// no sound to give logs one line and hands back a RecordingAudio.
+std::unique_ptr<AudioEngine> createAudio();
 
 }  // namespace eng::platform

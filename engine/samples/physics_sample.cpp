@@ -1,4 +1,4 @@
-// `perch --sample physics`: the engine without the game. A pile of boxes,
+// `perch_samples --sample physics`: the engine without the game. A pile of boxes,
 // planks, wedges and wheels falls onto a ground strip; sparks and a glowing
 // ring of particles; two menu buttons (drop one more piece, next stage); a bar
 // counting down to the next stage, which comes in with a tile fade or a fade.
@@ -314,10 +314,7 @@ std::unique_ptr<Scene> makeStage(int stage) {
     return scene;
 }
 
+[[maybe_unused]] const bool registered = registerSample("physics", [] { return makeStage(0); });
+
 }  // namespace
-
-// Referenced from the physics code so that the linker keeps this file.
-extern const bool kPhysicsSampleRegistered;
-const bool kPhysicsSampleRegistered = registerSample("physics", [] { return makeStage(0); });
-
 }  // namespace eng

@@ -1,5 +1,7 @@
 #include "engine/scene/layer.h"
 
+#include <algorithm>
+
 #include "engine/director.h"
 
 namespace eng {
@@ -40,5 +42,10 @@ void Scene::stepSystems(float dt) {
 }
 
 void Scene::setSystem(std::unique_ptr<SceneSystem> system) { system_ = std::move(system); }
+
+void Scene::removeContactListener(EventListenerPhysicsContact* l) {
+    contactListeners_.erase(std::remove(contactListeners_.begin(), contactListeners_.end(), l),
+                            contactListeners_.end());
+}
 
 }  // namespace eng

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "engine/scene/node.h"
 
 namespace eng {
 
+class EventListenerPhysicsContact;
 class PhysicsWorld;
 
 // A per-scene system stepped by the director each frame (the physics world).
@@ -43,8 +45,18 @@ public:
     // A transition scene reports true so that the director blocks touches.
     virtual bool isTransition() const { return false; }
 
+    // The contact listeners of the nodes in this scene, kept as the nodes
+    // enter and leave it, in no particular order (the physics world asks
+    // them on a reported contact).
+    void addContactListener(EventListenerPhysicsContact* l) { contactListeners_.push_back(l); }
+    void removeContactListener(EventListenerPhysicsContact* l);
+    const std::vector<EventListenerPhysicsContact*>& getContactListeners() const {
+        return contactListeners_;
+    }
+
 private:
     std::unique_ptr<SceneSystem> system_;
+    std::vector<EventListenerPhysicsContact*> contactListeners_;
 };
 
 }  // namespace eng

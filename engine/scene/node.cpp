@@ -420,11 +420,25 @@ EventListener* Node::addEventListener(std::unique_ptr<EventListener> listener) {
     if (!listener) return nullptr;
     listener->setOwner(this);
     listeners_.push_back(std::move(listener));
-    return listeners_.back().get();
+    EventListener* l = listeners_.back().get();
+    if (running_) tellScene(*l, true);
+    return l;
+}
+
+void Node::tellScene(EventListener& l, bool entered) {
+    if (!scene_ || l.getType() != EventListener::Type::Contact) return;
+    auto* contact = static_cast<EventListenerPhysicsContact*>(&l);
+    if (entered)
+        scene_->addContactListener(contact);
+    else
+        scene_->removeContactListener(contact);
 }
 
 void Node::forgetListeners() {
-    for (auto& l : listeners_) TouchDispatcher::getInstance()->forgetListener(l.get());
+    for (auto& l : listeners_) {
+        TouchDispatcher::getInstance()->forgetListener(l.get());
+        if (running_) tellScene(*l, false);
+    }
 }
 
 // ---- drawing and lifecycle ---------------------------------------------------------------
@@ -442,6 +456,7 @@ void Node::visit(Renderer& r, const Affine& parentToWorld) {
 void Node::onEnter(Scene* scene) {
     running_ = true;
     scene_ = scene;
+    for (auto& l : listeners_) tellScene(*l, true);
     if (body_) body_->nodeEntered(scene);
     forEachChildSnapshot([scene](Node* c) {
         if (!c->running_) c->onEnter(scene);

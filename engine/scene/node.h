@@ -217,6 +217,8 @@ private:
     void walkChildren(F&& tick);
     void compactTimers();
     void forgetListeners();
+    // Registers a contact listener with the scene the node is in, or drops it.
+    void tellScene(EventListener& l, bool entered);
     bool ticksThisFrame() const { return !paused_ && !pendingRemoval_; }
     // Visits the children in draw order as they were when the walk began, so
     // that callbacks may add, remove or re-order children: one added is not

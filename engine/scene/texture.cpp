@@ -140,8 +140,10 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& fileName) {
 }
 
 bool savePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
-    std::string error;
-    if (platform::encodePngFile(path, width, height, rgba, error)) return true;
+    std::string error = "bad image size";
+    if (width > 0 && height > 0 && rgba.size() >= static_cast<size_t>(width) * height * 4 &&
+        platform::encodePngFile(path, width, height, rgba, error))
+        return true;
     log("cannot write \"%s\": %s", path.c_str(), error.c_str());
     return false;
 }

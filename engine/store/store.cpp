@@ -208,17 +208,6 @@ std::string dirOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-void makeDirs(const std::string& dir) {
-    if (dir.empty()) return;
-    std::string cur;
-    size_t pos = 0;
-    while (pos != std::string::npos) {
-        pos = dir.find('/', pos + 1);
-        cur = dir.substr(0, pos);
-        if (!cur.empty()) ::mkdir(cur.c_str(), 0755);
-    }
-}
-
 bool syncDir(const std::string& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;

@@ -104,7 +104,7 @@ bool HeadlessEnv::logged(const std::string& line) const { return logsink::contai
 bool HeadlessEnv::saveScreenshot(const std::string& path) {
     Director* d = Director::getInstance();
     std::string error;
-    auto view = platform::createSdlRenderView(d->getVisibleSize(), "test", true, error);
+    auto view = platform::createRenderView(d->getVisibleSize(), "test", true, error);
     if (!view) {
         log("%s", error.c_str());
         return false;

@@ -1,7 +1,7 @@
 // Headless test environment. Constructing a HeadlessEnv gives a fresh engine:
 //   - the director reset, with a null render view of `frame` (the visible size);
 //   - RecordingAudio and an empty MemoryStore installed as the instances;
-//   - the log captured and not echoed (eng::logsink), the capture cleared;
+//   - the log captured and not echoed (eng::logsink, log_capture.h), the capture cleared;
 //   - the search path set to the assets folder, the texture cache emptied;
 //   - the random source seeded with `seed`.
 // A test then builds its scene, runs it and steps frames of exactly 1/60 s:
@@ -22,6 +22,7 @@
 #include "engine/audio/audio.h"
 #include "engine/base/types.h"
 #include "engine/store/store.h"
+#include "engine/testing/log_capture.h"
 
 namespace eng {
 class Scene;

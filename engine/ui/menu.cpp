@@ -127,10 +127,6 @@ void Menu::installListener() {
         // Fires only when the finger comes up on the item it pressed.
         if (itemAt(t->getLocation()) == item) item->activate();
     };
-    l->onTouchCancelled = [this](Touch*, Event*) {
-        if (pressed_) pressed_->unselected();
-        pressed_ = nullptr;
-    };
     addEventListener(std::move(l));
 }
 

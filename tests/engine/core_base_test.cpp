@@ -15,6 +15,7 @@
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
+#include "engine/platform/platform.h"
 #include "engine/testing/headless.h"
 
 using namespace eng;
@@ -229,7 +230,7 @@ TEST(MixerAudio, MissingFilesGiveNoIdWithOrWithoutADevice) {
     // ctest runs with SDL's dummy audio driver; either way the backend must not
     // crash on missing files and must keep the music state.
     HeadlessEnv env;
-    auto audio = createMixerAudio();
+    auto audio = platform::createAudio();
     ASSERT_NE(audio, nullptr);
     audio->playBackgroundMusic("no-such-music.mp3", true);
     EXPECT_EQ(audio->playEffect("no-such-effect.mp3"), 0u);
@@ -241,17 +242,17 @@ TEST(MixerAudio, PlaysTheGameSoundsOnTheDummyDevice) {
     const char* driver = std::getenv("SDL_AUDIODRIVER");
     if (!driver || std::string(driver) != "dummy") GTEST_SKIP() << "needs SDL's dummy audio driver";
     HeadlessEnv env;  // search path: the assets folder
-    auto audio = createMixerAudio();
+    auto audio = platform::createAudio();
     ASSERT_EQ(dynamic_cast<RecordingAudio*>(audio.get()), nullptr) << "the dummy device opens";
     audio->playBackgroundMusic("bg.mp3", true);
     audio->pauseBackgroundMusic();
     audio->resumeBackgroundMusic();
     unsigned first = audio->playEffect("Button.mp3");
     unsigned second = audio->playEffect("Button.mp3", false, 1.f, -1.f, 0.5f);
-    EXPECT_NE(first, 0u);
+    EXPECT_NE(first, 0u) << "decoded and playing";
     EXPECT_NE(second, 0u);
     EXPECT_NE(first, second) << "two effects at once play on two channels";
-    EXPECT_FALSE(env.logged("sound cannot be decoded: \"Button.mp3\""));
+    // The music has no id to show: no error line names it.
     for (const auto& l : eng::logsink::lines()) EXPECT_EQ(l.find("bg.mp3"), std::string::npos) << l;
 }
 
@@ -269,7 +270,7 @@ TEST(MixerAudio, HostileSoundFilesAreRefusedWithoutWaitingOnThem) {
     auto paths = FileUtils::getInstance()->getSearchPaths();
     paths.insert(paths.begin(), d.path());
     FileUtils::getInstance()->setSearchPaths(paths);
-    auto audio = createMixerAudio();
+    auto audio = platform::createAudio();
     ASSERT_EQ(dynamic_cast<RecordingAudio*>(audio.get()), nullptr) << "the dummy device opens";
     logsink::clear();
     audio->playBackgroundMusic("fifo.mp3", true);

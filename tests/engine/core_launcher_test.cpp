@@ -36,6 +36,10 @@ public:
 };
 int TinyApp::launched = 0;
 
+// The launcher offers --sample only in a binary that has samples; this one has
+// this one from the start (the tests below register more).
+[[maybe_unused]] const bool kEmptySample = registerSample("core-empty-sample", [] { return Scene::create(); });
+
 struct Outcome {
     int status;
     std::string err, out;
@@ -89,12 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--headless", "--screenshot", "/no/such/dir/out.png"},
                               "/no/such/dir/out.png"},
                       BadCase{{"--headless", "--dump-scene", "/no/such/dir/scene.json"},
-                              "cannot write the scene dump '/no/such/dir/scene.json'"},
+                              "'/no/such/dir/scene.json' for --dump-scene: cannot be written"},
                       BadCase{{"--dump-scene"}, "--dump-scene needs a value"},
                       BadCase{{"--sample", "nothing-like-it"}, "nothing-like-it"},
                       BadCase{{"--bogus"}, "'--bogus'"},
-                      BadCase{{"--data-dir", "/dev/null"}, "folder '/dev/null': not a folder"},
-                      BadCase{{"--data-dir", "/dev/null/perch"}, "'/dev/null/perch': cannot create"},
+                      BadCase{{"--data-dir", "/dev/null"}, "'/dev/null' for --data-dir: not a folder"},
+                      BadCase{{"--data-dir", "/dev/null/perch"}, "'/dev/null/perch' for --data-dir: cannot create"},
                       BadCase{{"--headless=yes"}, "--headless takes no value"}));
 
 }  // namespace

@@ -40,7 +40,7 @@ protected:
 
     void start(Size frame) {
         std::string err;
-        auto view = platform::createSdlRenderView(frame, "test", true, err);
+        auto view = platform::createRenderView(frame, "test", true, err);
         ASSERT_NE(view, nullptr) << err;
         Director::getInstance()->setRenderView(std::move(view));
         ASSERT_TRUE(eng::testing::writeSolidPng(dir.file("red.png"), 100, 50, {255, 0, 0, 255}));
@@ -147,7 +147,7 @@ TEST(RenderDevice, TheScreenshotHasTheDeviceSize) {
     HeadlessEnv env({1536, 2048});
     TempDir dir;
     std::string err;
-    auto view = platform::createSdlRenderView({1536, 2048}, "t", true, err);
+    auto view = platform::createRenderView({1536, 2048}, "t", true, err);
     ASSERT_NE(view, nullptr) << err;
     Director::getInstance()->setRenderView(std::move(view));
     env.runScene(Scene::create());

@@ -1,7 +1,8 @@
 // The SDL backend on the dummy video driver: a letterboxed window turns mouse
 // and finger events into touches in visible-size coordinates, drops touches in
-// the bars, reports focus changes as background and foreground, and an
-// uncovered or resized window as exposed.
+// the bars, reports losing the keyboard and being minimised or hidden as
+// reasons to be away (the app hears background and foreground once each),
+// and an uncovered or resized window as exposed.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -26,7 +27,7 @@ protected:
     void SetUp() override {
         std::string err;
         ASSERT_TRUE(platform::initVideo(true, err)) << err;
-        auto view = platform::createSdlRenderView({768, 1024}, "core-input-test", false, err);
+        auto view = platform::createRenderView({768, 1024}, "core-input-test", false, err);
         ASSERT_NE(view, nullptr) << err;
         Director::getInstance()->setRenderView(std::move(view));
         for (Uint32 id = 1; id < 256 && !window; ++id) {
@@ -36,7 +37,8 @@ protected:
         ASSERT_NE(window, nullptr);
         // Landscape window: the portrait picture is 600 high, 450 wide, centred.
         SDL_SetWindowSize(window, 1000, 600);
-        platform::pollEvents({});
+        platform::AppEvents events;
+        platform::pollEvents(events);
         Scene* s = env.runScene(Scene::create());
         auto l = EventListenerTouchOneByOne::create();
         l->onTouchBegan = [this](Touch* t, Event*) {
@@ -97,7 +99,8 @@ protected:
     }
 
     void deliver() {
-        platform::pollEvents({});
+        platform::AppEvents events;
+        platform::pollEvents(events);
         env.frame();
     }
 
@@ -145,9 +148,9 @@ TEST_F(SdlWindow, FingersGiveTouchesToo) {
     expectTouch(seen[1], "ended", 384, 768);
 }
 
-TEST_F(SdlWindow, FocusChangesAreBackgroundAndForegroundOnceEachAndExposuresAreTold) {
+TEST_F(SdlWindow, TheAppIsAwayWhileUnfocusedOrMinimisedAndExposuresAreTold) {
     std::vector<std::string> events;
-    platform::EventHandlers h;
+    platform::AppEvents h;
     h.enterBackground = [&] { events.push_back("background"); };
     h.enterForeground = [&] { events.push_back("foreground"); };
     h.exposed = [&] { events.push_back("exposed"); };
@@ -163,11 +166,18 @@ TEST_F(SdlWindow, FocusChangesAreBackgroundAndForegroundOnceEachAndExposuresAreT
     EXPECT_TRUE(platform::pollEvents(h));
     windowEvent(SDL_WINDOWEVENT_EXPOSED);
     windowEvent(SDL_WINDOWEVENT_SIZE_CHANGED);
+    // Restored but still without the keyboard: still away.
     windowEvent(SDL_WINDOWEVENT_RESTORED);
+    EXPECT_TRUE(platform::pollEvents(h));
+    EXPECT_TRUE(h.inBackground());
     windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
     EXPECT_TRUE(platform::pollEvents(h));
-    EXPECT_EQ(events,
-              (std::vector<std::string>{"background", "exposed", "exposed", "foreground"}));
+    // A window manager that never says "restored": the keyboard coming back is enough.
+    windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_TRUE(platform::pollEvents(h));
+    EXPECT_EQ(events, (std::vector<std::string>{"background", "exposed", "exposed", "foreground",
+                                                "background", "foreground"}));
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);

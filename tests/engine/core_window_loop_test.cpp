@@ -30,7 +30,7 @@ public:
     // How long a sleep asked for `s` seconds really lasts.
     std::function<double(double s)> sleepLasts = [](double s) { return s; };
     // Called at the start of pass `n` (1, 2, ...), before the loop reads the clock.
-    std::function<void(int n, const platform::EventHandlers&)> onPass;
+    std::function<void(int n, platform::AppEvents&)> onPass;
     int closeAtPass = 1 << 30;  // pollEvents reports the window closed then
 
     struct Pass {
@@ -42,7 +42,7 @@ public:
     std::vector<Pass> passes;
     int* presents = nullptr;
 
-    bool pollEvents(const platform::EventHandlers& h) {
+    bool pollEvents(platform::AppEvents& h) {
         passes.push_back({Director::getInstance()->getFrameCount(), *presents});
         const int n = static_cast<int>(passes.size());
         if (onPass) onPass(n, h);
@@ -99,7 +99,7 @@ struct Loop {
         env.runScene(Scene::create());
     }
     ~Loop() { d->setRenderView(nullptr); }  // it counts into this object
-    void run(long frames, platform::EventHandlers h = {}) {
+    void run(long frames, platform::AppEvents h = {}) {
         runWindowLoop(*d, host, std::move(h), frames);
         // Close the books on the last pass.
         host.passes.push_back({d->getFrameCount(), presents});
@@ -168,7 +168,7 @@ TEST(WindowLoop, FramesALittleEarlyOrLateStepOnceEach) {
 
 TEST(WindowLoop, AStallCatchesUpAQuarterSecondInOnePresent) {
     Loop loop;
-    loop.host.onPass = [&](int n, const platform::EventHandlers&) {
+    loop.host.onPass = [&](int n, platform::AppEvents&) {
         if (n == 10) loop.host.t += 3.0;  // the process was stopped for three seconds
     };
     loop.run(100);
@@ -181,7 +181,7 @@ TEST(WindowLoop, AStallCatchesUpAQuarterSecondInOnePresent) {
 TEST(WindowLoop, InTheBackgroundNothingStepsAndAnUncoveredWindowIsDrawnOnce) {
     Loop loop;
     std::vector<std::string> calls;
-    platform::EventHandlers h;
+    platform::AppEvents h;
     h.enterBackground = [&] {
         calls.push_back("background");
         loop.d->stopAnimation();
@@ -190,10 +190,13 @@ TEST(WindowLoop, InTheBackgroundNothingStepsAndAnUncoveredWindowIsDrawnOnce) {
         calls.push_back("foreground");
         loop.d->startAnimation();
     };
-    loop.host.onPass = [&](int n, const platform::EventHandlers& handlers) {
-        if (n == 10) handlers.enterBackground();
-        if (n == 20 || n == 25) handlers.exposed();  // uncovered twice
-        if (n == 30) handlers.enterForeground();
+    // Hidden at pass 10 and unfocused at 15; shown again at 28, focused at 30.
+    loop.host.onPass = [&](int n, platform::AppEvents& events) {
+        if (n == 10) events.away(platform::Away::Hidden, true);
+        if (n == 15) events.away(platform::Away::Unfocused, true);
+        if (n == 20 || n == 25) events.expose();  // uncovered twice
+        if (n == 28) events.away(platform::Away::Hidden, false);
+        if (n == 30) events.away(platform::Away::Unfocused, false);
     };
     loop.host.closeAtPass = 40;
     loop.run(0, h);

@@ -359,3 +359,84 @@ TEST_F(PhysicsScene, ChangesMadeInsideAContactCallbackWaitForTheStepToEnd) {
     // The body added during the callback is simulated: it fell onto the floor.
     EXPECT_NEAR(spawned->getPositionY(), 135.f, 3.f);
 }
+
+// Reported contacts reach the listeners in the scene graph's order: a node's
+// own before its children's, children in drawing order (z, then the order
+// added); a listener of a node about to be removed is not asked.
+TEST_F(PhysicsScene, ContactListenersAreAskedInSceneGraphOrder) {
+    start();
+    std::vector<std::string> asked;
+    auto listenOn = [&](eng::Node* n, const std::string& name) {
+        auto l = eng::EventListenerPhysicsContact::create();
+        l->onContactBegin = [&asked, name](eng::PhysicsContact&) {
+            asked.push_back(name);
+            return true;
+        };
+        n->addEventListener(std::move(l));
+    };
+    eng::Node* front = layer_->addChild(eng::Node::create(), 2);
+    eng::Node* back = layer_->addChild(eng::Node::create(), -1);
+    eng::Node* inBack = back->addChild(eng::Node::create());
+    eng::Node* leaving = layer_->addChild(eng::Node::create(), 1);
+    listenOn(front, "front");
+    listenOn(layer_, "layer");
+    listenOn(inBack, "in back");
+    listenOn(back, "back");
+    listenOn(leaving, "leaving");
+    listenOn(scene_, "scene");
+    listenOn(layer_, "layer again");
+    leaving->removeFromParent();  // gone at the end of the frame, and not asked meanwhile
+    auto* floor = box({384.f, 100.f}, {400.f, 40.f}, false);
+    auto* n = box({384.f, 130.f}, {40.f, 40.f});
+    floor->getPhysicsBody()->setContactTestBitmask(1);
+    n->getPhysicsBody()->setContactTestBitmask(1);
+    env_->frame();
+    EXPECT_EQ(asked, (std::vector<std::string>{"scene", "layer", "layer again", "back", "in back",
+                                                "front"}));
+}
+
+// Bodies removed, destroyed or added back inside a contact callback leave and
+// join the world when the step is over; the rest of the step ignores their
+// contacts.
+TEST_F(PhysicsScene, BodiesTakenAwayInsideAContactCallbackLeaveAfterTheStep) {
+    start();
+    eng::Node* floor = ground();
+    auto* kept = box({200.f, 130.f}, {40.f, 40.f});
+    auto* dropped = box({400.f, 130.f}, {40.f, 40.f});
+    auto* replaced = box({600.f, 130.f}, {40.f, 40.f});
+    for (eng::Node* n : {floor, kept, dropped, replaced}) n->getPhysicsBody()->setContactTestBitmask(1);
+    int calls = 0;
+    auto l = eng::EventListenerPhysicsContact::create();
+    l->onContactBegin = [&](eng::PhysicsContact&) {
+        if (++calls > 1) return true;
+        EXPECT_TRUE(world()->isLocked());
+        dropped->setPhysicsBody(nullptr);  // destroyed at once
+        replaced->setPhysicsBody(PhysicsBody::createBox({40.f, 40.f}));
+        EXPECT_EQ(world()->getBodies().size(), 3u);
+        return true;
+    };
+    layer_->addEventListener(std::move(l));
+    run(2.f);
+    EXPECT_GE(calls, 1);
+    EXPECT_EQ(world()->getBodies().size(), 3u);
+    EXPECT_EQ(dropped->getPhysicsBody(), nullptr);
+    // The body that stayed, and the one put in, rest on the ground.
+    EXPECT_NEAR(kept->getPositionY(), 120.f, 2.f);
+    EXPECT_NEAR(replaced->getPositionY(), 120.f, 2.f);
+}
+
+// A body given masks of its own while it is in the world is judged by them
+// from its next touch on.
+TEST_F(PhysicsScene, MasksSetWhileInTheWorldDecideTheNextTouch) {
+    start();
+    auto* floor = box({384.f, 100.f}, {400.f, 40.f}, false);
+    auto* first = box({300.f, 145.f}, {40.f, 40.f});
+    run(1.f);
+    ASSERT_NEAR(first->getPositionY(), 140.f, 2.f);
+    floor->getPhysicsBody()->setCollisionBitmask(2);  // nothing of category 2 here
+    auto* second = box({500.f, 300.f}, {40.f, 40.f});
+    second->getPhysicsBody()->setCategoryBitmask(1);
+    run(2.f);
+    EXPECT_NEAR(first->getPositionY(), 140.f, 2.f) << "a pair that touched already stays as it was";
+    EXPECT_LT(second->getPositionY(), 60.f) << "a new touch is judged by the new masks";
+}

@@ -15,6 +15,7 @@
 #include "engine/audio/audio.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
+#include "engine/platform/platform.h"
 #include "engine/platform/sdl/shared_library.h"
 
 namespace eng {
@@ -174,7 +175,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioEngine> createMixerAudio() {
+std::unique_ptr<AudioEngine> platform::createAudio() {
     std::string why;
     if (!loadMixer(why)) {
         log("audio: SDL_mixer is not available (%s); sounds are only recorded", why.c_str());

@@ -95,10 +95,6 @@ bool decodePng(const std::string& png, int& width, int& height, std::vector<uint
 
 bool encodePngFile(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
                    std::string& error) {
-    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) {
-        error = "bad image size";
-        return false;
-    }
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width,
                                                         height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!s) {

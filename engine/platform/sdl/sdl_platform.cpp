@@ -16,7 +16,6 @@
 #include "engine/platform/renderer.h"
 #include "engine/platform/sdl/sdl_image.h"
 #include "engine/platform/software_renderer.h"
-#include "engine/platform/touch_filter.h"
 #include "engine/scene/texture.h"
 
 #ifdef PERCH_HAVE_X11
@@ -314,7 +313,6 @@ private:
 };
 
 bool videoUp = false;
-bool inBackground = false;
 platform::TouchFilter touches;
 std::map<SDL_FingerID, int> fingerIds;
 
@@ -342,7 +340,6 @@ bool initVideo(bool headless, std::string& error) {
         }
     }
     videoUp = true;
-    inBackground = false;
     touches.clear();
     fingerIds.clear();
     return true;
@@ -354,8 +351,8 @@ void shutdownVideo() {
     videoUp = false;
 }
 
-std::unique_ptr<RenderView> createSdlRenderView(Size frame, const std::string& title, bool headless,
-                                                std::string& error) {
+std::unique_ptr<RenderView> createRenderView(Size frame, const std::string& title, bool headless,
+                                             std::string& error) {
     int w = static_cast<int>(std::lround(frame.width));
     int h = static_cast<int>(std::lround(frame.height));
     if (headless)
@@ -386,85 +383,93 @@ std::unique_ptr<RenderView> createSdlRenderView(Size frame, const std::string& t
                                            std::make_unique<SdlRenderer>(r, frame));
 }
 
-bool pollEvents(const EventHandlers& handlers) {
-    auto background = [&](bool bg) {
-        if (bg == inBackground) return;
-        inBackground = bg;
-        if (bg && handlers.enterBackground) handlers.enterBackground();
-        if (!bg && handlers.enterForeground) handlers.enterForeground();
-    };
-    auto touch = [&](int phase, int id, bool inside, Vec2 p) {
-        touches.deliver(static_cast<platform::TouchFilter::Phase>(phase), id, inside, p,
-                        activeView->getFrameSize());
-    };
+namespace {
+
+// What the window manager says of the window, as reasons to be away.
+void windowEvent(const SDL_WindowEvent& w, AppEvents& events) {
+    switch (w.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST: events.away(Away::Unfocused, true); break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            // A window that has the keyboard is on the screen, whatever came before.
+            events.away(Away::Hidden, false);
+            events.away(Away::Unfocused, false);
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN: events.away(Away::Hidden, true); break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN: events.away(Away::Hidden, false); break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: events.expose(); break;
+        default: break;
+    }
+}
+
+void keyDown(const SDL_KeyboardEvent& k) {
+    if (!activeView || k.repeat) return;
+    const SDL_Keycode key = k.keysym.sym;
+    if (key == SDLK_F11 ||
+        ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (k.keysym.mod & KMOD_ALT)))
+        activeView->toggleFullscreen();
+}
+
+// The left button is touch 0. With a logical size set, SDL already gives
+// mouse positions in it.
+void mouseEvent(const SDL_Event& e) {
+    if (!activeView) return;
+    const bool motion = e.type == SDL_MOUSEMOTION;
+    if ((motion ? e.motion.which : e.button.which) == SDL_TOUCH_MOUSEID)
+        return;  // the finger events carry these
+    if (!motion && e.button.button != SDL_BUTTON_LEFT) return;
+    const int x = motion ? e.motion.x : e.button.x;
+    const int y = motion ? e.motion.y : e.button.y;
+    Vec2 p;
+    const bool inside = activeView->logicalToScene(static_cast<float>(x), static_cast<float>(y), p);
+    const TouchFilter::Phase phase = e.type == SDL_MOUSEBUTTONDOWN ? TouchFilter::Phase::Began
+                                     : motion                     ? TouchFilter::Phase::Moved
+                                                                  : TouchFilter::Phase::Ended;
+    touches.deliver(phase, 0, inside, p, activeView->getFrameSize());
+}
+
+// Fingers are touches 1, 2, ... while they are down.
+void fingerEvent(const SDL_TouchFingerEvent& f) {
+    if (!activeView || !activeView->window()) return;
+    int id;
+    auto it = fingerIds.find(f.fingerId);
+    if (it != fingerIds.end()) {
+        id = it->second;
+    } else {
+        if (f.type != SDL_FINGERDOWN) return;
+        id = 1;
+        for (const auto& [finger, used] : fingerIds) id = std::max(id, used + 1);
+        fingerIds[f.fingerId] = id;
+    }
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(activeView->window(), &ww, &wh);
+    Vec2 p;
+    const bool inside = activeView->toScene(f.x * ww, f.y * wh, p);
+    const TouchFilter::Phase phase = f.type == SDL_FINGERDOWN     ? TouchFilter::Phase::Began
+                                     : f.type == SDL_FINGERMOTION ? TouchFilter::Phase::Moved
+                                                                  : TouchFilter::Phase::Ended;
+    touches.deliver(phase, id, inside, p, activeView->getFrameSize());
+    if (phase == TouchFilter::Phase::Ended) fingerIds.erase(f.fingerId);
+}
+
+}  // namespace
+
+bool pollEvents(AppEvents& events) {
     bool open = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: open = false; break;
-            case SDL_WINDOWEVENT:
-                switch (e.window.event) {
-                    case SDL_WINDOWEVENT_FOCUS_LOST:
-                    case SDL_WINDOWEVENT_MINIMIZED:
-                    case SDL_WINDOWEVENT_HIDDEN: background(true); break;
-                    case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    case SDL_WINDOWEVENT_RESTORED:
-                    case SDL_WINDOWEVENT_SHOWN: background(false); break;
-                    case SDL_WINDOWEVENT_EXPOSED:
-                    case SDL_WINDOWEVENT_SIZE_CHANGED:
-                        if (handlers.exposed) handlers.exposed();
-                        break;
-                    default: break;
-                }
-                break;
-            case SDL_KEYDOWN:
-                if (!activeView || e.key.repeat) break;
-                if (e.key.keysym.sym == SDLK_F11 ||
-                    ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
-                     (e.key.keysym.mod & KMOD_ALT)))
-                    activeView->toggleFullscreen();
-                break;
+            case SDL_WINDOWEVENT: windowEvent(e.window, events); break;
+            case SDL_KEYDOWN: keyDown(e.key); break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
-            case SDL_MOUSEMOTION: {
-                if (!activeView) break;
-                if (e.type == SDL_MOUSEMOTION ? e.motion.which == SDL_TOUCH_MOUSEID
-                                              : e.button.which == SDL_TOUCH_MOUSEID)
-                    break;  // the finger events carry these
-                if (e.type != SDL_MOUSEMOTION && e.button.button != SDL_BUTTON_LEFT) break;
-                // With a logical size set, SDL already gives mouse positions in it.
-                int x = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
-                int y = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
-                Vec2 p;
-                bool inside =
-                    activeView->logicalToScene(static_cast<float>(x), static_cast<float>(y), p);
-                int phase = e.type == SDL_MOUSEBUTTONDOWN ? 0 : e.type == SDL_MOUSEMOTION ? 1 : 2;
-                touch(phase, 0, inside, p);
-                break;
-            }
+            case SDL_MOUSEMOTION: mouseEvent(e); break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
-            case SDL_FINGERUP: {
-                if (!activeView || !activeView->window()) break;
-                int ww = 0, wh = 0;
-                SDL_GetWindowSize(activeView->window(), &ww, &wh);
-                int id;
-                auto it = fingerIds.find(e.tfinger.fingerId);
-                if (it != fingerIds.end()) {
-                    id = it->second;
-                } else {
-                    if (e.type != SDL_FINGERDOWN) break;
-                    id = 1;
-                    for (const auto& [f, used] : fingerIds) id = std::max(id, used + 1);
-                    fingerIds[e.tfinger.fingerId] = id;
-                }
-                Vec2 p;
-                bool inside = activeView->toScene(e.tfinger.x * ww, e.tfinger.y * wh, p);
-                int phase = e.type == SDL_FINGERDOWN ? 0 : e.type == SDL_FINGERMOTION ? 1 : 2;
-                touch(phase, id, inside, p);
-                if (phase == 2) fingerIds.erase(e.tfinger.fingerId);
-                break;
-            }
+            case SDL_FINGERUP: fingerEvent(e.tfinger); break;
             default: break;
         }
     }

@@ -25,7 +25,7 @@ add_library(web_pugixml STATIC "${PERCH_PUGIXML_SRC}/src/pugixml.cpp")
 target_include_directories(web_pugixml SYSTEM PUBLIC "${PERCH_PUGIXML_SRC}/src")
 
 file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp)
-list(FILTER ENGINE_SOURCES EXCLUDE REGEX "/engine/(testing|platform/sdl)/")
+list(FILTER ENGINE_SOURCES EXCLUDE REGEX "/engine/(testing|samples|platform/sdl)/")
 add_library(engine STATIC ${ENGINE_SOURCES})
 target_include_directories(engine PUBLIC ${CMAKE_SOURCE_DIR})
 target_include_directories(engine SYSTEM PUBLIC "${PERCH_RAPIDJSON_SRC}/include")

@@ -7,6 +7,7 @@
 #include "engine/audio/audio.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
+#include "engine/platform/platform.h"
 
 extern "C" {
 // web_library.js
@@ -61,8 +62,7 @@ private:
 
 }  // namespace
 
-// The desktop's name for the current backend's sound: here the page's Web Audio.
-std::unique_ptr<AudioEngine> createMixerAudio() {
+std::unique_ptr<AudioEngine> platform::createAudio() {
     if (!perch_web_audio_available()) {
         log("audio: this browser has no Web Audio; sounds are only recorded");
         return std::make_unique<RecordingAudio>();

@@ -30,10 +30,6 @@ bool decodePng(const std::string& png, int& width, int& height, std::vector<uint
 
 bool encodePngFile(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
                    std::string& error) {
-    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) {
-        error = "bad image size";
-        return false;
-    }
     if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
         error = "cannot write the file";
         return false;

@@ -14,8 +14,11 @@ var PerchWebLibrary = {
     queue: [],
     touchIds: {},
     nextTouchId: 1,
-    background: false,
-    focused: true,
+    // What the queue carries, as web_platform.cpp reads it: pointer phases,
+    // reasons to be away (the id says which: Away in engine/platform/events.h)
+    // beginning and ending, and a new canvas size.
+    kind: { down: 0, move: 1, up: 2, awayBegins: 3, awayEnds: 4, resized: 5 },
+    away: { unfocused: 1, hidden: 2, handedOver: 4 },
     push: function(kind, id, x, y) { PerchWeb.queue.push([kind, id, x, y]); },
     // Scene points from the picture's top left (outside it: below 0 or past
     // the design size, which the game drops).
@@ -37,13 +40,8 @@ var PerchWebLibrary = {
       }
       return id;
     },
-    // A page whose game went on in another tab (web_pre.js) stays in the background.
-    updateBackground: function() {
-      var bg = document.hidden || !PerchWeb.focused || !!Module['perchHandedOver'];
-      if (bg === PerchWeb.background) return;
-      PerchWeb.background = bg;
-      PerchWeb.push(bg ? 3 : 4, 0, 0, 0);
-    },
+    awayBegins: function(why) { PerchWeb.push(PerchWeb.kind.awayBegins, why, 0, 0); },
+    awayEnds: function(why) { PerchWeb.push(PerchWeb.kind.awayEnds, why, 0, 0); },
     listen: function() {
       var c = PerchWeb.canvas;
       c.style.touchAction = 'none';
@@ -52,28 +50,34 @@ var PerchWebLibrary = {
         if (e.pointerType === 'mouse' && e.button !== 0) return;
         try { c.setPointerCapture(e.pointerId); } catch (err) {}
         var p = PerchWeb.point(e);
-        PerchWeb.push(0, PerchWeb.touchId(e, false), p[0], p[1]);
+        PerchWeb.push(PerchWeb.kind.down, PerchWeb.touchId(e, false), p[0], p[1]);
         e.preventDefault();
       });
       c.addEventListener('pointermove', function(e) {
         var p = PerchWeb.point(e);
-        PerchWeb.push(1, PerchWeb.touchId(e, false), p[0], p[1]);
+        PerchWeb.push(PerchWeb.kind.move, PerchWeb.touchId(e, false), p[0], p[1]);
       });
       var end = function(e) {
         PerchAudio.unlock();
         if (e.pointerType === 'mouse' && e.button !== 0) return;
         var p = PerchWeb.point(e);
-        PerchWeb.push(2, PerchWeb.touchId(e, true), p[0], p[1]);
+        PerchWeb.push(PerchWeb.kind.up, PerchWeb.touchId(e, true), p[0], p[1]);
       };
       c.addEventListener('pointerup', end);
       c.addEventListener('pointercancel', end);
       c.addEventListener('contextmenu', function(e) { e.preventDefault(); });
       window.addEventListener('keydown', function() { PerchAudio.unlock(); });
       // A new canvas size (the page refits it) needs the picture drawn again.
-      window.addEventListener('resize', function() { PerchWeb.push(5, 0, 0, 0); });
-      document.addEventListener('visibilitychange', PerchWeb.updateBackground);
-      window.addEventListener('blur', function() { PerchWeb.focused = false; PerchWeb.updateBackground(); });
-      window.addEventListener('focus', function() { PerchWeb.focused = true; PerchWeb.updateBackground(); });
+      window.addEventListener('resize', function() { PerchWeb.push(PerchWeb.kind.resized, 0, 0, 0); });
+      // A page whose game went on in another tab (web_pre.js) says so with
+      // this event too, and stays away.
+      document.addEventListener('visibilitychange', function() {
+        if (document.hidden) PerchWeb.awayBegins(PerchWeb.away.hidden);
+        else PerchWeb.awayEnds(PerchWeb.away.hidden);
+        if (Module['perchHandedOver']) PerchWeb.awayBegins(PerchWeb.away.handedOver);
+      });
+      window.addEventListener('blur', function() { PerchWeb.awayBegins(PerchWeb.away.unfocused); });
+      window.addEventListener('focus', function() { PerchWeb.awayEnds(PerchWeb.away.unfocused); });
     },
   },
 

@@ -11,7 +11,6 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/renderer.h"
 #include "engine/platform/software_renderer.h"
-#include "engine/platform/touch_filter.h"
 #include "engine/platform/web/webgl_renderer.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene_dump.h"
@@ -30,13 +29,13 @@ float perch_web_assets_progress();
 namespace eng {
 namespace {
 
-// Event kinds as web_library.js queues them.
+// Event kinds as web_library.js queues them (PerchWeb.kind there).
 enum WebEvent {
-    kBegan = 0,
-    kMoved = 1,
-    kEnded = 2,
-    kBackground = 3,
-    kForeground = 4,
+    kPointerDown = 0,
+    kPointerMove = 1,
+    kPointerUp = 2,
+    kAwayBegins = 3,  // the id says why: an Away value
+    kAwayEnds = 4,
     kResized = 5
 };
 
@@ -79,7 +78,6 @@ private:
 };
 
 platform::TouchFilter touches;
-bool inBackground = false;
 
 }  // namespace
 
@@ -87,17 +85,15 @@ namespace platform {
 
 bool initVideo(bool, std::string&) {
     touches.clear();
-    inBackground = false;
     return true;
 }
 
 void shutdownVideo() {}
 
-// The desktop's name for the view of the current backend: here the page's
-// canvas, which fills the browser window at its own pixel size; the scene of
-// `frame` points is drawn as large as it fits.
-std::unique_ptr<RenderView> createSdlRenderView(Size frame, const std::string& title, bool headless,
-                                                std::string&) {
+// The page's canvas, which fills the browser window at its own pixel size;
+// the scene of `frame` points is drawn as large as it fits.
+std::unique_ptr<RenderView> createRenderView(Size frame, const std::string& title, bool headless,
+                                             std::string&) {
     int w = static_cast<int>(std::lround(frame.width));
     int h = static_cast<int>(std::lround(frame.height));
     if (headless)
@@ -110,29 +106,30 @@ std::unique_ptr<RenderView> createSdlRenderView(Size frame, const std::string& t
 
 void keepFramesForScreenshot(RenderView&) {}
 
-bool pollEvents(const EventHandlers& handlers) {
+bool pollEvents(AppEvents& events) {
     perch_web_wait_frame();
     Director* d = Director::getInstance();
     const Size frame = d->getRenderView() ? d->getRenderView()->getFrameSize() : Size(768, 1024);
     int id = 0;
     float x = 0, y = 0;
     for (int kind; (kind = perch_web_next_event(&id, &x, &y)) >= 0;) {
-        if (kind == kResized) {
-            if (handlers.exposed) handlers.exposed();
-            continue;
+        switch (kind) {
+            case kResized: events.expose(); break;
+            case kAwayBegins:
+            case kAwayEnds: events.away(static_cast<Away>(id), kind == kAwayBegins); break;
+            case kPointerDown:
+            case kPointerMove:
+            case kPointerUp: {
+                // The page gives picture points from the top left; the scene has y up.
+                const bool inside = x >= 0.f && y >= 0.f && x <= frame.width && y <= frame.height;
+                const TouchFilter::Phase phase = kind == kPointerDown ? TouchFilter::Phase::Began
+                                                 : kind == kPointerMove ? TouchFilter::Phase::Moved
+                                                                        : TouchFilter::Phase::Ended;
+                touches.deliver(phase, id, inside, {x, frame.height - y}, frame);
+                break;
+            }
+            default: break;
         }
-        if (kind == kBackground || kind == kForeground) {
-            const bool bg = kind == kBackground;
-            if (bg == inBackground) continue;
-            inBackground = bg;
-            if (bg && handlers.enterBackground) handlers.enterBackground();
-            if (!bg && handlers.enterForeground) handlers.enterForeground();
-            continue;
-        }
-        // The page gives picture points from the top left; the scene has y up.
-        const bool inside = x >= 0.f && y >= 0.f && x <= frame.width && y <= frame.height;
-        touches.deliver(static_cast<TouchFilter::Phase>(kind), id, inside, {x, frame.height - y},
-                        frame);
     }
     return true;  // a page is never closed from inside
 }
