@@ -115,6 +115,9 @@ int Application::run(const LaunchOptions& opts) {
         KeyValueStore::setInstance(std::make_unique<FileStore>(o.dataDir + "/progress.json"));
     AudioEngine::setInstance(o.headless ? std::make_unique<RecordingAudio>() : platform::createAudio());
 
+    // The app says what rendering context it would like before the view is
+    // made (the renderers here choose their own pixel format).
+    initContextAttrs();
     Director* d = Director::getInstance();
     // The view exists before the app starts, so the first scene sees the
     // device size.

@@ -22,8 +22,8 @@ struct LaunchOptions {
 class Application {
 public:
     virtual ~Application() = default;
-    // Never called: the renderer picks its own pixel format. Kept only while
-    // the game still overrides it.
+    // Called first, before the render view is made: the rendering context
+    // the app would like. The renderers here choose their own pixel format.
     virtual void initContextAttrs() {}
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
@@ -44,8 +44,8 @@ public:
 const LaunchOptions& currentLaunchOptions();
 
 // The platform render view for the current launch options with the given
-// title. run() makes the view before the app starts, so nothing needs this;
-// kept only while the game still calls it.
+// title, for an app started without run() (as tests start the game); run()
+// makes the view before the app starts.
 std::unique_ptr<class RenderView> createRenderView(const std::string& title);
 
 }  // namespace eng

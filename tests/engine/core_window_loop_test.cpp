@@ -159,7 +159,7 @@ TEST(WindowLoop, FramesALittleEarlyOrLateStepOnceEach) {
     Loop loop;
     loop.host.sleepLasts = [](double) { return 0.0; };  // the display paces the loop
     const double lengths[] = {0.0166, 0.0167, 0.0165, 0.0168};
-    loop.host.onPass = [&](int n, const platform::EventHandlers&) { loop.host.t += lengths[n % 4]; };
+    loop.host.onPass = [&](int n, platform::AppEvents&) { loop.host.t += lengths[n % 4]; };
     loop.run(120);
     ASSERT_GE(loop.host.passes.size(), 121u);
     for (size_t i = 0; i + 1 < loop.host.passes.size(); ++i)
