@@ -65,7 +65,7 @@ PIECES = {
     "ice_cube18.png": {"look": "ice"},
     "bomb_box18.png": {"look": "bomb"},
     # level 19
-    "plus19.png": {"look": "purple", "shape": "plus", "t": 0.34},  # bars wide enough for the chick to stand on
+    "plus19.png": {"look": "purple", "shape": "plus", "t": 0.32},  # bars wide enough for the chick to stand on, arms clear of the sheet
     "ice_square19_2.png": {"look": "ice"},
     "icesquare19_1.png": {"look": "ice"},
     # level 20 (its two ledges, "ground20.png", are drawn with the menu's grounds)
