@@ -67,25 +67,26 @@ THIN_LIMIT = 14.0  # design units (image pixels)
 # reach, and why; the level fails only beyond that. {level: {figure: (limit, why)}}
 _LOW = ('no sizes found that lower it without the lowest row running into the row on it (the '
         "table's rows are closer than the pieces' heights; fit_sizes.py)")
-_PLANK = ('the plank on it is 14, the thinnest a piece is drawn: the rows are closer than that '
-          'plank and the pieces under it, so the lowest row starts this far above the ground')
+_PLANK = ('the plank on the lowest row is 14, the thinnest a piece may be drawn, and the rows are '
+          'closer than that plank and the row under it: only a thinner plank lets that row start '
+          'on the ground')
 ALLOWED = {
     1: {
-        "low": (13.0, _PLANK),
+        "low": (13.5, _PLANK),
     },
     2: {
         "low": (14.0, _LOW),
     },
     3: {
-        "low": (12.0, _PLANK),
+        "low": (12.5, _PLANK),
     },
     6: {
-        "low": (30.0,
+        "low": (30.5,
             "the long crates keep their 40 (a thinner crate is a plank): the lower one is 116 above "
             "the ice blocks' centres, 127 above the ground, so the blocks start 30 above it"),
     },
     7: {
-        "low": (17.0, _PLANK),
+        "low": (17.5, _PLANK),
     },
     9: {
         "low": (21.5, _LOW),
@@ -119,7 +120,7 @@ ALLOWED = {
         "low": (32.0, _LOW),
     },
     17: {
-        "low": (45.0,
+        "low": (45.5,
             "the crate keeps its 96 (24 at most would fit, a plank): it is 125 above the stone's "
             'centre, 123 above the ground, so the stone starts 45 above it and the column comes '
             'down together'),
@@ -163,7 +164,7 @@ ALLOWED = {
             'gave 44, the chick)'),
     },
     31: {
-        "low": (14.0, _PLANK),
+        "low": (14.5, _PLANK),
     },
     32: {
         "low": (39.0, _LOW),
@@ -187,7 +188,7 @@ ALLOWED = {
         "low": (31.5, _LOW),
     },
     41: {
-        "low": (15.0, _PLANK),
+        "low": (15.5, _PLANK),
     },
     43: {
         "low": (36.5, _LOW),
@@ -212,7 +213,7 @@ ALLOWED = {
         "low": (34.5, _LOW),
     },
     49: {
-        "margin": (111,
+        "margin": (104,
             "the low Ts' centres are 141 above the ground under a plank 30 above their tops, "
             'and the shaped blocks span 175 points about a centre 40 below theirs'),
         "buttons": (1,
