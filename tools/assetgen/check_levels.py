@@ -121,7 +121,7 @@ ALLOWED = {
     },
     17: {
         "low": (45.5,
-            "the crate keeps its 96 (24 at most would fit, a plank): it is 125 above the stone's "
+            "the crate keeps its 96 (26 at most would fit, a plank): it is 125 above the stone's "
             'centre, 123 above the ground, so the stone starts 45 above it and the column comes '
             'down together'),
     },
