@@ -25,10 +25,15 @@ each limit:
             that rests on the ground or a fixed ledge; limit 10 points;
   drop      the largest gap under any body (reported only);
   buttons   touchable pieces whose box overlaps a top button's box at the
-            start (the buttons take the tap first); none allowed.
+            start (the buttons take the tap first); none allowed;
+  thin      the smallest drawn thickness of any piece: its picture's opaque
+            extent across its thin side, in design units (an image pixel is
+            one); limit 14, the thinnest plank, so that none is a hairline on
+            a phone, where a design unit is half a CSS pixel.
 
 A level whose table leaves no pile within a limit has an entry in ALLOWED
-below: the figure it reaches and why; it fails only beyond that.
+below: the figure it reaches and why; it fails only beyond that (for thin,
+only below it).
 
 (What the recorded taps land on is counted by `levelbot --count-taps`.)
 
@@ -57,19 +62,31 @@ MARGIN_LIMIT = 4.0  # pixels
 OVERSHOOT_LIMIT = 3.0  # points
 APART_LIMIT = 40.0  # points
 LOW_DROP_LIMIT = 10.0  # points
+THIN_LIMIT = 14.0  # design units (image pixels)
 # Where a level's table leaves no pile that meets a limit, the figure it can
 # reach, and why; the level fails only beyond that. {level: {figure: (limit, why)}}
 _LOW = ('no sizes found that lower it without the lowest row running into the row on it (the '
         "table's rows are closer than the pieces' heights; fit_sizes.py)")
+_PLANK = ('the plank on the lowest row is 14, the thinnest a piece may be drawn, and the rows are '
+          'closer than that plank and the row under it: only a thinner plank lets that row start '
+          'on the ground')
 ALLOWED = {
+    1: {
+        "low": (13.5, _PLANK),
+    },
     2: {
         "low": (14.0, _LOW),
     },
+    3: {
+        "low": (12.5, _PLANK),
+    },
     6: {
-        "low": (15.5, _LOW),
+        "low": (30.5,
+            "the long crates keep their 40 (a thinner crate is a plank): the lower one is 116 above "
+            "the ice blocks' centres, 127 above the ground, so the blocks start 30 above it"),
     },
     7: {
-        "low": (15.5, _LOW),
+        "low": (17.5, _PLANK),
     },
     9: {
         "low": (21.5, _LOW),
@@ -101,6 +118,12 @@ ALLOWED = {
     },
     16: {
         "low": (32.0, _LOW),
+    },
+    17: {
+        "low": (45.5,
+            "the crate keeps its 96 (26 at most would fit, a plank): it is 125 above the stone's "
+            'centre, 123 above the ground, so the stone starts 45 above it and the column comes '
+            'down together'),
     },
     18: {
         "low": (18.5,
@@ -141,7 +164,7 @@ ALLOWED = {
             'gave 44, the chick)'),
     },
     31: {
-        "low": (11.5, _LOW),
+        "low": (14.5, _PLANK),
     },
     32: {
         "low": (39.0, _LOW),
@@ -163,6 +186,9 @@ ALLOWED = {
     },
     39: {
         "low": (31.5, _LOW),
+    },
+    41: {
+        "low": (15.5, _PLANK),
     },
     43: {
         "low": (36.5, _LOW),
@@ -187,7 +213,7 @@ ALLOWED = {
         "low": (34.5, _LOW),
     },
     49: {
-        "margin": (111,
+        "margin": (104,
             "the low Ts' centres are 141 above the ground under a plank 30 above their tops, "
             'and the shaped blocks span 175 points about a centre 40 below theirs'),
         "buttons": (1,
@@ -357,15 +383,17 @@ def box_of_node(node):
     return x, y, x + w, y + h
 
 
-_MARGINS = {}
+_OPAQUE_BOXES = {}
 
 
-def picture_margin(image, dirs):
-    """The widest empty band between the picture's opaque part and an edge
-    of its image, in pixels (the whole size when nothing is opaque)."""
-    if image in _MARGINS:
-        return _MARGINS[image]
-    import cairo  # only the margin check reads pixels
+def opaque_box(image, dirs):
+    """(w, h, left, top, right, bottom) of the picture: its image size, and
+    the first and last columns and rows (counted from the top) that hold an
+    opaque pixel, or None for those four when nothing is opaque."""
+    key = (image, tuple(dirs))
+    if key in _OPAQUE_BOXES:
+        return _OPAQUE_BOXES[key]
+    import cairo  # only the picture checks read pixels
     path = next((os.path.join(d, image) for d in dirs if os.path.exists(os.path.join(d, image))), None)
     if path is None:
         raise SystemExit(f"check_levels: no picture {image}")
@@ -381,12 +409,33 @@ def picture_margin(image, dirs):
         opaque = [xx for xx, a in enumerate(row) if a >= OPAQUE]
         rows.append(yy)
         left, right = min(left, opaque[0]), max(right, opaque[-1])
-    if not rows:
-        m = max(w, h)
-    else:
-        m = max(rows[0], h - 1 - rows[-1], left, w - 1 - right)
-    _MARGINS[image] = m
-    return m
+    box = (w, h, left, rows[0], right, rows[-1]) if rows else (w, h, None, None, None, None)
+    _OPAQUE_BOXES[key] = box
+    return box
+
+
+def forget_picture(image):
+    """Drops what was read of the picture (it is being drawn anew)."""
+    for key in [k for k in _OPAQUE_BOXES if k[0] == image]:
+        del _OPAQUE_BOXES[key]
+
+
+def picture_margin(image, dirs):
+    """The widest empty band between the picture's opaque part and an edge
+    of its image, in pixels (the whole size when nothing is opaque)."""
+    w, h, left, top, right, bottom = opaque_box(image, dirs)
+    if left is None:
+        return max(w, h)
+    return max(top, h - 1 - bottom, left, w - 1 - right)
+
+
+def picture_thickness(image, dirs):
+    """The picture's drawn thickness: its opaque extent across its thin
+    side, in pixels (0 when nothing is opaque)."""
+    w, h, left, top, right, bottom = opaque_box(image, dirs)
+    if left is None:
+        return 0
+    return min(right - left + 1, bottom - top + 1)
 
 
 def overlaps(a, b):
@@ -425,6 +474,16 @@ def check(n, nodes, laters, table, dirs):
             if m > limit(n, "margin", MARGIN_LIMIT):
                 faults.append(f"MARGIN {m} px: {it.label}")
     res["margin"] = worst
+
+    # the thinnest piece
+    thin = (float("inf"), "")
+    for it in pieces:
+        t = picture_thickness(it.node["image"], dirs)
+        if t < thin[0]:
+            thin = (t, it.label)
+        if t < limit(n, "thin", THIN_LIMIT):
+            faults.append(f"THIN {t} units: {it.label}")
+    res["thin"] = thin
 
     # bodies outside their sprites
     worst = (0.0, "")
@@ -535,8 +594,8 @@ def main():
         os.makedirs(out_dir, exist_ok=True)
         with concurrent.futures.ThreadPoolExecutor(max(1, args.jobs)) as pool:
             results = list(pool.map(lambda n: level_job(args, n, tables[n], out_dir, dirs), levels))
-    print("| level | margin px | overshoot | apart (5 s) | low drop | drop | buttons | overlaps | result |")
-    print("|---|---|---|---|---|---|---|---|---|")
+    print("| level | margin px | overshoot | apart (5 s) | low drop | drop | buttons | overlaps | thin | result |")
+    print("|---|---|---|---|---|---|---|---|---|---|")
     bad = 0
     for r in results:
         def fig(v, fmt="{:.1f}"):
@@ -544,7 +603,7 @@ def main():
         ok = not r["faults"]
         bad += not ok
         print(f"| {r['level']} | {fig(r['margin'], '{}')} | {fig(r['overshoot'])} | {fig(r['apart'], '{:.0f}')} "
-              f"| {fig(r['low'])} | {fig(r['drop'])} | {r['buttons']} | {r['overlaps']} "
+              f"| {fig(r['low'])} | {fig(r['drop'])} | {r['buttons']} | {r['overlaps']} | {fig(r['thin'], '{}')} "
               f"| {'ok' if ok else 'FAIL (' + str(len(r['faults'])) + ')'} |")
     for n in levels:
         for figure, (allowed, why) in ALLOWED.get(n, {}).items():

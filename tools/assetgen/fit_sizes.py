@@ -3,7 +3,9 @@
 it is drawn: no overlaps, small start drops, no piece leaving the pile in the
 first seconds, touchable pictures that fill their images, bodies inside their
 sprites, nothing under the top buttons, and the untouched level still lost by
-time (the chick never reaches the ground).
+time (the chick never reaches the ground). No piece is made thinner than
+check_levels' thin limit (14 design units), nor thinner than a floor given
+for it (--thick, --as-thick-as).
 
 It changes only the sizes of images that this level alone uses (rows of
 assets/manifest.tsv), one step at a time, keeping a step when the level's
@@ -11,8 +13,20 @@ score of faults (check_levels.py's figures, weighted) goes down. Each try
 draws the changed pictures and shape files into a copy of assets/ and runs the
 game headless, so the figures are those of the real bodies.
 
-    fit_sizes.py LEVEL [--rounds R] [--freeze IMAGE ...] [--write] [--work DIR]
+    fit_sizes.py LEVEL [--rounds R] [--freeze IMAGE ...] [--thick IMAGE:T ...]
+                 [--as-thick-as DIR] [--within-limits] [--allow FIGURE:VALUE ...]
+                 [--write] [--work DIR]
 
+--thick IMAGE:T keeps the image's drawn thickness (its opaque extent across
+its thin side) at T or more; --as-thick-as DIR keeps every image at least as
+thick as its picture in DIR (earlier art). A piece below its floor at the
+start counts as a fault until it grows to it. --within-limits keeps only
+steps after which the level is within every limit (its allowances included;
+a piece thinner than the thin limit only counts as short of its floor), so
+from a pile that stands, pieces grow towards their floors only as far as the
+pile lets them. --allow FIGURE:VALUE searches as if the level had that
+allowance (to find what a thicker piece would need; a real one goes into
+check_levels' ALLOWED, with its reason).
 --write puts the sizes found into assets/manifest.tsv (then re-run assetgen).
 """
 import argparse
@@ -88,7 +102,10 @@ class Level:
             if os.path.exists(path):
                 os.unlink(path)
             build.make(self.manifest, self.work, name)
-        cl._MARGINS.pop(image, None)
+        cl.forget_picture(image)
+
+    def thickness(self, image):
+        return cl.picture_thickness(image, self.dirs)
 
     def dump(self, f):
         return cl.run_game(os.path.join(cl.build_dir(), "perch"), self.n, f,
@@ -115,6 +132,12 @@ class Level:
         return res
 
 
+def within(res):
+    """Within every limit but the thin one (a floor's shortfall counts for that),
+    and the untouched chick clear of the ground."""
+    return res["chick_clear"] >= 4.0 and not any(not f.startswith("THIN") for f in res["faults"])
+
+
 def chick_bottom(nodes, table):
     for it in cl.items_of(nodes, table):
         if it.label == "chick":
@@ -122,10 +145,10 @@ def chick_bottom(nodes, table):
     return 1e9
 
 
-def score(res, sizes=(), start=None):
+def score(res, sizes=(), start=None, short=0.0):
     """Faults weigh most; within the limits, smaller drops and a tighter pile
-    still count a little, and so do pieces thinner than 10 px and sizes far
-    from where they started."""
+    still count a little, and so do sizes far from where they started.
+    `short`: how far the pieces fall short of their thickness floors, in all."""
     s = 0.0
     s += 200.0 * res["overlaps"] + 50.0 * res.get("overlap_depth", 0.0)
     s += 1000.0 * (res["chick_clear"] < 4.0)
@@ -134,9 +157,9 @@ def score(res, sizes=(), start=None):
     s += 20.0 * max(0.0, res["apart"][0] - cl.APART_LIMIT)
     s += 10.0 * max(0.0, res["low"][0] - cl.LOW_DROP_LIMIT)
     s += 100.0 * res["buttons"]
+    s += 50.0 * max(0.0, cl.THIN_LIMIT - res["thin"][0]) + 20.0 * short
     s += 0.3 * res["low"][0] + 0.1 * res["drop"][0] + 0.1 * res["apart"][0]
     for image, (w, h) in sizes:
-        s += 5.0 * max(0, 10 - min(w, h))
         if start:
             s += 0.02 * (abs(w - start[image][0]) + abs(h - start[image][1]))
     return s
@@ -145,7 +168,7 @@ def score(res, sizes=(), start=None):
 def describe(res):
     return (f"overlaps {res['overlaps']} margin {res['margin'][0]} overshoot {res['overshoot'][0]:.1f} "
             f"apart {res['apart'][0]:.0f} low {res['low'][0]:.1f} drop {res['drop'][0]:.1f} "
-            f"buttons {res['buttons']} chick clear {res['chick_clear']:.0f}")
+            f"buttons {res['buttons']} thin {res['thin'][0]} chick clear {res['chick_clear']:.0f}")
 
 
 def main():
@@ -157,12 +180,19 @@ def main():
     ap.add_argument("--steps", default="16,8,4,2,1")
     ap.add_argument("--vary", action="append", default=[],
                     help="IMAGE:KEY, a number of the image's outline to search too (steps of 0.01 per px step)")
+    ap.add_argument("--thick", action="append", default=[], help="IMAGE:T, its drawn thickness stays T or more")
+    ap.add_argument("--as-thick-as", metavar="DIR", help="no image drawn thinner than its picture in DIR")
+    ap.add_argument("--within-limits", action="store_true", help="keep only steps within every limit")
+    ap.add_argument("--allow", action="append", default=[], help="FIGURE:VALUE, an allowance to try")
     ap.add_argument("--write", action="store_true")
     ap.add_argument("--work", default=None)
     ap.add_argument("--budget", type=float, default=1e9, help="seconds to search at most")
     args = ap.parse_args()
     users, tables = level_users()
     n = args.level
+    for v in args.allow:
+        figure, value = v.split(":")
+        cl.ALLOWED.setdefault(n, {})[figure] = (float(value), "tried")
     table = tables[n]
     images = sorted({img for img, _ in table if users[img] == {n} and img in PIECES})
     images = [i for i in images if i not in args.freeze and (not args.only or i in args.only)]
@@ -172,10 +202,35 @@ def main():
     borrowed = {i for i in images if PIECES[i].get("shape", "box") not in ("box", "circle") and i not in own}
     lv = Level(n, args.work or f"/tmp/fit_sizes/{n}", table, images)
     start = {img: lv.size(img) for img in images}
+    floors = {img: cl.THIN_LIMIT for img in images}
+    if args.as_thick_as:
+        for img in images:
+            if os.path.exists(os.path.join(args.as_thick_as, img)):
+                floors[img] = max(floors[img], cl.picture_thickness(img, [args.as_thick_as]))
+    for v in args.thick:
+        image, t = v.rsplit(":", 1)
+        floors[image] = float(t)
+
+    def shortfall():
+        return sum(max(0.0, floors[img] - lv.thickness(img)) for img in images)
+
+    def too_thin(img, before):
+        """Made thinner than its floor (growing towards it is fine)."""
+        t = lv.thickness(img)
+        return t < floors[img] and t < before
 
     def sized(res):
-        return score(res, [(img, lv.size(img)) for img in images], start)
+        if res is None:
+            return float("inf")
+        if args.within_limits and not within(res):
+            return float("inf")
+        return score(res, [(img, lv.size(img)) for img in images], start, shortfall())
+    for img in images:
+        if lv.thickness(img) < floors[img]:
+            print(f"  {img} is {lv.thickness(img)} thick, its floor {floors[img]:g}", flush=True)
     best = lv.figures()
+    if args.within_limits and not within(best):
+        raise SystemExit(f"fit_sizes: level {n} starts beyond a limit: {describe(best)}")
     best_s = sized(best)
     print(f"level {n} start: {best_s:.1f}  {describe(best)}", flush=True)
     steps = [int(s) for s in args.steps.split(",")]
@@ -218,9 +273,10 @@ def main():
                     image, key, delta = move[0]
                     before = PIECES[image].get(key, shapes_default(image, key))
                     PIECES[image][key] = round(before + delta, 4)
+                    thick = lv.thickness(image)
                     lv.set_size(image, *lv.size(image))
-                    res = lv.figures(most_overlaps=best["overlaps"])
-                    s = sized(res) if res else float("inf")
+                    res = None if too_thin(image, thick) else lv.figures(most_overlaps=best["overlaps"])
+                    s = sized(res)
                     if s < best_s - 0.05:
                         best, best_s = res, s
                         improved = True
@@ -233,10 +289,12 @@ def main():
                 new = {img: (old[img][0] + dw, old[img][1] + dh) for img, dw, dh in move}
                 if any(w < 4 or h < 4 for w, h in new.values()):
                     continue
+                thick = {img: lv.thickness(img) for img in new}
                 for img, (w, h) in new.items():
                     lv.set_size(img, w, h)
-                res = lv.figures(most_overlaps=best["overlaps"])
-                s = sized(res) if res else float("inf")
+                thinned = any(too_thin(img, thick[img]) for img in new)
+                res = None if thinned else lv.figures(most_overlaps=best["overlaps"])
+                s = sized(res)
                 if s < best_s - 0.05:
                     best, best_s = res, s
                     improved = True

@@ -41,7 +41,7 @@ PIECES = {
     # triangle lies on the flat tops of those two, and the top T sits on it,
     # its notch fitting the triangle's cut-off apex. The triangles are the
     # menu's, smaller (their body is the menu triangle's outline)
-    "t_shape15.png": {"look": "wood", "shape": "chair", "seams": False, "post": 0.06,
+    "t_shape15.png": {"look": "wood", "shape": "chair", "seams": False, "post": 0.075,
                       "seat_lo": 0.636, "seat_hi": 0.813, "stem_lo": 0.22, "stem_hi": 0.78,
                       "apex": 0.2, "notch": 0.34},
     "tringle_ice_15.png": {"look": "ice", "shape": "triangle", "flat": 0.3333},
@@ -65,7 +65,7 @@ PIECES = {
     "ice_cube18.png": {"look": "ice"},
     "bomb_box18.png": {"look": "bomb"},
     # level 19
-    "plus19.png": {"look": "purple", "shape": "plus", "t": 0.34},  # bars wide enough for the chick to stand on
+    "plus19.png": {"look": "purple", "shape": "plus", "t": 0.32},  # bars wide enough for the chick to stand on, arms clear of the sheet
     "ice_square19_2.png": {"look": "ice"},
     "icesquare19_1.png": {"look": "ice"},
     # level 20 (its two ledges, "ground20.png", are drawn with the menu's grounds)
