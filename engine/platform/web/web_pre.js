@@ -73,12 +73,8 @@ var PerchPacks = {
       }).then(function(buffer) {
         if (buffer.byteLength !== pack.size)
           throw new Error(buffer.byteLength + ' bytes instead of ' + pack.size);
-        var bytes = new Uint8Array(buffer);
-        pack.files.forEach(function(f) {
-          var path = f[0], dir = path.substring(0, path.lastIndexOf('/'));
-          if (dir) FS.mkdirTree(dir);
-          FS.writeFile(path, bytes.subarray(f[1], f[1] + f[2]));
-        });
+        return PerchPacks.write(new Uint8Array(buffer), pack.files, name !== 'core');
+      }).then(function() {
         PerchPacks.got[name] = pack.size;
         PerchPacks.ready[name] = true;
       }).catch(function(err) {
@@ -94,6 +90,26 @@ var PerchPacks = {
       throw err;
     });
     return PerchPacks.loads[name];
+  },
+  // Writes a package's files into the page's file system. The core is written
+  // at once (nothing runs yet); a package that comes while the game runs is
+  // written a few milliseconds at a time, so that the frames go on: all of
+  // the levels' art at once held a slow phone's title still for 0.2 s.
+  write: function(bytes, files, sliced) {
+    return new Promise(function(done) {
+      var i = 0;
+      var slice = function() {
+        var until = performance.now() + 4;
+        while (i < files.length && (!sliced || performance.now() < until)) {
+          var f = files[i++], path = f[0], dir = path.substring(0, path.lastIndexOf('/'));
+          if (dir) FS.mkdirTree(dir);
+          FS.writeFile(path, bytes.subarray(f[1], f[1] + f[2]));
+        }
+        if (i < files.length) setTimeout(slice, 0);
+        else done();
+      };
+      slice();
+    });
   },
   // The packages a level needs: every one but the core and the music.
   later: function() {
