@@ -20,7 +20,18 @@ constexpr uint8_t kLocked = 150;
 // The star strip of a finished level, by its stars.
 constexpr const char* kStarStrip[4] = {"", "1_star.png", "2_star.png", "3_star.png"};
 
-int placeOnPage(int level) { return (level - 1) % 10; }
+// A page holds ten levels, two columns of five; the arrows walk the pages
+// from 0 to kLastPage.
+constexpr int kPerPage = 10;
+constexpr int kLastPage = (kLevelCount + kPerPage - 1) / kPerPage - 1;
+
+int placeOnPage(int level) {
+    return (level - 1) % kPerPage;
+}
+// The first level of page p (counted from 0).
+int firstOnPage(int p) {
+    return p * kPerPage + 1;
+}
 
 }  // namespace
 
@@ -103,7 +114,8 @@ bool Level_screen::init() {
         star_sprite[i]->setOpacity(0);
     }
     for (int i = 1; i <= kLevelCount; ++i) {
-        num_sprite[i]->setPosition(scaled(i <= 10 ? gridPlace(i) : rightWaitingPlace(i)));
+        num_sprite[i]->setPosition(
+            scaled(i < firstOnPage(1) ? gridPlace(i) : rightWaitingPlace(i)));
         // In the number's own (unscaled) space, so it sits at the same spot of
         // the badge on every screen.
         star_sprite[i]->setPosition(70.f, 10.f);
@@ -117,14 +129,17 @@ bool Level_screen::init() {
 void Level_screen::apply_lock_and_stars() {
     const int n = CURRENT_LEVEL;
     int open = 0;
-    if (perch::rules::isLevel(n)) open = n;
-    else if (n == kLevelCount + 1) open = kLevelCount;
+    if (perch::rules::isLevel(n))
+        open = n;
+    else if (n == kLevelCount + 1)
+        open = kLevelCount;
     for (int i = 1; i <= open; ++i) num_sprite[i]->setOpacity(kUnlocked);
 
     if (n < 2 || n > kLevelCount + 1) return;
     eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
     for (int i = 1; i <= n - 1; ++i) {
-        const int stars = perch::rules::starsForScore(store->getIntegerForKey(perch::scoreKey(i), 0));
+        const int stars =
+            perch::rules::starsForScore(store->getIntegerForKey(perch::scoreKey(i), 0));
         star_sprite[i]->setOpacity(255);
         star_sprite[i]->setTexture(kStarStrip[stars]);
         total_star += stars;
@@ -145,29 +160,31 @@ bool Level_screen::onTouchBegan(eng::Touch* touch, eng::Event*) {
         prev_sprite->setVisible(true);
         page_no += 1;
         eng::log("%d", page_no);
-        if (page_no >= 1 && page_no <= 4) {
+        if (page_no >= 1 && page_no <= kLastPage) {
             const int p = page_no;
-            if (p == 4) next_sprite->setVisible(false);
-            for (int level = (p - 1) * 10 + 1; level <= p * 10; ++level)
+            if (p == kLastPage) next_sprite->setVisible(false);
+            for (int level = firstOnPage(p - 1); level < firstOnPage(p); ++level)
                 slide(level, leftWaitingPlace(level));
-            for (int level = p * 10 + 1; level <= (p + 1) * 10; ++level)
+            for (int level = firstOnPage(p); level < firstOnPage(p + 1) && level <= kLevelCount;
+                 ++level)
                 slide(level, gridPlace(level));
         }
-        if (page_no == 5) page_no = 4;
+        if (page_no == kLastPage + 1) page_no = kLastPage;
     }
 
     if (prev_sprite->getBoundingBox().containsPoint(touch_point)) {
         perch::clickSound();
         page_no -= 1;
         eng::log("%d", page_no);
-        if (page_no >= 0 && page_no <= 3) {
+        if (page_no >= 0 && page_no < kLastPage) {
             const int p = page_no;
-            for (int level = p * 10 + 1; level <= (p + 1) * 10; ++level)
+            for (int level = firstOnPage(p); level < firstOnPage(p + 1); ++level)
                 slide(level, gridPlace(level));
-            for (int level = (p + 1) * 10 + 1; level <= (p + 2) * 10; ++level)
+            for (int level = firstOnPage(p + 1); level < firstOnPage(p + 2) && level <= kLevelCount;
+                 ++level)
                 slide(level, rightWaitingPlace(level));
             if (p == 0) prev_sprite->setVisible(false);
-            if (p == 3) next_sprite->setVisible(true);
+            if (p == kLastPage - 1) next_sprite->setVisible(true);
         }
         if (page_no == -1) page_no = 0;
     }
