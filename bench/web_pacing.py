@@ -94,10 +94,10 @@ CEILING_CASES = {"webgl-clear": "ceiling.html", "webgl-quad": "ceiling.html?quad
 DEVICES = {"phone": (390, 844, 3.0, True), "desktop": (1280, 720, 1.0, False)}
 
 
-def device(spec):
-    if spec in DEVICES:
-        return DEVICES[spec]
-    size, _, ratio = spec.partition("@")
+def device(name):
+    if name in DEVICES:
+        return DEVICES[name]
+    size, _, ratio = name.partition("@")
     w, h = (int(v) for v in size.split("x"))
     return w, h, float(ratio or 1), False
 

@@ -206,10 +206,11 @@ void countTaps(int level, const std::string& recorded, LevelResult& res) {
         res.note = recorded.empty() ? "no recorded script" : error;
         return;
     }
-    levelbot::RunSpec spec;
-    spec.toTheEnd = true;
-    for (const perch::ScriptTap& t : taps) spec.plan.push_back({dueFrame(t.time), {}, t.point});
-    const levelbot::RunReport r = levelbot::run(level, spec);
+    levelbot::RunSpec recordedRun;
+    recordedRun.toTheEnd = true;
+    for (const perch::ScriptTap& t : taps)
+        recordedRun.plan.push_back({dueFrame(t.time), {}, t.point});
+    const levelbot::RunReport r = levelbot::run(level, recordedRun);
     res.taps = static_cast<int>(r.taps.size());
     for (const levelbot::ResolvedTap& t : r.taps) {
         if (t.hits.size() >= 2) ++res.twoPieces;

@@ -89,8 +89,8 @@ def cmd_packs(args):
     rules = read_table(args.table)
     os.makedirs(args.stage, exist_ok=True)
     entries = {}  # package -> [(page path, source file)]
-    for spec in args.roots:
-        root, mount = spec.split("@", 1)
+    for given in args.roots:
+        root, mount = given.split("@", 1)
         for dirpath, dirnames, filenames in os.walk(root):
             dirnames.sort()
             for fn in sorted(filenames):
