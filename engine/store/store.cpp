@@ -401,13 +401,7 @@ FileStore::Loaded FileStore::readBoth(bool atLaunch) {
     ProgressFile bak = readProgress(bakPath);
     if (bak.status == ReadStatus::NotAFile) {
         // Every save would fail to write the copy over it: out of the way.
-        const std::string aside = keepAside(bakPath);
-        if (!aside.empty())
-            log("store: the last good copy \"%s\" is %s, not a regular file; moved aside as \"%s\"",
-                bakPath.c_str(), bak.why.c_str(), aside.c_str());
-        else
-            logOnce("store: the last good copy \"" + bakPath + "\" is " + bak.why +
-                    ", not a regular file, and could not be moved aside");
+        moveBackupAside(bak.why);
     } else if (bak.status != ReadStatus::Missing && !bak.usable()) {
         logOnce("store: the last good copy \"" + bakPath + "\" is unreadable (" + bak.why +
                 "); the next save replaces it");
@@ -483,20 +477,28 @@ std::string FileStore::saveTarget() {
     return path_;
 }
 
+bool FileStore::moveBackupAside(const std::string& kind) {
+    const std::string bak = path_ + ".bak";
+    const std::string aside = keepAside(bak);
+    if (aside.empty()) {
+        logOnce("store: the last good copy \"" + bak + "\" is " + kind +
+                ", not a regular file, and could not be moved aside");
+        return false;
+    }
+    log("store: the last good copy \"%s\" is %s, not a regular file; moved aside as \"%s\"",
+        bak.c_str(), kind.c_str(), aside.c_str());
+    return true;
+}
+
 void FileStore::writeBackup(const std::string& text) {
     const std::string bak = path_ + ".bak";
     if (writeAtomically(bak, text, false) == WriteResult::Ok) return;
     // A folder (or the like) in its place, made since the launch: moved
     // aside once, so that there is a last good copy again.
     const std::string kind = describeNonFile(bak);
-    if (!kind.empty()) {
-        const std::string aside = keepAside(bak);
-        if (!aside.empty()) {
-            log("store: the last good copy \"%s\" is %s, not a regular file; moved aside as \"%s\"",
-                bak.c_str(), kind.c_str(), aside.c_str());
-            if (writeAtomically(bak, text, false) == WriteResult::Ok) return;
-        }
-    }
+    if (!kind.empty() && moveBackupAside(kind) &&
+        writeAtomically(bak, text, false) == WriteResult::Ok)
+        return;
     logOnce("store: cannot write the copy \"" + bak + "\"");
 }
 

@@ -109,6 +109,9 @@ private:
     Loaded readBoth(bool atLaunch);
     std::string saveTarget();
     void writeBackup(const std::string& text);
+    // Moves a last good copy that is `kind` ("a folder"), not a regular
+    // file, out of the way, and says so; false when it cannot be moved.
+    bool moveBackupAside(const std::string& kind);
     // Logs `line` unless this store logged it already.
     void logOnce(const std::string& line);
 
