@@ -36,6 +36,13 @@ void playEffectOnce(const char* file) {
     eng::AudioEngine::getInstance()->playEffect(file, false, 1.f, 0.f, 1.f);
 }
 
+// Wood and ice break with the same sound; the level's log line names which.
+void breakSound(bool logs, const char* material) {
+    if (MUSIC != 0) return;
+    playEffectOnce("ice_break.mp3");
+    if (logs) eng::log("%s", material);
+}
+
 // Wraps a new layer in a physics scene with the game's gravity.
 std::unique_ptr<eng::Scene> makePlayScene(std::unique_ptr<PlayLayer> layer) {
     auto scene = eng::Scene::createWithPhysics();
@@ -307,17 +314,9 @@ void PlayLayer::breakEffects(int kind) {
     particls();
 }
 
-void PlayLayer::boxbroke_sound() {
-    if (MUSIC != 0) return;
-    playEffectOnce("ice_break.mp3");
-    if (frame().logs_play) eng::log("wood");
-}
+void PlayLayer::boxbroke_sound() { breakSound(frame().logs_play, "wood"); }
 
-void PlayLayer::icebroke_sound() {
-    if (MUSIC != 0) return;
-    playEffectOnce("ice_break.mp3");
-    if (frame().logs_play) eng::log("ice");
-}
+void PlayLayer::icebroke_sound() { breakSound(frame().logs_play, "ice"); }
 
 void PlayLayer::particls() {
     perch::levels::debris_burst(*this, state_.touch_point, state_.break_kind, state_.designScaleX,
