@@ -112,16 +112,9 @@ var PerchWebLibrary = {
     // the game has no such file).
     whenFile: function(path, file) {
       if (path) return Promise.resolve(path);
-      var want = '/' + file;
-      var packs = Module['perchPacks'] || [];
-      for (var i = 0; i < packs.length; i++)
-        for (var j = 0; j < packs[i].files.length; j++) {
-          var f = packs[i].files[j][0];
-          if (f.slice(-want.length) === want) {
-            return PerchPacks.load(packs[i].name).then(function() { return f; });
-          }
-        }
-      return Promise.resolve(null);
+      var found = PerchPacks.find(file);
+      if (!found) return Promise.resolve(null);
+      return PerchPacks.load(found.pack.name).then(function() { return found.path; });
     },
     // Decodes and starts the music asked for, once there is a context and its file.
     prepareMusic: function() {

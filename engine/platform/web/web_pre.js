@@ -34,12 +34,15 @@ var PerchPacks = {
   byName: function(name) {
     return (Module['perchPacks'] || []).filter(function(p) { return p.name === name; })[0];
   },
-  // The package that holds a file of the page's file system, or null.
-  holding: function(path) {
-    var packs = Module['perchPacks'] || [];
+  // The game's file `file` (a name such as "music.mp3", found at the end of
+  // a page path): its package and its path in the page's file system, or null.
+  find: function(file) {
+    var want = '/' + file, packs = Module['perchPacks'] || [];
     for (var i = 0; i < packs.length; i++)
-      for (var j = 0; j < packs[i].files.length; j++)
-        if (packs[i].files[j][0] === path) return packs[i];
+      for (var j = 0; j < packs[i].files.length; j++) {
+        var path = packs[i].files[j][0];
+        if (path.slice(-want.length) === want) return { pack: packs[i], path: path };
+      }
     return null;
   },
   // Fetches a package and writes its files; resolves when they are in.
