@@ -77,10 +77,11 @@ public:
     // test order, and how many touchable boxes hold p.
     HitSet takes(eng::Vec2 p, int* inBoxes = nullptr) const {
         HitSet hits;
-        const int boxes = perch::levels::touch_pieces(
-            def_, layer_.piece_sprite, p, layer_.designScaleX, layer_.designScaleY,
-            perch::levels::Reach::BoxesOnly, [](int) {});
-        if (inBoxes) *inBoxes = boxes;
+        // Counted only when asked: the point search tests many points.
+        if (inBoxes)
+            *inBoxes = perch::levels::touch_pieces(def_, layer_.piece_sprite, p,
+                                                   layer_.designScaleX, layer_.designScaleY,
+                                                   perch::levels::Reach::BoxesOnly, [](int) {});
         perch::levels::touch_pieces(def_, layer_.piece_sprite, p, layer_.designScaleX,
                                     layer_.designScaleY, perch::levels::Reach::Finger,
                                     [&](int n) { hits.push_back(n); });
