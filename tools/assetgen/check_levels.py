@@ -53,7 +53,12 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.dont_write_bytecode = True
+sys.path.insert(0, HERE)
+
+from perchgen import tables  # noqa: E402
+
+ROOT = tables.ROOT
 SLACK = 1.0  # overlaps up to this are contact, not a fault
 CIRCLE_SIDES = 48
 OPAQUE = 128  # alpha from which a pixel counts as part of the picture
@@ -229,7 +234,7 @@ BUTTONS = ("lvlscreen_btn.png", "refresh_btn.png")
 
 
 def build_dir():
-    return os.environ.get("PERCH_BUILD_DIR", os.path.join(ROOT, "build"))
+    return tables.build_dir()
 
 
 def run_game(perch, n, frames, out, assets):
@@ -248,16 +253,10 @@ def run_game(perch, n, frames, out, assets):
 
 def table_pieces(levelbot, levels):
     """{level: [(image, tap), ...]} in creation order."""
-    run = subprocess.run([levelbot, "--pieces"] + [a for n in levels for a in ("--level", str(n))],
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                         env=dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy"))
-    if run.returncode != 0:
-        raise SystemExit(f"check_levels: {levelbot} --pieces failed: {run.stderr.strip()}")
-    out = {}
-    for line in run.stdout.splitlines():
-        d = json.loads(line)
-        out[d["level"]] = [(p["image"], p["tap"]) for p in d["pieces"]]
-    return out
+    try:
+        return tables.pieces(levels, levelbot)
+    except SystemExit as e:
+        raise SystemExit(f"check_levels: {e}")
 
 
 def shape_polygons(body):

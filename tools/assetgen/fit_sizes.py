@@ -34,7 +34,6 @@ import concurrent.futures
 import json
 import os
 import shutil
-import subprocess
 import tempfile
 import sys
 
@@ -53,14 +52,11 @@ UNTOUCHED_FRAMES = (601, 1201, 1801, 2401)
 
 
 def level_users():
-    out = subprocess.run([os.path.join(cl.build_dir(), "levelbot"), "--pieces", "--levels", "1-50"],
-                         stdout=subprocess.PIPE, text=True, check=True).stdout
-    users, tables = {}, {}
-    for line in out.splitlines():
-        d = json.loads(line)
-        tables[d["level"]] = [(p["image"], p["tap"]) for p in d["pieces"]]
-        for p in d["pieces"]:
-            users.setdefault(p["image"], set()).add(d["level"])
+    tables = cl.tables.pieces()
+    users = {}
+    for level, rows in tables.items():
+        for image, _ in rows:
+            users.setdefault(image, set()).add(level)
     return users, tables
 
 
