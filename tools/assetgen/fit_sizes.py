@@ -148,7 +148,7 @@ def score(res, sizes=(), start=None, short=0.0):
     s = 0.0
     s += 200.0 * res["overlaps"] + 50.0 * res.get("overlap_depth", 0.0)
     s += 1000.0 * (res["chick_clear"] < 4.0)
-    s += 50.0 * max(0.0, res["margin"][0] - cl.MARGIN_LIMIT)
+    s += 50.0 * max(0.0, res["undrawn"][0] - cl.UNDRAWN_LIMIT)
     s += 30.0 * max(0.0, res["overshoot"][0] - cl.OVERSHOOT_LIMIT)
     s += 20.0 * max(0.0, res["apart"][0] - cl.APART_LIMIT)
     s += 10.0 * max(0.0, res["low"][0] - cl.LOW_DROP_LIMIT)
@@ -162,7 +162,7 @@ def score(res, sizes=(), start=None, short=0.0):
 
 
 def describe(res):
-    return (f"overlaps {res['overlaps']} margin {res['margin'][0]} overshoot {res['overshoot'][0]:.1f} "
+    return (f"overlaps {res['overlaps']} undrawn {res['undrawn'][0]} overshoot {res['overshoot'][0]:.1f} "
             f"apart {res['apart'][0]:.0f} low {res['low'][0]:.1f} drop {res['drop'][0]:.1f} "
             f"buttons {res['buttons']} thin {res['thin'][0]} chick clear {res['chick_clear']:.0f}")
 
