@@ -436,7 +436,9 @@ TEST(TouchRule, ATapOnThePileAtRestTakesWhatTheFingerIsOn) {
         PlayLayer* layer = play.start(c.level);
         play.frames(300);  // the first frame that starts at or after 4.997 s
         const auto& sprites = layer->state().piece_sprite;
-        if (c.box) EXPECT_TRUE(sprites[c.box - 1]->getBoundingBox().containsPoint(c.at)) << "piece " << c.box;
+        if (c.box) {
+            EXPECT_TRUE(sprites[c.box - 1]->getBoundingBox().containsPoint(c.at)) << "piece " << c.box;
+        }
         perch::levels::Touch touch;
         wouldTake(*layer, c.at, &touch);
         EXPECT_EQ(touch.landing, c.landing);
