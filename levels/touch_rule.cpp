@@ -33,7 +33,8 @@ Reading shapeReading(const eng::Sprite& sprite, eng::Vec2 p, float sx, float sy)
     const float d = body->pointDistance(p, &nearest);
     if (d <= 0.f) return {true, 0.f};
     if (!std::isfinite(d)) return {};
-    return {false, std::hypot((p.x - nearest.x) / sx, (p.y - nearest.y) / sy)};
+    const float dx = (p.x - nearest.x) / sx, dy = (p.y - nearest.y) / sy;
+    return {false, std::sqrt(dx * dx + dy * dy)};
 }
 
 }  // namespace
@@ -49,7 +50,7 @@ std::vector<int> test_sequence(const LevelDef& def) {
 float design_distance(const eng::Rect& box, eng::Vec2 p, float scaleX, float scaleY) {
     const float dx = std::max({box.getMinX() - p.x, 0.f, p.x - box.getMaxX()}) / scaleX;
     const float dy = std::max({box.getMinY() - p.y, 0.f, p.y - box.getMaxY()}) / scaleY;
-    return std::hypot(dx, dy);
+    return std::sqrt(dx * dx + dy * dy);
 }
 
 Touch touch_pieces(const LevelDef& def, const std::vector<eng::Sprite*>& sprites,
@@ -58,15 +59,16 @@ Touch touch_pieces(const LevelDef& def, const std::vector<eng::Sprite*>& sprites
     Touch touch;
     if (scaleX <= 0.f || scaleY <= 0.f) return touch;
     const int count = static_cast<int>(std::min(def.pieces.size(), sprites.size()));
-    std::vector<int> touchable;
+    // The touchable pieces in test order, with where the touch is from each.
+    std::vector<std::pair<int, Reading>> touchable;
+    touchable.reserve(def.pieces.size());
     for (int number : test_sequence(def)) {
         if (number < 1 || number > count || !sprites[number - 1]) continue;
         if (def.pieces[number - 1].tap == Tap::None) continue;
-        touchable.push_back(number);
-    }
-    for (int number : touchable) {
         // Each test sees what the earlier takes did: a removed piece is far away.
-        if (!shapeReading(*sprites[number - 1], point, scaleX, scaleY).on) continue;
+        const Reading r = shapeReading(*sprites[number - 1], point, scaleX, scaleY);
+        touchable.emplace_back(number, r);
+        if (!r.on) continue;
         take(number);
         ++touch.taken;
     }
@@ -100,10 +102,11 @@ Touch touch_pieces(const LevelDef& def, const std::vector<eng::Sprite*>& sprites
     // within reach, unless a top button or something else drawn is as near.
     for (const eng::Rect& button : around.buttons)
         if (design_distance(button, point, scaleX, scaleY) <= kFingerReach) return {Landing::NearButton};
+    // Nothing was taken, so the readings above still hold.
     int nearest = 0;
     float best = kFingerReach;
-    for (int number : touchable) {
-        const float d = shapeReading(*sprites[number - 1], point, scaleX, scaleY).design;
+    for (const auto& [number, reading] : touchable) {
+        const float d = reading.design;
         if (d < best || (nearest == 0 && d == best)) {
             nearest = number;
             best = d;

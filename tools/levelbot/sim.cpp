@@ -38,7 +38,8 @@ bool onScreen(const eng::Rect& box, eng::Size screen) {
 
 class Table {
 public:
-    Table(const PlayLayer& layer) : play_(layer), layer_(layer.state()), def_(*layer_.def) {
+    Table(const PlayLayer& layer)
+        : layer_(layer.state()), def_(*layer_.def), around_(layer.touchSurroundings()) {
         for (size_t i = 0; i < def_.pieces.size(); ++i)
             if (def_.pieces[i].tap != Tap::None) touchable_.push_back(static_cast<int>(i) + 1);
     }
@@ -79,7 +80,7 @@ public:
     HitSet takes(eng::Vec2 p, int* onShapes = nullptr) const {
         HitSet hits;
         const perch::levels::Touch touch = perch::levels::touch_pieces(
-            def_, layer_.piece_sprite, play_.touchSurroundings(), p, layer_.designScaleX,
+            def_, layer_.piece_sprite, around_, p, layer_.designScaleX,
             layer_.designScaleY, [&](int n) { hits.push_back(n); });
         if (onShapes) *onShapes = touch.landing == perch::levels::Landing::Pieces ? touch.taken : 0;
         return hits;
@@ -219,9 +220,12 @@ public:
     }
 
 private:
-    const PlayLayer& play_;
     const PlayLayer::State& layer_;
     const LevelDef& def_;
+    // What else a tap can land on: the chick and the ground by their
+    // sprites, and the top buttons' boxes, which stay as they are since a
+    // planned tap never presses one.
+    const perch::levels::Surroundings around_;
     std::vector<int> touchable_;
 };
 
