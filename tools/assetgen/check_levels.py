@@ -359,44 +359,8 @@ def box_of_node(node):
     return x, y, x + w, y + h
 
 
-_OPAQUE_BOXES = {}
-
-
-def opaque_box(image, dirs):
-    """(w, h, left, top, right, bottom) of the picture: its image size, and
-    the first and last columns and rows (counted from the top) that hold an
-    opaque pixel, or None for those four when nothing is opaque."""
-    key = (image, tuple(dirs))
-    if key in _OPAQUE_BOXES:
-        return _OPAQUE_BOXES[key]
-    import cairo  # only the picture checks read pixels
-    path = next((os.path.join(d, image) for d in dirs if os.path.exists(os.path.join(d, image))), None)
-    if path is None:
-        raise SystemExit(f"check_levels: no picture {image}")
-    s = cairo.ImageSurface.create_from_png(path)
-    w, h, stride = s.get_width(), s.get_height(), s.get_stride()
-    data = bytes(s.get_data())
-    alpha = 3 if sys.byteorder == "little" else 0
-    rows, left, right = [], w, -1
-    for yy in range(h):
-        row = data[yy * stride + alpha: yy * stride + 4 * w: 4]
-        if max(row) < OPAQUE:
-            continue
-        opaque = [xx for xx, a in enumerate(row) if a >= OPAQUE]
-        rows.append(yy)
-        left, right = min(left, opaque[0]), max(right, opaque[-1])
-    box = (w, h, left, rows[0], right, rows[-1]) if rows else (w, h, None, None, None, None)
-    _OPAQUE_BOXES[key] = box
-    return box
-
-
-def forget_picture(image):
-    """Drops what was read of the picture (it is being drawn anew)."""
-    for key in [k for k in _OPAQUE_BOXES if k[0] == image]:
-        del _OPAQUE_BOXES[key]
-
-
 _ALPHAS = {}
+_OPAQUE_BOXES = {}
 
 
 def picture_alpha(image, dirs):
@@ -413,6 +377,33 @@ def picture_alpha(image, dirs):
         alpha = 3 if sys.byteorder == "little" else 0
         _ALPHAS[key] = (w, h, [data[y * stride + alpha: y * stride + 4 * w: 4] for y in range(h)])
     return _ALPHAS[key]
+
+
+def opaque_box(image, dirs):
+    """(w, h, left, top, right, bottom) of the picture: its image size, and
+    the first and last columns and rows (counted from the top) that hold an
+    opaque pixel, or None for those four when nothing is opaque."""
+    key = (image, tuple(dirs))
+    if key in _OPAQUE_BOXES:
+        return _OPAQUE_BOXES[key]
+    w, h, alphas = picture_alpha(image, dirs)
+    rows, left, right = [], w, -1
+    for yy, row in enumerate(alphas):
+        if max(row) < OPAQUE:
+            continue
+        opaque = [xx for xx, a in enumerate(row) if a >= OPAQUE]
+        rows.append(yy)
+        left, right = min(left, opaque[0]), max(right, opaque[-1])
+    box = (w, h, left, rows[0], right, rows[-1]) if rows else (w, h, None, None, None, None)
+    _OPAQUE_BOXES[key] = box
+    return box
+
+
+def forget_picture(image):
+    """Drops what was read of the picture (it is being drawn anew)."""
+    for cache in (_ALPHAS, _OPAQUE_BOXES):
+        for key in [k for k in cache if k[0] == image]:
+            del cache[key]
 
 
 UNDRAWN_SEARCH = 12  # pixels: farther than this counts as this far
