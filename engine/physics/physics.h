@@ -160,6 +160,7 @@ private:
     std::shared_ptr<void> alive_;
     bool dynamic_ = true;
     bool rotationEnabled_ = true;
+    bool nodeSyncedAsleep_ = false;  // its node has followed it since it fell asleep
     bool massSet_ = false;
     float userMass_ = 0.f;
     float mass_ = 0.f, moment_ = 0.f;

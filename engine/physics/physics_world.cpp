@@ -210,7 +210,12 @@ void PhysicsWorld::syncNodes() {
     for (PhysicsBody* b : bodies_) {
         if (!b->dynamic_ || !b->node_) continue;
         cpBody* cb = bod(b->cpBody_);
-        if (!cpBodyGetSpace(cb) || cpBodyIsSleeping(cb)) continue;
+        if (!cpBodyGetSpace(cb)) continue;
+        // A sleeping body stays put; the step it fell asleep in still moved
+        // it, and its node follows that once.
+        const bool asleep = cpBodyIsSleeping(cb);
+        if (asleep && b->nodeSyncedAsleep_) continue;
+        b->nodeSyncedAsleep_ = asleep;
         b->pullNodeTransform();
     }
 }

@@ -48,11 +48,15 @@ struct SearchConfig {
     // planned, two pieces at once where their boxes meet, taps a frame
     // apart (--fast; quicker wins no hand can give).
     bool person = true;
-    int beamWidth = 6;
-    int perParent = 2;            // kept children of one plan per round
-    std::vector<int> firstFrames{6, 30};  // a person's are kept kPersonGap in at least
-    std::vector<int> waits{15, 36, 72};  // frames after the last tap
-    std::vector<int> widerWaits{15, 36, 72, 120, 180};
+    int beamWidth = 10;
+    int perParent = 3;            // kept children of one plan per round
+    std::vector<int> firstFrames{6, 30, 45};  // a person's are kept kPersonGap in at least
+    // Frames after the last tap, one set a beam: a coarse one, a finer one
+    // (the beam keeps other plans, and wins one the coarse misses and loses
+    // some it finds), then longer ones.
+    std::vector<int> waits{15, 24, 36, 54, 72};
+    std::vector<int> finerWaits{15, 18, 21, 24, 30, 36, 45, 54, 63, 72, 90};
+    std::vector<int> widerWaits{15, 24, 36, 54, 72, 100, 140, 180};
     // The beam gets this share of the budget; the rest squeezes the best win.
     double beamShare = 0.85;
     // A win this good with quick taps is hard to beat by waiting longer: the

@@ -10,7 +10,8 @@
 // and writes levels/scripts/RESULTS.md, a table of what it found.
 //
 //   levelbot [--levels A-B | --level N]... [--budget SECONDS] [--jobs J]
-//            [--out DIR] [--check] [--count-taps] [--fast] [--assets DIR] [--pieces]
+//            [--beam W] [--out DIR] [--check] [--count-taps] [--fast] [--assets DIR]
+//            [--pieces]
 //
 // It taps as a person does (tools/levelbot/config.h): one piece a tap, in
 // the middle of its drawn shape, a quarter of a second apart at least; a
@@ -19,6 +20,8 @@
 // what is planned, two pieces in one tap where their boxes meet, taps a
 // frame apart. No hand gives such taps, so its wins are written only to an
 // --out of its own, never over the recorded scripts.
+// --beam W keeps W plans a round instead of the usual (config.h): a wider,
+// slower search for a level whose best win is close to another star.
 // --check only replays the recorded scripts and the untouched runs.
 // --count-taps only replays the recorded scripts and counts, tap by tap,
 // what each one takes by the game's touch rule: two pieces or more, or a
@@ -69,6 +72,7 @@ namespace rules = perch::rules;
 struct Options {
     std::vector<int> levels;
     double budget = levelbot::SearchConfig{}.budgetSeconds;
+    int beam = levelbot::SearchConfig{}.beamWidth;
     int jobs = 1;
     fs::path out;
     bool check = false;
@@ -132,6 +136,8 @@ bool parseArgs(int argc, char** argv, Options& o) {
             }
         } else if (a == "--budget") {
             o.budget = std::atof(value().c_str());
+        } else if (a == "--beam") {
+            o.beam = std::max(1, std::atoi(value().c_str()));
         } else if (a == "--jobs") {
             o.jobs = std::max(1, std::atoi(value().c_str()));
         } else if (a == "--out") {
@@ -326,6 +332,7 @@ LevelResult playLevel(int level, const Options& o) {
     levelbot::SearchConfig config;
     config.budgetSeconds = o.budget;
     config.person = !o.fast;
+    config.beamWidth = o.beam;
     const levelbot::SearchResult found = levelbot::search(level, config);
     res.evaluations = found.evaluations;
     res.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -29,7 +29,7 @@ public:
 
     SearchResult run() {
         const double beamBudget = config_.budgetSeconds * config_.beamShare;
-        for (const std::vector<int>* waits : {&config_.waits, &config_.widerWaits}) {
+        for (const std::vector<int>* waits : {&config_.waits, &config_.finerWaits, &config_.widerWaits}) {
             if (elapsed() > beamBudget) break;
             if (waits == &config_.widerWaits && result_.won && result_.best.score >= config_.enoughScore)
                 break;
