@@ -122,7 +122,7 @@ bool Level_screen::init() {
     }
 
     apply_lock_and_stars();
-    eng::log("total==%d star", total_star);
+    eng::debug("total==%d star", total_star);
     return true;
 }
 
@@ -159,7 +159,7 @@ bool Level_screen::onTouchBegan(eng::Touch* touch, eng::Event*) {
         perch::clickSound();
         prev_sprite->setVisible(true);
         page_no += 1;
-        eng::log("%d", page_no);
+        eng::debug("%d", page_no);
         if (page_no >= 1 && page_no <= kLastPage) {
             const int p = page_no;
             if (p == kLastPage) next_sprite->setVisible(false);
@@ -175,7 +175,7 @@ bool Level_screen::onTouchBegan(eng::Touch* touch, eng::Event*) {
     if (prev_sprite->getBoundingBox().containsPoint(touch_point)) {
         perch::clickSound();
         page_no -= 1;
-        eng::log("%d", page_no);
+        eng::debug("%d", page_no);
         if (page_no >= 0 && page_no < kLastPage) {
             const int p = page_no;
             for (int level = firstOnPage(p); level < firstOnPage(p + 1); ++level)
@@ -205,7 +205,7 @@ bool Level_screen::onTouchBegan(eng::Touch* touch, eng::Event*) {
 
 void Level_screen::onTouchMoved(eng::Touch* touch, eng::Event*) {
     touch_point = convertToNodeSpace(touch->getLocation());
-    eng::log("%f %f", touch_point.x, touch_point.y);
+    eng::debug("%f %f", touch_point.x, touch_point.y);
 }
 
 void Level_screen::onTouchEnded(eng::Touch*, eng::Event*) {}
