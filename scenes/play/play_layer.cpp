@@ -64,7 +64,7 @@ void playEffectOnce(const char* file) {
 void breakSound(bool logs, const char* material) {
     if (MUSIC != 0) return;
     playEffectOnce("ice_break.mp3");
-    if (logs) eng::log("%s", material);
+    if (logs) eng::debug("%s", material);
 }
 
 // Wraps a new layer in a physics scene with the game's gravity.
@@ -325,7 +325,7 @@ perch::levels::Surroundings PlayLayer::touchSurroundings() const {
 
 void PlayLayer::onTouchMoved(eng::Touch* touch, eng::Event*) {
     state_.touch_point = convertToNodeSpace(touch->getLocation());
-    eng::log("%f %f", state_.touch_point.x, state_.touch_point.y);
+    eng::debug("%f %f", state_.touch_point.x, state_.touch_point.y);
 }
 
 void PlayLayer::onTouchEnded(eng::Touch*, eng::Event*) {}
@@ -455,7 +455,7 @@ bool PlayLayer::onContactBegan(eng::PhysicsContact&) {
     if (state_.contact_done == 0) {
         scheduleOnce([this](float dt) { level_complete(dt); }, rules::kCompletionDelay, "level_complete");
         state_.contact_done = 1;
-        if (frame().logs_play) eng::log("done");
+        if (frame().logs_play) eng::debug("done");
     }
     return true;
 }
