@@ -363,6 +363,8 @@ TEST_F(Particles, FilesBeyondWhatAFrameCanDrawAreRefusedWithOneLine) {
             EXPECT_TRUE(eng::logsink::lines().empty());
         }
         env.run(0.5f);
-        if (*c.logged) EXPECT_EQ(ps->getParticleCount(), 0);
+        if (*c.logged) {
+            EXPECT_EQ(ps->getParticleCount(), 0);
+        }
     }
 }
