@@ -25,6 +25,12 @@ and, each in a fresh profile:
   - a replay of level 5 leaves the saved progress without a score for it;
   - with the server stopped and the HTTP cache off, a second visit shows the title;
   - the site's storage cleared under a level: the win's save makes it anew;
+  - without Web Locks: three visits each win level 1 with a better score,
+    and each is in IndexedDB; the first one's panel waits for its commit;
+    a second tab takes the game over, sets a broken IndexedDB entry aside
+    and its save lands;
+  - a write over the quota during a win: the line over the game, the panel
+    all the same, and a later save lands and clears the line;
   - the first picture within 8 s on a slow 4G line (150 ms, 1.6 Mbit/s);
     the first picture at full speed and with the CPU slowed 4 and 6 times
     is printed.
