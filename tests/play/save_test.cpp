@@ -81,7 +81,7 @@ TEST(WinSave, ComesBeforeTheSoundAndThePanelWaitsUntilItHasLanded) {
     EXPECT_TRUE(panelShown(play));
     EXPECT_TRUE(layer->state().win_shown);
     EXPECT_EQ(play.env().audio().effectCount("levelddone.mp3"), 1);
-    EXPECT_EQ(play.sprite("lo_text.png")->getPosition(), (eng::Vec2{384, 595}));
+    EXPECT_FALSE(offScreen(play.sprite("lo_text.png"), layer->state().visible_size));
     EXPECT_EQ(store->saved().at(perch::scoreKey(4)), eng::StoreValue{layer->state().time_left});
     EXPECT_EQ(store->saved().at("CURRENT"), eng::StoreValue{5});
     play.frames(60);

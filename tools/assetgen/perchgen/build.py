@@ -3,7 +3,7 @@ import multiprocessing
 
 from .registry import maker_of
 # the modules that make files: importing them registers their makers
-from . import bodies, chick, effects, icon, menu, pieces, scenery, sound, ui  # noqa: F401
+from . import bodies, chick, effects, icon, menu, pieces, scenery, sound, tables, ui  # noqa: F401
 
 
 def make(manifest, out_dir, name):
@@ -26,6 +26,10 @@ def make_one(args):
 
 
 def generate(manifest, out_dir, names, jobs=2):
+    if any(n in pieces.PIECES for n in names):
+        # the pieces' materials come from the level tables: read them once,
+        # here, before the workers fork (and fail once, not for each file)
+        tables.tap_of_images()
     # slow ones first so the pool stays busy
     order = sorted(names, key=lambda n: (not n.endswith(".mp3"), n))
     work = [(manifest, out_dir, n) for n in order]

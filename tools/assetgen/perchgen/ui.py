@@ -100,6 +100,46 @@ def star_strip(ctx, w, h, name):
         gold_star(ctx, cx, cy, r * (1.12 if k == 1 else 0.95), k < n)
 
 
+@image_maker("lock.png")
+def lock(ctx, w, h, name):
+    """The padlock a locked level's badge wears where its stars would be."""
+    ink = hexc("#3B2A14")
+    lw = max(2.0, w * 0.06)
+    # the shackle: a steel arch whose legs go into the body
+    bx, bw = w * 0.1, w * 0.8
+    body_top = h * 0.44
+    steel = w * 0.15
+    sr = bw * 0.28
+    cx, cy = w / 2, 1 + steel / 2 + lw + sr
+    for colour, width in ((ink, steel + 2 * lw), (hexc("#C9CED6"), steel)):
+        ctx.new_path()
+        ctx.move_to(cx - sr, body_top + 2)
+        ctx.arc(cx, cy, sr, math.pi, 2 * math.pi)
+        ctx.line_to(cx + sr, body_top + 2)
+        set_c(ctx, colour)
+        ctx.set_line_width(width)
+        ctx.stroke()
+    ctx.new_path()
+    ctx.arc(cx, cy, sr, math.pi * 1.12, math.pi * 1.42)
+    set_c(ctx, (1, 1, 1, 0.7))
+    ctx.set_line_width(steel * 0.35)
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    ctx.stroke()
+    ctx.set_line_cap(cairo.LINE_CAP_BUTT)
+    # the body: a gold block with a keyhole
+    glossy_rrect(ctx, bx, body_top, bw, h - body_top - lw * 0.5, w * 0.14, GOLD, ink, lw)
+    ky = body_top + (h - body_top) * 0.42
+    ctx.new_path()
+    ctx.arc(cx, ky, w * 0.085, 0, 2 * math.pi)
+    ctx.move_to(cx - w * 0.045, ky)
+    ctx.line_to(cx - w * 0.07, ky + (h - body_top) * 0.32)
+    ctx.line_to(cx + w * 0.07, ky + (h - body_top) * 0.32)
+    ctx.line_to(cx + w * 0.045, ky)
+    ctx.close_path()
+    set_c(ctx, ink)
+    ctx.fill()
+
+
 @image_maker("back_star.png", "star.png")
 def panel_star(ctx, w, h, name):
     filled = name == "star.png"
@@ -271,14 +311,21 @@ def panel(ctx, w, h, name):
         ctx.fill()
 
 
+# the result panel's lettering: its titles, the line that says why a level
+# was lost and the score of a win
+LOSS_INK = (hexc("#FF6B5A"), hexc("#7A1710"))
+WIN_INK = (hexc("#7BE05A"), hexc("#1F6A12"))
+TITLE_HIGHLIGHT = (1, 1, 1, 0.55)
+
+
 @image_maker("go_text.png", "lo_text.png")
 def panel_title(ctx, w, h, name):
     if name.startswith("go"):
-        text, fill, outline = "Game Over", hexc("#FF6B5A"), hexc("#7A1710")
+        text, (fill, outline) = "Game Over", LOSS_INK
     else:
-        text, fill, outline = "Level Complete", hexc("#7BE05A"), hexc("#1F6A12")
+        text, (fill, outline) = "Level Complete", WIN_INK
     size = fit_font(ctx, text, w - 24, h - 18, 60)
-    cartoon_text(ctx, text, w / 2, h / 2 - 2, size, fill, outline, 5, highlight=(1, 1, 1, 0.55))
+    cartoon_text(ctx, text, w / 2, h / 2 - 2, size, fill, outline, 5, highlight=TITLE_HIGHLIGHT)
 
 
 # the line under the loss panel's title that says why the level was lost
@@ -286,15 +333,24 @@ LOSS_REASONS = {
     "lost_fall.png": "The chick fell",
     "lost_time.png": "Time is up",
 }
+# Its letters' size: 44 points of the 768-point-wide design, 22 CSS px on a
+# 390 CSS px phone, so that the shortest letters' ink (the capitals and the
+# ascenders of "The chick fell") is 34 points, 17 CSS px, tall.
+REASON_SIZE = 44
+REASON_OUTLINE = 3
 
 
 @image_maker(*LOSS_REASONS)
 def loss_reason(ctx, w, h, name):
-    """The title's lettering, smaller and without its shadow; one size for both
-    lines so that they read alike."""
-    owidth = 2.5
-    size = min(fit_font(ctx, text, w - 4 * owidth - 8, h - 4 * owidth, 30) for text in LOSS_REASONS.values())
-    cartoon_text(ctx, LOSS_REASONS[name], w / 2, h / 2, size, hexc("#FF6B5A"), hexc("#7A1710"), owidth,
+    """The title's lettering, a size smaller and without its shadow; one size
+    for both lines so that they read alike."""
+    for text in LOSS_REASONS.values():
+        tw, th = text_path(ctx, text, REASON_SIZE, 0, 0)
+        ctx.new_path()
+        if tw + 2 * REASON_OUTLINE > w - 4 or th + 2 * REASON_OUTLINE > h - 4:
+            raise ValueError(f"{name}: '{text}' at {REASON_SIZE} points does not fit {w} x {h}")
+    fill, outline = LOSS_INK
+    cartoon_text(ctx, LOSS_REASONS[name], w / 2, h / 2, REASON_SIZE, fill, outline, REASON_OUTLINE,
                  shadow=False)
 
 
@@ -326,6 +382,30 @@ def save_failure(ctx, w, h, name):
                  shadow=False)
     cartoon_text(ctx, SAVE_FAILURES[name], w / 2, h * 0.72, why, hexc("#FFFFFF"), hexc("#000000"), owidth,
                  shadow=False)
+
+
+SCORE_SIZE = 52
+SCORE_OUTLINE = 4
+SCORE_DIGITS = "0123456789"
+
+
+@image_maker("score?.png")
+def score_digit(ctx, w, h, name):
+    """One digit of a win's score, in the win title's lettering. All ten are
+    of one size and share a baseline, so that the game sets a number by
+    putting them side by side."""
+    digit = name[len("score"):-len(".png")]
+    tw, th = text_path(ctx, SCORE_DIGITS, SCORE_SIZE, 0, 0)
+    ctx.new_path()
+    if th + 2 * SCORE_OUTLINE + SCORE_OUTLINE * 0.6 > h:
+        raise ValueError(f"{name}: digits at {SCORE_SIZE} points do not fit {h} high")
+    tw, _ = text_path(ctx, digit, SCORE_SIZE, 0, 0)
+    ctx.new_path()
+    if tw + 2 * SCORE_OUTLINE > w:
+        raise ValueError(f"{name}: '{digit}' at {SCORE_SIZE} points does not fit {w} wide")
+    fill, outline = WIN_INK
+    cartoon_text(ctx, digit, w / 2, h / 2 - 1, SCORE_SIZE, fill, outline, SCORE_OUTLINE,
+                 highlight=TITLE_HIGHLIGHT, line=SCORE_DIGITS)
 
 
 def play_triangle(ctx, cx, cy, r, fill, ink):
