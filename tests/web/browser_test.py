@@ -46,6 +46,7 @@ Exit status 0 when every check passed.
 """
 import argparse
 import base64
+import contextlib
 import functools
 import http.server
 import json
@@ -416,14 +417,26 @@ def first_picture(chromium, site, cpu=1, slow=False):
         shutil.rmtree(profile, ignore_errors=True)
 
 
-def storage_lost(chromium, site, check):
-    """The site's storage cleared under a level: the win's save makes it anew,
-    with all the progress the game holds."""
+@contextlib.contextmanager
+def fresh_visit(chromium, site):
+    """A served copy of the site and a tab of a browser with a profile of its
+    own: (the tab, the site's origin); all of it gone afterwards."""
     server = serve(site)
-    origin = f"http://127.0.0.1:{server.server_address[1]}"
     profile = tempfile.mkdtemp(prefix="perch-chromium-")
     page = Page(chromium, profile)
     try:
+        yield page, f"http://127.0.0.1:{server.server_address[1]}"
+    finally:
+        page.close()
+        server.shutdown()
+        server.server_close()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def storage_lost(chromium, site, check):
+    """The site's storage cleared under a level: the win's save makes it anew,
+    with all the progress the game holds."""
+    with fresh_visit(chromium, site) as (page, origin):
         page.phone()
         page.open(origin + "/index.html")
         page.wait_for("the game", lambda: page.scene())
@@ -443,11 +456,6 @@ def storage_lost(chromium, site, check):
               stored.get("prt_1", 0) >= 20 and stored.get("prt_7") == 60
               and stored.get("CURRENT") == 8 and "CURRENT_LEVEL===8" in page.console,
               f"prt_1={stored.get('prt_1')} prt_7={stored.get('prt_7')} CURRENT={stored.get('CURRENT')}")
-    finally:
-        page.close()
-        server.shutdown()
-        server.server_close()
-        shutil.rmtree(profile, ignore_errors=True)
 
 
 NO_LOCKS = "Object.defineProperty(Navigator.prototype, 'locks', {get: () => undefined, configurable: true});"
@@ -465,11 +473,7 @@ def visits_without_locks(chromium, site, check, shots_dir):
     until its copy has been committed. Then a second tab takes the game over
     without locks, finds a broken entry in the storage, sets it aside, and
     its save lands."""
-    server = serve(site)
-    origin = f"http://127.0.0.1:{server.server_address[1]}"
-    profile = tempfile.mkdtemp(prefix="perch-chromium-")
-    page = Page(chromium, profile)
-    try:
+    with fresh_visit(chromium, site) as (page, origin):
         without_locks(page)
         scores, stored = [], []
         # Slower first: each visit's score beats the one before.
@@ -549,11 +553,6 @@ def visits_without_locks(chromium, site, check, shots_dir):
                   f"entries {sorted(names)}; the game started at level 2: {'CURRENT_LEVEL===2' in tab.console}")
         finally:
             tab.close()
-    finally:
-        page.close()
-        server.shutdown()
-        server.server_close()
-        shutil.rmtree(profile, ignore_errors=True)
 
 
 # The next write to IndexedDB ends as a write over the quota does: its
@@ -574,11 +573,7 @@ QUOTA = """(() => { const put = IDBObjectStore.prototype.put;
 def storage_full(chromium, site, check, shots_dir):
     """A write over the browser's quota during a win: the line says so over
     the game, the panel still comes, and a later save lands and clears it."""
-    server = serve(site)
-    origin = f"http://127.0.0.1:{server.server_address[1]}"
-    profile = tempfile.mkdtemp(prefix="perch-chromium-")
-    page = Page(chromium, profile)
-    try:
+    with fresh_visit(chromium, site) as (page, origin):
         page.phone()
         page.open(origin + "/index.html")
         page.wait_for("the game", lambda: page.scene())
@@ -605,11 +600,6 @@ def storage_full(chromium, site, check, shots_dir):
         check("a later save lands and the line goes",
               stored.get("prt_1") == second.get("prt_1") and stored.get("CURRENT") == 2,
               f"stored prt_1={stored.get('prt_1')} CURRENT={stored.get('CURRENT')} after a win of {second.get('prt_1')}")
-    finally:
-        page.close()
-        server.shutdown()
-        server.server_close()
-        shutil.rmtree(profile, ignore_errors=True)
 
 
 def phone_checks(chromium, site, check, shots_dir):
