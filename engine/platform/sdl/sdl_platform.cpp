@@ -498,6 +498,8 @@ void sleepSeconds(double seconds) {
 
 float assetsProgress() { return 1.f; }
 
+bool savePending() { return false; }
+
 void keepFramesForScreenshot(RenderView& view) {
     if (auto* r = dynamic_cast<SdlRenderer*>(&view.renderer())) r->setKeepFrame(true);
 }

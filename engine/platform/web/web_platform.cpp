@@ -25,6 +25,7 @@ void perch_web_canvas_size(int* w, int* h);
 void perch_web_wait_frame();
 int perch_web_next_event(int* id, float* x, float* y);
 float perch_web_assets_progress();
+int perch_web_save_pending();
 }
 
 namespace eng {
@@ -156,6 +157,8 @@ double nowSeconds() { return emscripten_get_now() / 1000.0; }
 void sleepSeconds(double) {}
 
 float assetsProgress() { return perch_web_assets_progress(); }
+
+bool savePending() { return perch_web_save_pending() != 0; }
 
 }  // namespace platform
 }  // namespace eng
