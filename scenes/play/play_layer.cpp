@@ -64,7 +64,7 @@ void playEffectOnce(const char* file) {
 void breakSound(bool logs, const char* material) {
     if (MUSIC != 0) return;
     playEffectOnce("ice_break.mp3");
-    if (logs) eng::log("%s", material);
+    if (logs) eng::debug("%s", material);
 }
 
 // Wraps a new layer in a physics scene with the game's gravity, its pile
@@ -337,7 +337,7 @@ perch::levels::Surroundings PlayLayer::touchSurroundings() const {
 
 void PlayLayer::onTouchMoved(eng::Touch* touch, eng::Event*) {
     state_.touch_point = convertToNodeSpace(touch->getLocation());
-    eng::log("%f %f", state_.touch_point.x, state_.touch_point.y);
+    eng::debug("%f %f", state_.touch_point.x, state_.touch_point.y);
 }
 
 void PlayLayer::onTouchEnded(eng::Touch*, eng::Event*) {}
@@ -467,7 +467,7 @@ bool PlayLayer::onContactBegan(eng::PhysicsContact&) {
     if (state_.contact_done == 0) {
         scheduleOnce([this](float dt) { level_complete(dt); }, rules::kCompletionDelay, "level_complete");
         state_.contact_done = 1;
-        if (frame().logs_play) eng::log("done");
+        if (frame().logs_play) eng::debug("done");
     }
     return true;
 }
@@ -555,10 +555,23 @@ void PlayLayer::gameover() {
 
 void PlayLayer::level_complete(float) {
     eng::Sprite* chick = state_.chick_sprite;
-    if (state_.outcome != Outcome::Playing) return;
-    // Heights are scene points, whatever the screen.
-    if (chick->getPositionY() < frame().win_height) return;
-    state_.outcome = Outcome::Won;
+    if (state_.outcome == Outcome::Playing) {
+        // Heights are scene points, whatever the screen.
+        if (chick->getPositionY() < frame().win_height) return;
+        state_.outcome = Outcome::Won;
+        // The win is saved before anything shows it.
+        pause();
+        save_win();
+    }
+    if (state_.outcome != Outcome::Won || state_.win_shown) return;
+    // The panel waits until the save has landed or failed: a browser's
+    // storage has it a moment after the write. (The layer is paused: its
+    // scene asks again each frame.)
+    if (eng::KeyValueStore::getInstance()->saveStatus() == eng::SaveStatus::Pending && getParent()) {
+        getParent()->scheduleOnce([this](float dt) { level_complete(dt); }, 0.f, "win_saved");
+        return;
+    }
+    state_.win_shown = true;
 
     if (MUSIC == 0) playEffectOnce("levelddone.mp3");
     state_.levels_btn->setOpacity(100);
@@ -574,7 +587,9 @@ void PlayLayer::level_complete(float) {
                          eng::RotateTo::create(0.5f, 0.f)))))));
 
     showPanel();
-    pause();
+}
+
+void PlayLayer::save_win() {
     star_save();
 
     eng::KeyValueStore* store = eng::KeyValueStore::getInstance();

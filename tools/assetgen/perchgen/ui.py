@@ -100,6 +100,46 @@ def star_strip(ctx, w, h, name):
         gold_star(ctx, cx, cy, r * (1.12 if k == 1 else 0.95), k < n)
 
 
+@image_maker("lock.png")
+def lock(ctx, w, h, name):
+    """The padlock a locked level's badge wears where its stars would be."""
+    ink = hexc("#3B2A14")
+    lw = max(2.0, w * 0.06)
+    # the shackle: a steel arch whose legs go into the body
+    bx, bw = w * 0.1, w * 0.8
+    body_top = h * 0.44
+    steel = w * 0.15
+    sr = bw * 0.28
+    cx, cy = w / 2, 1 + steel / 2 + lw + sr
+    for colour, width in ((ink, steel + 2 * lw), (hexc("#C9CED6"), steel)):
+        ctx.new_path()
+        ctx.move_to(cx - sr, body_top + 2)
+        ctx.arc(cx, cy, sr, math.pi, 2 * math.pi)
+        ctx.line_to(cx + sr, body_top + 2)
+        set_c(ctx, colour)
+        ctx.set_line_width(width)
+        ctx.stroke()
+    ctx.new_path()
+    ctx.arc(cx, cy, sr, math.pi * 1.12, math.pi * 1.42)
+    set_c(ctx, (1, 1, 1, 0.7))
+    ctx.set_line_width(steel * 0.35)
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    ctx.stroke()
+    ctx.set_line_cap(cairo.LINE_CAP_BUTT)
+    # the body: a gold block with a keyhole
+    glossy_rrect(ctx, bx, body_top, bw, h - body_top - lw * 0.5, w * 0.14, GOLD, ink, lw)
+    ky = body_top + (h - body_top) * 0.42
+    ctx.new_path()
+    ctx.arc(cx, ky, w * 0.085, 0, 2 * math.pi)
+    ctx.move_to(cx - w * 0.045, ky)
+    ctx.line_to(cx - w * 0.07, ky + (h - body_top) * 0.32)
+    ctx.line_to(cx + w * 0.07, ky + (h - body_top) * 0.32)
+    ctx.line_to(cx + w * 0.045, ky)
+    ctx.close_path()
+    set_c(ctx, ink)
+    ctx.fill()
+
+
 @image_maker("back_star.png", "star.png")
 def panel_star(ctx, w, h, name):
     filled = name == "star.png"
@@ -311,6 +351,36 @@ def loss_reason(ctx, w, h, name):
             raise ValueError(f"{name}: '{text}' at {REASON_SIZE} points does not fit {w} x {h}")
     fill, outline = LOSS_INK
     cartoon_text(ctx, LOSS_REASONS[name], w / 2, h / 2, REASON_SIZE, fill, outline, REASON_OUTLINE,
+                 shadow=False)
+
+
+# the line over every screen while the progress cannot be saved: why
+SAVE_FAILURES = {
+    "save_full.png": "the disk is full",
+    "save_readonly.png": "the disk is read-only",
+    "save_permission.png": "no permission to write its folder",
+    "save_unreadable.png": "a progress file cannot be read",
+    "save_error.png": "the disk could not be written",
+}
+SAVE_FAILED = "Progress could not be saved"
+
+
+@image_maker(*SAVE_FAILURES)
+def save_failure(ctx, w, h, name):
+    """A dark strip that reads on any sky or ground: the title's lettering in
+    the panel's cream, and under it why, in one size for every reason."""
+    rrect_path(ctx, 2, 2, w - 4, h - 4, 18)
+    set_c(ctx, hexc("#2A1A0C", 0.86))
+    ctx.fill_preserve()
+    set_c(ctx, hexc("#FFE7B0", 0.9))
+    ctx.set_line_width(2)
+    ctx.stroke()
+    owidth = 1.5
+    head = fit_font(ctx, SAVE_FAILED, w - 40, h * 0.42, 30)
+    why = min(fit_font(ctx, text, w - 40, h * 0.32, 24) for text in SAVE_FAILURES.values())
+    cartoon_text(ctx, SAVE_FAILED, w / 2, h * 0.34, head, hexc("#FFE7B0"), hexc("#000000"), owidth,
+                 shadow=False)
+    cartoon_text(ctx, SAVE_FAILURES[name], w / 2, h * 0.72, why, hexc("#FFFFFF"), hexc("#000000"), owidth,
                  shadow=False)
 
 
