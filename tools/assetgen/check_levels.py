@@ -530,7 +530,9 @@ def check(n, nodes, laters, table, dirs):
     res["chick_moved"] = chick_moved
 
     # the chick, left alone for five seconds
-    chick = next((nd for nd in laters[-1] if (nd.get("image") or "").endswith("_chick.png")), None)
+    # (a quick look, with no later dumps, skips what needs them)
+    rest = laters[-1] if laters else []
+    chick = next((nd for nd in rest if (nd.get("image") or "").endswith("_chick.png")), None)
     tilt = ((chick.get("rotation") or 0.0) + 180.0) % 360.0 - 180.0 if chick else 0.0
     if abs(tilt) > limit(n, "tilt", TILT_LIMIT):
         faults.append(f"TILT {tilt:.0f} degrees: the chick rests turned")
@@ -538,8 +540,10 @@ def check(n, nodes, laters, table, dirs):
 
     # pieces and the chick drawn over the top buttons, at the start and at rest
     over = set()
-    for frame in (nodes, laters[-1]):
+    for frame in (nodes, rest):
         buttons = [box_of_node(nd) for nd in frame if nd.get("image") in BUTTONS]
+        if not frame:
+            continue
         shown = [(f"#{i} {nd['image']}", nd) for i, nd in enumerate(piece_nodes(frame, table), 1)]
         shown += [("chick", nd) for nd in frame if (nd.get("image") or "").endswith("_chick.png")]
         for label, nd in shown:
