@@ -24,8 +24,9 @@ constexpr float kReasonY = 544.f;
 constexpr float kLostReplayY = 488.f;
 constexpr float kLostLevelsY = 403.f;
 
-// The day clouds (design units) and their drift in raw points: 20 points a
-// second for the two high clouds, 5 for the low one.
+// The day clouds and their drift, both in design units: 20 units a second
+// for the two high clouds, 5 for the low one, so that they cross the sky in
+// the same time on every screen.
 struct Cloud {
     float x, y, dx, interval;
 };
@@ -176,7 +177,7 @@ void PlayLayer::addDaySky() {
     for (int i = 0; i < 3; ++i) {
         cloud_sprite[i] = addScaledSprite("bgcloud.png", kClouds[i].x, kClouds[i].y, 0);
         cloud_sprite[i]->runAction(eng::RepeatForever::create(
-            eng::MoveBy::create(kClouds[i].interval, {kClouds[i].dx, 0.f})));
+            eng::MoveBy::create(kClouds[i].interval, {kClouds[i].dx * state_.designScaleX, 0.f})));
     }
 }
 
