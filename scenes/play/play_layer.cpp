@@ -99,6 +99,7 @@ bool PlayLayer::init() {
     state_.time_left = rules::kCountdownStart;
     setupScaleAndListeners();
     bg_sprite = addScaledSprite(frame().backdrop, 384.f, 512.f, 0);
+    bg_sprite->setBackdrop(true);
     addGround();
     if (frame().sky == Sky::Day) addDaySky();
     if (frame().sky == Sky::Night) addNightSky();
@@ -142,6 +143,7 @@ eng::Sprite* PlayLayer::addScaledSprite(const char* image, float x, float y, int
 void PlayLayer::addGround() {
     const float sx = state_.designScaleX, sy = state_.designScaleY;
     ground_sprite = addScaledSprite("bgground.png", 384.f, frame().ground_y, 1);
+    ground_sprite->setBackdrop(true);
 
     // The box is 20 points narrower than the strip and sits 15 units lower.
     const eng::Size image = ground_sprite->getContentSize();
