@@ -13,12 +13,12 @@
 namespace eng {
 namespace {
 
-// Near the picture the scenery goes on only softened; a picture's quarter
-// out, and beyond, it is a wash of its colours. Radii in margin pixels
-// (4 design units each), each blur three box passes (close to a Gaussian).
-constexpr int kNearRadius = 1;
-constexpr int kFarRadius = 9;
-constexpr float kFarFrom = 48.f;  // margin pixels from the picture's edge
+// Beside the picture the scenery goes on as drawn; from a picture's eighth
+// out it turns into a wash of its colours, which is blurred at half the
+// margin picture's resolution (three box passes, close to a Gaussian of
+// about 11 design units; cheap enough for a phone to make at a scene change).
+constexpr int kFarRadius = 3;         // pixels of the half-size picture
+constexpr float kFarFrom = 96.f;      // margin pixels from the picture's edge
 
 // Draws the backdrop sprites of the subtree in drawing order; `toMargins`
 // takes scene points to the margin picture's scene units.
@@ -85,6 +85,34 @@ std::vector<uint8_t> blurred(const std::vector<uint8_t>& src, int w, int h, int 
     return a;
 }
 
+// Every 2 x 2 pixels averaged into one.
+std::vector<uint8_t> halved(const std::vector<uint8_t>& src, int w, int h) {
+    const int hw = w / 2, hh = h / 2;
+    std::vector<uint8_t> out(static_cast<size_t>(hw) * hh * 4);
+    for (int y = 0; y < hh; ++y)
+        for (int x = 0; x < hw; ++x)
+            for (int ch = 0; ch < 4; ++ch) {
+                auto at = [&](int dx, int dy) {
+                    return src[(static_cast<size_t>(2 * y + dy) * w + 2 * x + dx) * 4 + ch];
+                };
+                out[(static_cast<size_t>(y) * hw + x) * 4 + ch] =
+                    static_cast<uint8_t>((at(0, 0) + at(1, 0) + at(0, 1) + at(1, 1) + 2) / 4);
+            }
+    return out;
+}
+
+// Channel `ch` of the half-size picture at full-size pixel (x, y), bilinear.
+float sampleHalf(const std::vector<uint8_t>& half, int hw, int hh, int x, int y, int ch) {
+    const float fx = std::clamp((x + 0.5f) / 2.f - 0.5f, 0.f, hw - 1.f);
+    const float fy = std::clamp((y + 0.5f) / 2.f - 0.5f, 0.f, hh - 1.f);
+    const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+    const int x1 = std::min(x0 + 1, hw - 1), y1 = std::min(y0 + 1, hh - 1);
+    const float tx = fx - x0, ty = fy - y0;
+    auto at = [&](int xx, int yy) { return half[(static_cast<size_t>(yy) * hw + xx) * 4 + ch]; };
+    return (at(x0, y0) * (1 - tx) + at(x1, y0) * tx) * (1 - ty) +
+           (at(x0, y1) * (1 - tx) + at(x1, y1) * tx) * ty;
+}
+
 }  // namespace
 
 Rect marginsArea(Size visible) {
@@ -107,8 +135,8 @@ std::shared_ptr<Texture> drawMargins(const Scene& scene) {
         r.endFrame();
         sharp.assign(r.pixels(), r.pixels() + static_cast<size_t>(w) * h * 4);
     }
-    const std::vector<uint8_t> near = blurred(sharp, w, h, kNearRadius);
-    const std::vector<uint8_t> far = blurred(sharp, w, h, kFarRadius);
+    const int hw = w / 2, hh = h / 2;
+    const std::vector<uint8_t> far = blurred(halved(sharp, w, h), hw, hh, kFarRadius);
     // The picture's place in margin pixels (rows from the top).
     const float px0 = w / 3.f, px1 = 2.f * w / 3.f, py0 = h / 4.f, py1 = 3.f * h / 4.f;
     std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
@@ -121,8 +149,10 @@ std::shared_ptr<Texture> drawMargins(const Scene& scene) {
             const float t = std::min(1.f, std::hypot(dx, dy) / kFarFrom);
             const float k = t * t * (3.f - 2.f * t);
             const size_t i = (static_cast<size_t>(y) * w + x) * 4;
-            for (int ch = 0; ch < 3; ++ch)
-                out[i + ch] = static_cast<uint8_t>(std::lround(near[i + ch] + (far[i + ch] - near[i + ch]) * k));
+            for (int ch = 0; ch < 3; ++ch) {
+                const float wash = k > 0.f ? sampleHalf(far, hw, hh, x, y, ch) : 0.f;
+                out[i + ch] = static_cast<uint8_t>(std::lround(sharp[i + ch] + (wash - sharp[i + ch]) * k));
+            }
             out[i + 3] = 255;
         }
     }

@@ -23,10 +23,11 @@ namespace eng {
 class Scene;
 class Texture;
 
-// The margin picture's size in pixels: a quarter of a pixel per design unit
-// of a 768 x 1024 picture, plenty for what is blurred anyway.
-inline constexpr int kMarginsWide = 576;
-inline constexpr int kMarginsHigh = 512;
+// The margin picture's size in pixels: half a pixel per design unit of a
+// 768 x 1024 picture, so that next to the picture the scenery goes on nearly
+// as sharp as it is drawn there (farther out it is blurred anyway).
+inline constexpr int kMarginsWide = 1152;
+inline constexpr int kMarginsHigh = 1024;
 
 // The scene rectangle the margin picture covers.
 Rect marginsArea(Size visible);

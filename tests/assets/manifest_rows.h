@@ -48,7 +48,7 @@ inline std::vector<Row> readManifest(const std::string& path = assetsDir() + "/m
 
 // The pictures drawn at one size only: the platform's icons, whose pixels
 // are their purpose, and the margins' continuations of the scenery, drawn at
-// a quarter of the design resolution. Every other image has a twin of twice
+// half the design resolution. Every other image has a twin of twice
 // its size in each direction in assets/2x/ (the generator's common output).
 inline bool isOneSize(const Row& r) {
     for (const char* prefix : {"icon_", "web_icon_", "margin/"})

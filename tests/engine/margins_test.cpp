@@ -30,9 +30,9 @@ protected:
     void SetUp() override {
         std::filesystem::create_directories(dir.path("margin"));
         dir.png("sky.png", 768, 1024, 0x3080ffffu);
-        // the sky's continuation, at a quarter of a pixel per unit as the
-        // generator draws them: blue above, brown below its middle row
-        const int w = 576, h = 512;
+        // the sky's continuation, at half a pixel per unit as the generator
+        // draws them: blue above, brown below its middle row
+        const int w = kMarginsWide, h = kMarginsHigh;
         std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
@@ -103,7 +103,7 @@ TEST_F(Margins, ContinueTheBackdropAndLeaveThePropsOut) {
 }
 
 // The line between sky and soil at the continuation's middle (scene y 512)
-// is nearly sharp just beside the picture and a broad wash far out.
+// goes on as drawn just beside the picture and is a broad wash far out.
 TEST_F(Margins, AreBlurredTheMoreTheFartherFromThePicture) {
     auto s = scene();
     std::shared_ptr<Texture> m = drawMargins(*s);
@@ -118,8 +118,8 @@ TEST_F(Margins, AreBlurredTheMoreTheFartherFromThePicture) {
         return mixed;
     };
     const int near = blend(-10), far = blend(-700);
-    EXPECT_LE(near, 5) << "far: " << far;
-    EXPECT_GE(far, 3 * near) << "near: " << near;
+    EXPECT_LE(near, 1);
+    EXPECT_GE(far, 8);
 }
 
 TEST_F(Margins, ASceneWithoutBackdropHasNoneAndAScenesOwnAreMadeOnce) {

@@ -4,7 +4,7 @@ glob ("num*.png"). build.py imports every drawing module once and asks here.
 
 Every image is made at 1x and 2x (common.surface and common.save_png), but
 for those registered with one_size=True: pictures whose pixels are their
-purpose (the platform's icons, the margins' low-resolution continuations)."""
+purpose (the platform's icons, the margins' continuations of the scenery, at half resolution)."""
 import fnmatch
 
 from .common import save_png, surface

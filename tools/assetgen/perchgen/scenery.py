@@ -12,9 +12,9 @@ W, H = 768, 1024
 # Beyond the picture, on a screen of another shape, the game's margins show
 # the scenery continued: each backdrop (and the ground strip) is drawn once
 # more, a picture's width further to each side and half its height further
-# above and below, at a quarter of the resolution ("margin/NAME"; the game
-# blurs it), without its props: no clouds, stars or low sun.
-MARGIN_PIXEL = 4  # design units per pixel of a margin picture
+# above and below, at half the resolution ("margin/NAME"; the game blurs it
+# the more the farther out), without its props: no clouds, stars or low sun.
+MARGIN_PIXEL = 2  # design units per pixel of a margin picture
 
 
 class Region:
@@ -251,16 +251,17 @@ def grass_blades(ctx, rng, n, x0, x1, h0, h1, lean, foot):
 
 
 def _ground(ctx, w, h, region):
-    """The grassy strip; its soil and grass band run on through the margins."""
+    """The grassy strip; its soil and grass band run on to each side through
+    the margins (below it, the backdrop's own soil goes on, as in the picture)."""
     rng = Rng(21)
     body_top = 15  # the body's top edge lies 15 pixels below the image top
     lip = body_top + 16
     x0, x1 = region.x0, region.x1
     # soil
-    ctx.rectangle(x0, lip - 4, x1 - x0, region.y1 - (lip - 4))
+    ctx.rectangle(x0, lip - 4, x1 - x0, h - (lip - 4))
     set_c(ctx, hexc("#9A6234"))
     ctx.fill()
-    ctx.rectangle(x0, lip, x1 - x0, region.y1 - lip)
+    ctx.rectangle(x0, lip, x1 - x0, h - lip)
     fill_vertical(ctx, lip, h, hexc("#B07240"), hexc("#7A4A24"))
     for _ in range(70):
         x, y = rng.uniform(0, w), rng.uniform(lip + 10, h - 6)
