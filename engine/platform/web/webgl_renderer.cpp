@@ -253,6 +253,9 @@ bool WebGlRenderer::makeResources() {
     fitted_ = false;
     redrawAll_ = true;
     clearAll_ = true;
+    underTex_ = underFbo_ = 0;  // (a new context has neither)
+    underW_ = underH_ = 0;
+    underValid_ = false;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     vertices_.reserve(static_cast<size_t>(kMaxQuads) * 4);
@@ -331,6 +334,14 @@ void WebGlRenderer::endFrame() {
     // A canvas cleared whole needs its margins again.
     if (clearAll_) marginsDue_ = true;
     recordMargins();
+    if (overlaysLastFrame()) {
+        before_.swap(drawn_);
+        drawn_.clear();
+        flushOverlay();
+        perch_web_frame_done();
+        return;
+    }
+    underValid_ = false;
     DamageRegion damage({0, 0, rect_.w, rect_.h});
     if (redrawAll_ || split_)
         damage.addAll();
@@ -555,8 +566,9 @@ void WebGlRenderer::setScissor(int x, int y, int w, int h) {
 
 // The batches that reach `area` (picture pixels: x, y, w, h), each clipped to
 // it, drawn into the bound target where the area's corner is at (ox, oy).
-void WebGlRenderer::drawBatches(const int (&area)[4], int ox, int oy) {
-    for (const Batch& b : batches_) {
+void WebGlRenderer::drawBatches(const int (&area)[4], int ox, int oy, size_t upto) {
+    for (size_t i = 0; i < batches_.size() && i < upto; ++i) {
+        const Batch& b = batches_[i];
         const int x0 = std::max(b.clip[0], area[0]), y0 = std::max(b.clip[1], area[1]);
         const int x1 = std::min(b.clip[0] + b.clip[2], area[0] + area[2]);
         const int y1 = std::min(b.clip[1] + b.clip[3], area[1] + area[3]);
@@ -569,6 +581,64 @@ void WebGlRenderer::drawBatches(const int (&area)[4], int ox, int oy) {
         glDrawElements(GL_TRIANGLES, b.count * 6, GL_UNSIGNED_SHORT,
                        reinterpret_cast<void*>(static_cast<intptr_t>(b.first) * 12));
     }
+}
+
+bool WebGlRenderer::overlaysLastFrame() const {
+    const size_t n = drawn_.size();
+    if (split_ || redrawAll_ || n < 2 || before_.size() != n || batches_.empty() ||
+        batches_.back().count != 1)
+        return false;
+    const Drawn& top = drawn_.back();
+    const bool fill = top.serial == 0;  // fills are the only quads of serial 0
+    const bool whole = top.area.x0 <= 0 && top.area.y0 <= 0 && top.area.x1 >= rect_.w &&
+                       top.area.y1 >= rect_.h && top.clip[2] >= rect_.w && top.clip[3] >= rect_.h;
+    return fill && whole && !(top == before_.back()) &&
+           std::equal(drawn_.begin(), drawn_.end() - 1, before_.begin());
+}
+
+void WebGlRenderer::flushOverlay() {
+    // The quad that shows the picture kept under the fill, after the margins' quads.
+    const int underQuad = static_cast<int>(vertices_.size() / 4);
+    for (const auto& [x, y] : {std::pair{-1.f, -1.f}, {1.f, -1.f}, {1.f, 1.f}, {-1.f, 1.f}})
+        vertices_.push_back({x, y, (x + 1.f) / 2.f, (y + 1.f) / 2.f, {255, 255, 255, 255}});
+    glUseProgram(sceneProgram_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                 vertices_.data(), GL_STREAM_DRAW);
+    const int all[4] = {0, 0, rect_.w, rect_.h};
+    if (!underValid_) {
+        if (!underTex_ || underW_ != rect_.w || underH_ != rect_.h) {
+            if (underTex_) glDeleteTextures(1, &underTex_);
+            underTex_ = makeTexture(rect_.w, rect_.h, nullptr);
+            underW_ = rect_.w;
+            underH_ = rect_.h;
+            if (!underFbo_) glGenFramebuffers(1, &underFbo_);
+            glBindFramebuffer(GL_FRAMEBUFFER, underFbo_);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, underTex_, 0);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, underFbo_);
+        glViewport(0, 0, rect_.w, rect_.h);
+        setBlend(Blend::Opaque);
+        setScissor(0, 0, rect_.w, rect_.h);
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawBatches(all, 0, 0, batches_.size() - 1);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        underValid_ = true;
+    }
+    glViewport(rect_.x, glY(), rect_.w, rect_.h);
+    bindTexture(underTex_);
+    setBlend(Blend::Opaque);
+    setScissor(rect_.x, glY(), rect_.w, rect_.h);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT,
+                   reinterpret_cast<void*>(static_cast<intptr_t>(underQuad) * 12));
+    // and the fill over it
+    const size_t last = batches_.size() - 1;
+    std::vector<Batch> fill{batches_[last]};
+    fill.swap(batches_);
+    drawBatches(all, rect_.x, glY());
+    batches_.swap(fill);
+    drawMargins();
+    vertices_.clear();
+    batches_.clear();
 }
 
 int WebGlRenderer::marginAreas(int (&areas)[4][4]) const {

@@ -9,6 +9,7 @@
 // screen.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -66,7 +67,14 @@ private:
     void flush(const DamageRegion* damage);
     void clear();
     void clearArea(int x, int y, int w, int h);
-    void drawBatches(const int (&area)[4], int ox, int oy);
+    // `upto`: the batches drawn are the first ones, up to that many.
+    void drawBatches(const int (&area)[4], int ox, int oy, size_t upto = SIZE_MAX);
+    // A frame that is the last one but for its last quad, a fill over the
+    // whole picture that changed (a fade over scenes that stand still): the
+    // picture under the fill is kept in a texture of its own (made at the
+    // first such frame), so that each of them draws two quads, not a scene.
+    bool overlaysLastFrame() const;
+    void flushOverlay();
     // The areas of the canvas beyond the picture (x, y from the bottom left,
     // w, h), those that are not empty; and their quads, recorded last.
     int marginAreas(int (&areas)[4][4]) const;
@@ -98,6 +106,11 @@ private:
     std::vector<Drawn> drawn_, before_;
     bool redrawAll_ = true;
     bool clearAll_ = true;  // the canvas is new: cleared whole, margins included
+    // The picture under a fade (overlaysLastFrame): its texture, its target,
+    // its size, and whether it holds the last frame's picture under its fill.
+    unsigned underTex_ = 0, underFbo_ = 0;
+    int underW_ = 0, underH_ = 0;
+    bool underValid_ = false;
     bool split_ = false;  // this frame needed more than one upload
     // The running scene's margin picture, and whether the margins must be
     // drawn again (a new picture, a cleared or resized canvas).
