@@ -17,7 +17,7 @@ LoadingScreen::LoadingScreen(std::function<std::unique_ptr<eng::Scene>()> make)
 
 bool LoadingScreen::init() {
     if (!eng::Layer::init()) return false;
-    eng::log("loading the levels' art");
+    eng::debug("loading the levels' art");
     const eng::Size size = eng::Director::getInstance()->getVisibleSize();
     const float sx = size.width / perch::rules::kDesignWidth;
     const float sy = size.height / perch::rules::kDesignHeight;
@@ -39,6 +39,6 @@ bool LoadingScreen::init() {
 void LoadingScreen::update(float) {
     if (done_ || eng::laterAssetsProgress() < 1.f) return;
     done_ = true;
-    eng::log("the levels' art has come");
+    eng::debug("the levels' art has come");
     eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.f, make_()));
 }
