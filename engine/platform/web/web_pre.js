@@ -125,18 +125,19 @@ var PerchPacks = {
     });
   },
   // The game shows its pictures at more than 1.2 device pixels per design
-  // unit: the 2x sets, once the title shows, each after the package of its
-  // 1x pictures (core2x at once, levels2x after the levels), replacing those
-  // as they come. Asked for at every frame; fetched once.
+  // unit: the 2x sets, once the title shows and the levels have come (a
+  // level needs those; sharper pictures can wait), replacing the 1x ones as
+  // they come. Asked for at every frame; fetched once.
   wantScale: function(scale) {
     if (scale <= PerchPacks.scale) return;
     PerchPacks.scale = scale;
     var fetch = function() {
-      (Module['perchPacks'] || []).forEach(function(p) {
-        if (p.scale !== scale) return;
-        var after = PerchPacks.ready[p.of] ? Promise.resolve() : PerchPacks.load(p.of);
-        after.then(function() { return PerchPacks.load(p.name); }).catch(function() {});
-      });
+      var later = PerchPacks.later().map(function(p) { return PerchPacks.load(p.name); });
+      Promise.all(later).then(function() {
+        (Module['perchPacks'] || []).forEach(function(p) {
+          if (p.scale === scale) PerchPacks.load(p.name).catch(function() {});
+        });
+      }, function() {});
     };
     if (Module['perchFirstFrame']) fetch();
     else PerchPacks.sharperAfterTitle = fetch;
