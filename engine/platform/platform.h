@@ -79,7 +79,8 @@ void sleepSeconds(double seconds);
 float assetsProgress();
 // The pictures are wanted at `scale` pixels per design unit (the director
 // asks at every frame where the screen needs more than 1): a browser fetches
-// the 2x set then, once, after the title. A desktop has every file already.
+// the 2x set then, once, after the title and the levels. A desktop has every
+// file already.
 void wantPictureScale(int scale);
 // How many times files have come in since the start (a browser's packages,
 // as each is written; always 0 on a desktop): when it changes, the texture

@@ -713,7 +713,7 @@ def main():
             # 1.52 device pixels per design unit: the 2x pictures come after the title.
             got = page.wait_for("the 2x pictures", lambda: page.eval(
                 "PerchPacks.ready.core2x && PerchPacks.ready.levels2x"), 60)
-            check("the phone fetches the 2x pictures once the title shows",
+            check("the phone fetches the 2x pictures after the title and the levels",
                   got and page.eval("PerchPacks.scale") == 2,
                   f"core2x and levels2x in, scale {page.eval('PerchPacks.scale')}")
             shot("phone-title.png")

@@ -9,7 +9,7 @@
       the 2x set (.../2x/NAME) goes where its 1x picture goes, into that
       package's 2x twin (core2x, levels2x): only a page that shows the
       picture at more than 1.2 device pixels per design unit fetches those,
-      once the title shows. PNGs go in as
+      once the levels have come. PNGs go in as
       palette images (pngquant, when it keeps the picture close enough:
       quality 85 at least, and only when smaller), kept in the stage folder
       between builds. Older packages in DIR are removed.
