@@ -28,6 +28,7 @@ void Director::reset() {
     if (running_ && running_->isRunning()) running_->onExit();
     running_.reset();
     pending_.reset();
+    notification_.reset();
     input_.clear();
     TouchDispatcher::getInstance()->reset();
     animating_ = true;
@@ -46,6 +47,8 @@ void Director::setRenderView(std::unique_ptr<RenderView> view) {
 void Director::setDesignSize(Size size) {
     if (size.width > 0.f && size.height > 0.f) design_ = size;
 }
+
+void Director::setNotificationNode(std::unique_ptr<Node> node) { notification_ = std::move(node); }
 
 Size Director::getVisibleSize() const {
     if (view_) return view_->getFrameSize();
@@ -112,6 +115,11 @@ void Director::step(float dt) {
     advanceTransition(dt);
     ++frames_;
     totalTime_ += dt;
+    if (notification_) {
+        notification_->tickScheduler(dt);
+        notification_->tickActions(dt);
+        notification_->sweepRemoved();
+    }
     if (!running_) {
         input_.clear();
         return;
@@ -135,6 +143,7 @@ void Director::render() {
     TextureCache::getInstance()->decodePending();
     r.beginFrame(getVisibleSize());
     if (running_) running_->visit(r, Affine::identity());
+    if (notification_) notification_->visit(r, Affine::identity());
     r.endFrame();
 }
 

@@ -87,6 +87,13 @@ void wantPictureScale(int scale);
 // cache looks again for the sharper twins of its pictures.
 unsigned arrivals();
 
+// ---- saved progress ------------------------------------------------------------
+
+// True while what the store last wrote is still on its way to the platform's
+// own storage: a browser copies the page's files to its database a moment
+// after the write. A desktop's disk has it once the write returns (false).
+bool savePending();
+
 // ---- sound ------------------------------------------------------------------------
 
 // The sound of a windowed run (a headless one records only). A platform with

@@ -504,6 +504,8 @@ float assetsProgress() { return 1.f; }
 void wantPictureScale(int) {}
 unsigned arrivals() { return 0; }
 
+bool savePending() { return false; }
+
 void keepFramesForScreenshot(RenderView& view) {
     if (auto* r = dynamic_cast<SdlRenderer*>(&view.renderer())) r->setKeepFrame(true);
 }

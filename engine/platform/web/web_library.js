@@ -279,6 +279,12 @@ var PerchWebLibrary = {
   // How many packages have been written so far.
   perch_web_arrivals: function() { return PerchPacks.arrivals; },
 
+  // 1 while the progress the game wrote is still on its way to IndexedDB
+  // (web_pre.js): the win's panel waits for it.
+  perch_web_save_pending: function() {
+    return Module['perchSavePending'] && Module['perchSavePending']() ? 1 : 0;
+  },
+
   perch_web_audio_available__deps: ['$PerchAudio'],
   perch_web_audio_available: function() { return PerchAudio.available() ? 1 : 0; },
 

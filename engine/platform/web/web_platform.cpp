@@ -29,6 +29,7 @@ int perch_web_next_event(int* id, float* x, float* y);
 float perch_web_assets_progress();
 void perch_web_want_scale(int scale);
 unsigned perch_web_arrivals();
+int perch_web_save_pending();
 }
 
 namespace eng {
@@ -175,6 +176,8 @@ float assetsProgress() { return perch_web_assets_progress(); }
 void wantPictureScale(int scale) { perch_web_want_scale(scale); }
 
 unsigned arrivals() { return perch_web_arrivals(); }
+
+bool savePending() { return perch_web_save_pending() != 0; }
 
 }  // namespace platform
 }  // namespace eng
