@@ -11,11 +11,13 @@
 #include "app/progress.h"
 #include "app/save_notice.h"
 #include "engine/engine.h"
+#include "levels/level_def.h"
 #include "scenes/menu/hello_world.h"
 
 namespace {
 
-using perch::rules::kLevelCount;
+// The levels the level list names; the progress has a score key for each.
+int levelCount() { return perch::levels::level_count(); }
 
 // The very first launch writes every progress key once. A key that is already
 // there (a store that lost only its first-run flag) keeps its value, and no
@@ -28,7 +30,7 @@ void initialiseStore(eng::KeyValueStore& store) {
     store.setBoolForKey("isRunMoreThanOnce", true);
     keep("CURRENT", CURRENT_LEVEL);
     keep("DEFAULT", DEFAULT_LEVEL);
-    for (int i = 1; i <= kLevelCount; ++i) keep(perch::scoreKey(i), prt[i]);
+    for (int i = 1; i <= levelCount(); ++i) keep(perch::scoreKey(i), prt[i]);
     store.flush();
 }
 
@@ -37,20 +39,20 @@ void loadProgress(eng::KeyValueStore& store) {
     eng::debug("CURRENT_LEVEL===%d", CURRENT_LEVEL);
     DEFAULT_LEVEL = store.getIntegerForKey("DEFAULT", DEFAULT_LEVEL);
     eng::debug("DEFAULT_LEVEL===%d", DEFAULT_LEVEL);
-    for (int i = 1; i <= kLevelCount; ++i) prt[i] = store.getIntegerForKey(perch::scoreKey(i), prt[i]);
+    for (int i = 1; i <= levelCount(); ++i) prt[i] = store.getIntegerForKey(perch::scoreKey(i), prt[i]);
 }
 
 // The game saves "CURRENT" and "DEFAULT" together, but an older game that
 // died between its two unlock flushes, or a hand-edited file, can leave them
-// apart or outside 1..51. Levels open up to "CURRENT" and only a win of
+// apart or outside 1..N + 1 for N levels. Levels open up to "CURRENT" and only a win of
 // level "DEFAULT" opens the next one, so a "CURRENT" behind "DEFAULT" would
 // never catch up: it is raised to it. A raised value is written back; one
 // above the range stays in the store (nothing is lowered there) and only the
 // globals are brought into range.
 void mendUnlockedLevels(eng::KeyValueStore& store) {
     const int current = CURRENT_LEVEL, deflt = DEFAULT_LEVEL;
-    DEFAULT_LEVEL = std::clamp(deflt, 1, kLevelCount + 1);
-    CURRENT_LEVEL = std::max(std::clamp(current, 1, kLevelCount + 1), DEFAULT_LEVEL);
+    DEFAULT_LEVEL = std::clamp(deflt, 1, levelCount() + 1);
+    CURRENT_LEVEL = std::max(std::clamp(current, 1, levelCount() + 1), DEFAULT_LEVEL);
     if (CURRENT_LEVEL == current && DEFAULT_LEVEL == deflt) return;
     eng::log("progress: \"CURRENT\" %d and \"DEFAULT\" %d in \"%s\" mended to %d and %d", current,
              deflt, store.location().c_str(), CURRENT_LEVEL, DEFAULT_LEVEL);

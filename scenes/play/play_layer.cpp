@@ -61,25 +61,19 @@ void playEffectOnce(const char* file) {
     eng::AudioEngine::getInstance()->playEffect(file, false, 1.f, 0.f, 1.f);
 }
 
-// Wood and ice break with the same sound; the level's log line names which.
-void breakSound(bool logs, const char* material) {
-    if (MUSIC != 0) return;
-    playEffectOnce("ice_break.mp3");
-    if (logs) eng::debug("%s", material);
-}
-
 // Wraps a new layer in a physics scene with the game's gravity, its pile
 // come to rest.
 std::unique_ptr<eng::Scene> makePlayScene(std::unique_ptr<PlayLayer> layer) {
     auto scene = eng::Scene::createWithPhysics();
     eng::PhysicsWorld* world = scene->getPhysicsWorld();
     if (world) world->setGravity({0.f, -150.f});
-    if (layer) {
-        PlayLayer* added = scene->addChild(std::move(layer));
-        if (world) added->comeToRest(*world);
-    } else {
-        eng::log("play scene: the level layer could not be made");
+    if (!layer) {
+        // A level that is refused (its file said why, in one line) leaves
+        // the player on the level select, where every other level plays.
+        return Level_screen::createScene();
     }
+    PlayLayer* added = scene->addChild(std::move(layer));
+    if (world) added->comeToRest(*world);
     return scene;
 }
 
@@ -120,12 +114,13 @@ bool PlayLayer::init() {
     state_.level = lvl;
     state_.def = perch::levels::level_def(lvl);
     if (!state_.def) {
-        eng::log("level %d: no such level", lvl);
+        // A refused level's file has said why.
+        if (!perch::levels::is_level(lvl)) eng::log("level %d: no such level", lvl);
         return false;
     }
     state_.time_left = rules::kCountdownStart;
     setupScaleAndListeners();
-    bg_sprite = addScaledSprite(frame().backdrop, 384.f, 512.f, 0);
+    bg_sprite = addScaledSprite(frame().backdrop.c_str(), 384.f, 512.f, 0);
     bg_sprite->setBackdrop(true);
     addGround();
     if (frame().sky == Sky::Day) addDaySky();
@@ -345,19 +340,16 @@ void PlayLayer::onTouchMoved(eng::Touch* touch, eng::Event*) {
 
 void PlayLayer::onTouchEnded(eng::Touch*, eng::Event*) {}
 
-void PlayLayer::breakEffects(int kind) {
-    state_.break_kind = kind;
-    if (kind == 2) {
-        icebroke_sound();
-    } else {
-        boxbroke_sound();
-    }
+void PlayLayer::breakEffects(const perch::levels::Material& material) {
+    state_.break_kind = &material;
+    break_sound();
     particls();
 }
 
 void PlayLayer::fixedPieceTouched(int number) {
-    if (MUSIC == 0) playEffectOnce("knock.mp3");
     if (number < 1 || number > static_cast<int>(state_.piece_sprite.size())) return;
+    const perch::levels::Material* material = state_.def->pieces[number - 1].material;
+    if (MUSIC == 0 && material && !material->sound.empty()) playEffectOnce(material->sound.c_str());
     eng::Sprite* piece = state_.piece_sprite[number - 1];
     // Moving the piece would move its body: a stand-in of its picture, a
     // child that goes where the piece goes, shakes in its place instead. A
@@ -380,12 +372,17 @@ void PlayLayer::fixedPieceTouched(int number) {
         }))));
 }
 
-void PlayLayer::boxbroke_sound() { breakSound(frame().logs_play, "wood"); }
-
-void PlayLayer::icebroke_sound() { breakSound(frame().logs_play, "ice"); }
+// Every material breaks with a sound of its own (wood, ice and shapes share
+// one); the level's log line names the material.
+void PlayLayer::break_sound() {
+    if (MUSIC != 0 || !state_.break_kind) return;
+    playEffectOnce(state_.break_kind->sound.c_str());
+    if (frame().logs_play) eng::debug("%s", state_.break_kind->log.c_str());
+}
 
 void PlayLayer::particls() {
-    perch::levels::debris_burst(*this, state_.touch_point, state_.break_kind, state_.designScaleX,
+    if (!state_.break_kind) return;
+    perch::levels::debris_burst(*this, state_.touch_point, state_.break_kind->debris, state_.designScaleX,
                                 state_.designScaleY, debris_sprite);
 }
 
@@ -406,7 +403,7 @@ void PlayLayer::next_method() {
     perch::pressPulse(next_item, state_.designScaleX, state_.designScaleY);
     lvl = lvl + 1;
     // After the last level, the level select.
-    auto scene = rules::isLevel(lvl) ? createScene() : Level_screen::createScene();
+    auto scene = perch::levels::is_level(lvl) ? createScene() : Level_screen::createScene();
     eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.0f, std::move(scene)));
 }
 
@@ -703,7 +700,7 @@ void PlayLayer::showStars(int stars) {
 }
 
 void PlayLayer::star_save() {
-    if (!rules::isLevel(lvl)) return;
+    if (!perch::levels::is_level(lvl)) return;
     // An equal score is written again; a lower one never replaces a higher.
     if (prt[lvl] <= state_.time_left) {
         prt[lvl] = state_.time_left;

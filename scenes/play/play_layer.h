@@ -28,7 +28,8 @@ public:
         int contact_done = 0;  // 1 once the chick's first ground contact is handled
         int stone_wrapped = 0;  // 1 once the level's returning piece has come back
         bool win_shown = false;  // the won panel is up (its save landed or failed first)
-        int break_kind = 0;     // of the latest tap removal
+        // What the latest tap removal broke (its debris, sound and log word).
+        const perch::levels::Material* break_kind = nullptr;
         eng::Vec2 touch_point;  // the last touch, in the layer's space
         eng::Size visible_size;
         float designScaleX = 0.f;
@@ -77,8 +78,9 @@ public:
     void replay_method();
     void levels_method();
     void next_method();
-    void boxbroke_sound();
-    void icebroke_sound();
+    // The break sound of the latest tap removal's material, and its log word
+    // on a level that logs its play.
+    void break_sound();
     void particls();
 
     const State& state() const { return state_; }
@@ -101,9 +103,10 @@ private:
     void setChickBody(eng::PhysicsBody* body) override { state_.chick_body = body; }
     std::vector<eng::Sprite*>& pieceSprites() override { return state_.piece_sprite; }
     std::vector<eng::PhysicsBody*>& pieceBodies() override { return state_.piece_body; }
-    void breakEffects(int kind) override;
-    // A fixed piece touched: a dull knock (sound on) and a short shake of
-    // its picture, while the piece and its body stay where they are.
+    void breakEffects(const perch::levels::Material& material) override;
+    // A fixed piece touched: its material's sound, a dull knock (sound on),
+    // and a short shake of its picture, while the piece and its body stay
+    // where they are.
     void fixedPieceTouched(int number) override;
 
     const perch::levels::LevelFrame& frame() const { return state_.def->frame; }

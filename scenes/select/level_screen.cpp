@@ -1,16 +1,16 @@
 #include "scenes/select/level_screen.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/rules.h"
 #include "engine/engine.h"
+#include "levels/level_def.h"
 #include "scenes/buttons.h"
 #include "scenes/menu/hello_world.h"
 #include "scenes/play/play_layer.h"
 
 namespace {
-
-using perch::rules::kLevelCount;
 
 constexpr float kColumnX[2] = {220.f, 510.f};
 constexpr float kRowY[5] = {805.f, 645.f, 485.f, 325.f, 165.f};
@@ -26,9 +26,8 @@ constexpr eng::Vec2 kLockPlace{70.f, 18.f};
 constexpr float kShake = 8.f;
 
 // A page holds ten levels, two columns of five; the arrows walk the pages
-// from 0 to kLastPage.
+// from 0 to the last.
 constexpr int kPerPage = 10;
-constexpr int kLastPage = (kLevelCount + kPerPage - 1) / kPerPage - 1;
 
 int placeOnPage(int level) {
     return (level - 1) % kPerPage;
@@ -39,6 +38,8 @@ int firstOnPage(int p) {
 }
 
 }  // namespace
+
+int Level_screen::lastPage() const { return std::max(0, (levels_ + kPerPage - 1) / kPerPage - 1); }
 
 eng::Vec2 Level_screen::gridPlace(int level) {
     const int j = placeOnPage(level);
@@ -71,6 +72,10 @@ bool Level_screen::init() {
     if (!eng::Layer::init()) return false;
     total_star = 0;
     page_no = 0;
+    levels_ = perch::levels::level_count();
+    num_sprite.assign(static_cast<size_t>(levels_) + 1, nullptr);
+    star_sprite.assign(static_cast<size_t>(levels_) + 1, nullptr);
+    lock_sprite.assign(static_cast<size_t>(levels_) + 1, nullptr);
 
     eng::ads::fullScreen();
 
@@ -96,6 +101,7 @@ bool Level_screen::init() {
     prev_sprite = sprite("previousbtn.png", {220, 50});
     prev_sprite->setVisible(false);
     next_sprite = sprite("nextbtn.png", {510, 50});
+    next_sprite->setVisible(lastPage() > 0);
 
     auto item = eng::MenuItemImage::create("homebtn.png", "homebtn.png",
                                            [this](eng::Node*) { home_method(); });
@@ -106,7 +112,7 @@ bool Level_screen::init() {
     menu->setPosition(scaled({690, 80}));
     home_menu = addChild(std::move(menu));
 
-    for (int i = 1; i <= kLevelCount; ++i) {
+    for (int i = 1; i <= levels_; ++i) {
         auto num = eng::Sprite::create("num" + std::to_string(i) + ".png");
         num->setScaleX(designScaleX);
         num->setScaleY(designScaleY);
@@ -119,7 +125,7 @@ bool Level_screen::init() {
         star_sprite[i] = num_sprite[i]->addChild(std::move(star));
         star_sprite[i]->setOpacity(0);
     }
-    for (int i = 1; i <= kLevelCount; ++i) {
+    for (int i = 1; i <= levels_; ++i) {
         num_sprite[i]->setPosition(
             scaled(i < firstOnPage(1) ? gridPlace(i) : rightWaitingPlace(i)));
         // In the number's own (unscaled) space, so it sits at the same spot of
@@ -135,18 +141,18 @@ bool Level_screen::init() {
 void Level_screen::apply_lock_and_stars() {
     const int n = CURRENT_LEVEL;
     int open = 0;
-    if (perch::rules::isLevel(n))
+    if (perch::levels::is_level(n))
         open = n;
-    else if (n == kLevelCount + 1)
-        open = kLevelCount;
+    else if (n == levels_ + 1)
+        open = levels_;
     for (int i = 1; i <= open; ++i) num_sprite[i]->setOpacity(kUnlocked);
-    for (int i = open + 1; i <= kLevelCount; ++i) {
+    for (int i = open + 1; i <= levels_; ++i) {
         auto padlock = eng::Sprite::create("lock.png");
         padlock->setPosition(kLockPlace.x, kLockPlace.y);
         lock_sprite[i] = num_sprite[i]->addChild(std::move(padlock));
     }
 
-    if (n < 2 || n > kLevelCount + 1) return;
+    if (n < 2 || n > levels_ + 1) return;
     eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
     for (int i = 1; i <= n - 1; ++i) {
         const int stars =
@@ -180,36 +186,34 @@ bool Level_screen::onTouchBegan(eng::Touch* touch, eng::Event*) {
         prev_sprite->setVisible(true);
         page_no += 1;
         eng::debug("%d", page_no);
-        if (page_no >= 1 && page_no <= kLastPage) {
+        if (page_no >= 1 && page_no <= lastPage()) {
             const int p = page_no;
-            if (p == kLastPage) next_sprite->setVisible(false);
+            if (p == lastPage()) next_sprite->setVisible(false);
             for (int level = firstOnPage(p - 1); level < firstOnPage(p); ++level)
                 slide(level, leftWaitingPlace(level));
-            for (int level = firstOnPage(p); level < firstOnPage(p + 1) && level <= kLevelCount;
-                 ++level)
+            for (int level = firstOnPage(p); level < firstOnPage(p + 1) && level <= levels_; ++level)
                 slide(level, gridPlace(level));
         }
-        if (page_no == kLastPage + 1) page_no = kLastPage;
+        if (page_no == lastPage() + 1) page_no = lastPage();
     }
 
     if (prev_sprite->getBoundingBox().containsPoint(touch_point)) {
         perch::clickSound();
         page_no -= 1;
         eng::debug("%d", page_no);
-        if (page_no >= 0 && page_no < kLastPage) {
+        if (page_no >= 0 && page_no < lastPage()) {
             const int p = page_no;
             for (int level = firstOnPage(p); level < firstOnPage(p + 1); ++level)
                 slide(level, gridPlace(level));
-            for (int level = firstOnPage(p + 1); level < firstOnPage(p + 2) && level <= kLevelCount;
-                 ++level)
+            for (int level = firstOnPage(p + 1); level < firstOnPage(p + 2) && level <= levels_; ++level)
                 slide(level, rightWaitingPlace(level));
             if (p == 0) prev_sprite->setVisible(false);
-            if (p == kLastPage - 1) next_sprite->setVisible(true);
+            if (p == lastPage() - 1) next_sprite->setVisible(true);
         }
         if (page_no == -1) page_no = 0;
     }
 
-    for (int i = 1; i <= kLevelCount; ++i) {
+    for (int i = 1; i <= levels_; ++i) {
         if (!num_sprite[i]->getBoundingBox().containsPoint(touch_point)) continue;
         if (num_sprite[i]->getOpacity() != kUnlocked) {
             refuse(i);
@@ -234,7 +238,7 @@ void Level_screen::onTouchMoved(eng::Touch* touch, eng::Event*) {
 void Level_screen::onTouchEnded(eng::Touch*, eng::Event*) {}
 
 void Level_screen::start(float) {
-    if (!perch::rules::isLevel(lvl)) return;
+    if (!perch::levels::is_level(lvl)) return;
     eng::Director::getInstance()->replaceScene(
         eng::TransitionFade::create(1.f, PlayLayer::createScene()));
 }

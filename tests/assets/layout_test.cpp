@@ -10,6 +10,7 @@
 #include <string>
 
 #include "manifest_rows.h"
+#include "play/play_test_support.h"
 
 namespace {
 
@@ -157,7 +158,8 @@ TEST(Layout, StarStripHangsCentredOnEveryBadge) {
         EXPECT_EQ(need(rows, s).width, strip.width) << s;
         EXPECT_EQ(need(rows, s).height, strip.height) << s;
     }
-    for (int i = 1; i <= 50; ++i) {
+    // a badge for each level of the list
+    for (int i : playtest::levelNumbers()) {
         const Row& badge = need(rows, "num" + std::to_string(i) + ".png");
         // the strip's centre is (70, 10) in the badge's own space
         EXPECT_NEAR(badge.width / 2.0, 70.0, 2.0) << "num" << i;

@@ -7,43 +7,53 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "app/replay.h"
 #include "levels/level_def.h"
-#include "levels/level_tables.h"
 #include "play/play_test_support.h"
 
 namespace {
 
 using playtest::PlayEnv;
 
-std::string levelName(const ::testing::TestParamInfo<int>& info) {
-    return "level" + std::to_string(info.param);
-}
+using playtest::levelName;
+using playtest::levelNumbers;
 
-// The registry finds a level by the number its table gives: every number
-// from 1 to the level count must be given once, and no other.
-TEST(Tables, EveryLevelHasOneTableUnderItsNumber) {
-    std::map<int, int> tables;
-    for (auto file : {perch::levels::tables_01_10, perch::levels::tables_11_20,
-                      perch::levels::tables_21_30, perch::levels::tables_31_40,
-                      perch::levels::tables_41_50})
-        for (const perch::levels::LevelDef& def : file()) ++tables[def.number];
-    ASSERT_EQ(tables.size(), static_cast<size_t>(perch::rules::kLevelCount));
-    for (const auto& [number, count] : tables) {
-        EXPECT_TRUE(perch::rules::isLevel(number)) << number;
-        EXPECT_EQ(count, 1) << "level " << number;
-        ASSERT_NE(perch::levels::table_level(number), nullptr);
-        EXPECT_EQ(perch::levels::table_level(number)->number, number);
+// The level list names every level file of the folder once, in the order
+// of their numbers, and nothing else; each one loads under its number, and
+// no number beyond them is a level.
+TEST(Levels, TheListNamesEveryLevelFileOnceAndEachLoads) {
+    PlayEnv play;
+    std::set<std::string> files;
+    const std::string folder = std::string(PERCH_SOURCE_DIR) + "/assets/" + perch::levels::kLevelFolder;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (std::regex_match(name, std::regex("level[0-9]+\\.json"))) files.insert(name);
     }
-    EXPECT_EQ(perch::levels::table_level(0), nullptr);
-    EXPECT_EQ(perch::levels::table_level(perch::rules::kLevelCount + 1), nullptr);
+    const int count = perch::levels::level_count();
+    ASSERT_EQ(static_cast<size_t>(count), files.size()) << "re-run tools/assetgen/assetgen to list them";
+    ASSERT_EQ(levelNumbers().size(), files.size());
+    for (int n = 1; n <= count; ++n) {
+        SCOPED_TRACE("level " + std::to_string(n));
+        EXPECT_TRUE(files.count("level" + std::to_string(n) + ".json"));
+        const perch::levels::LevelDef* def = perch::levels::level_def(n);
+        ASSERT_NE(def, nullptr) << perch::levels::level_error(n);
+        EXPECT_EQ(def->number, n);
+        EXPECT_TRUE(perch::levels::is_level(n));
+    }
+    for (int n : {0, -1, count + 1}) {
+        EXPECT_FALSE(perch::levels::is_level(n)) << n;
+        EXPECT_EQ(perch::levels::level_def(n), nullptr) << n;
+    }
 }
 
 class EveryPiece : public ::testing::TestWithParam<int> {};
@@ -71,17 +81,19 @@ TEST_P(EveryPiece, HasItsPictureAndABody) {
 
 // Piece by piece, on a fresh start of the level, a tap on what is drawn of
 // it and of no other touchable piece; every piece has such a place. A
-// touchable piece is taken with the break kind of its table row (its debris,
+// touchable piece is taken as its material says (its debris,
 // one break sound, and on the day levels the "wood" or "ice" log line); a
 // piece a tap never takes knocks once and stays where it is, and nothing else
 // goes: no debris, no break sound.
-TEST_P(EveryPiece, IsTakenWithItsBreakKindOrStaysWhenTapped) {
+TEST_P(EveryPiece, IsTakenWithItsMaterialOrStaysWhenTapped) {
     const int level = GetParam();
-    const auto& pieces = perch::levels::table_level(level)->pieces;
+    const perch::levels::LevelDef* def = perch::levels::level_def(level);
+    ASSERT_NE(def, nullptr) << perch::levels::level_error(level);
+    const auto& pieces = def->pieces;
     for (size_t i = 0; i < pieces.size(); ++i) {
         const int number = static_cast<int>(i) + 1;
-        const perch::levels::Tap tap = pieces[i].tap;
-        if (tap == perch::levels::Tap::Bomb) continue;  // the bomb rules have tests of their own
+        const perch::levels::Material& material = *pieces[i].material;
+        if (material.taken == perch::levels::Taken::Blast) continue;  // the bomb rules have tests of their own
         SCOPED_TRACE("piece " + std::to_string(number) + " " + pieces[i].image);
         PlayEnv play;
         PlayLayer* layer = play.start(level);
@@ -91,30 +103,29 @@ TEST_P(EveryPiece, IsTakenWithItsBreakKindOrStaysWhenTapped) {
         eng::Sprite* sprite = layer->state().piece_sprite[i];
         const eng::Vec2 before = sprite->getPosition();
         play.tap(*at);
-        if (tap == perch::levels::Tap::None) {
+        if (material.taken == perch::levels::Taken::Never) {
             EXPECT_LT((sprite->getPosition() - before).length(), 2.f);
-            EXPECT_EQ(layer->state().break_kind, 0);
+            EXPECT_EQ(layer->state().break_kind, nullptr);
             EXPECT_EQ(playtest::debrisCount(play), 0);
             EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 0);
-            EXPECT_EQ(play.env().audio().effectCount("knock.mp3"), 1);
+            EXPECT_EQ(play.env().audio().effectCount(material.sound), 1);
             for (eng::Sprite* other : layer->state().piece_sprite) EXPECT_FALSE(playtest::taken(other));
             continue;
         }
-        const int kind = static_cast<int>(tap);
         // The frame's step has moved it on a little from where it was put:
         // a piece at rest keeps the slight speed it had when it fell asleep.
         EXPECT_NEAR(sprite->getPositionX(), perch::levels::kRemovalPoint.x, 1.f) << "taken to the removal point";
-        EXPECT_EQ(layer->state().break_kind, kind);
-        EXPECT_EQ(play.spritesWithTexture("p" + std::to_string(kind) + ".png").size(), 5u);
+        EXPECT_EQ(layer->state().break_kind, &material);
+        EXPECT_EQ(play.spritesWithTexture(material.debris).size(), 5u);
         EXPECT_EQ(playtest::debrisCount(play), 5);
-        EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 1);
+        EXPECT_EQ(play.env().audio().effectCount(material.sound), 1);
         EXPECT_EQ(play.env().audio().effectCount("knock.mp3"), 0);
-        if (level <= 20) EXPECT_EQ(play.logCount(kind == 2 ? "ice" : "wood"), 1);
+        if (def->frame.logs_play) EXPECT_EQ(play.logCount(material.log), 1);
         else EXPECT_EQ(play.logCount("wood") + play.logCount("ice"), 0);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, EveryPiece, ::testing::Range(1, 51), levelName);
+INSTANTIATE_TEST_SUITE_P(Levels, EveryPiece, ::testing::ValuesIn(levelNumbers()), levelName);
 
 std::string readScript(int level) {
     const std::string path =
@@ -158,7 +169,7 @@ TEST_P(RecordedScript, ReplaysToTheRecordedWinAndSavesItsScore) {
     EXPECT_EQ(prt[level], score);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, RecordedScript, ::testing::Range(1, 51), levelName);
+INSTANTIATE_TEST_SUITE_P(Levels, RecordedScript, ::testing::ValuesIn(levelNumbers()), levelName);
 
 class UntouchedPile : public ::testing::TestWithParam<int> {};
 
@@ -310,6 +321,6 @@ TEST_P(UntouchedPile, IsLostWhenTheTimeRunsOut) {
     EXPECT_EQ(result.outcome, perch::ReplayOutcome::LostTime) << perch::describe(result);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, UntouchedPile, ::testing::Range(1, 51), levelName);
+INSTANTIATE_TEST_SUITE_P(Levels, UntouchedPile, ::testing::ValuesIn(levelNumbers()), levelName);
 
 }  // namespace

@@ -13,7 +13,6 @@
 
 namespace {
 
-using perch::levels::Tap;
 using playtest::PlayEnv;
 using playtest::debrisCount;
 using playtest::pointOnlyOn;

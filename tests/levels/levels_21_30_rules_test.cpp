@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "levels/level_tables.h"
 #include "play/play_test_support.h"
 
 namespace {

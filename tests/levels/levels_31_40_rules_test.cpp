@@ -12,7 +12,6 @@
 namespace {
 
 using perch::levels::kRemovalPoint;
-using perch::levels::Tap;
 using playtest::PlayEnv;
 using playtest::debrisCount;
 using playtest::pointOnlyOn;
@@ -42,7 +41,7 @@ TEST(Level35, TapOnTheBombAndACrateTakesTheCrateFirstThenBlasts) {
     ASSERT_EQ(effects.size(), 2u);
     EXPECT_EQ(effects[0].file, "ice_break.mp3");
     EXPECT_EQ(effects[1].file, "blast.mp3");
-    EXPECT_EQ(layer->state().break_kind, 1);
+    EXPECT_EQ(playtest::brokeAs(*layer), "wood");
     EXPECT_EQ(play.spritesWithTexture("p1.png").size(), 5u);
     EXPECT_EQ(bomb->getPosition(), kRemovalPoint);
 

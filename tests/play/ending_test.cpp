@@ -22,7 +22,7 @@ LevelDef shelfLevel(int n) {
     const eng::Size shelf = imageSize("fx_shelf.png");
     def.pieces.push_back(piece("fx_shelf.png", 384, 600, perch::levels::box(), {.is_static = true}));
     def.pieces.push_back(piece("fx_ice.png", 600, 400, perch::levels::box(), {.is_static = true},
-                               Tap::Break2));
+                               "ice"));
     def.chick = {384, 600 + shelf.height / 2 + chickHalf() + 2};
     return def;
 }
@@ -42,7 +42,7 @@ LevelDef supportLevel(int n) {
     const float top = groundTop(136);
     // A 6-point body, 3 points above the ground.
     def.pieces.push_back(piece("fx_shelf.png", 384, top + 6, perch::levels::box_less(0, s.height - 6),
-                               {.is_static = true}, Tap::Break1));
+                               {.is_static = true}, "wood"));
     def.chick = {384, top + 9 + chickHalf() + 1};
     return def;
 }
@@ -392,7 +392,7 @@ TEST(TimeUp, ThePanelKeepsClearOfTheChick) {
 // Every level left alone ends at "Time is up" with the bar empty and the
 // chick in view beside the panel, and stays so while the world goes on.
 TEST(TimeUp, EveryLevelLeftAloneShowsAnEmptyBarAndTheChick) {
-    for (int level = 1; level <= perch::rules::kLevelCount; ++level) {
+    for (int level : playtest::levelNumbers()) {
         SCOPED_TRACE(level);
         PlayEnv play;
         PlayLayer* layer = play.start(level);
@@ -767,7 +767,7 @@ TEST(AfterTheEnd, LayerTapsAreIgnoredWhileThePanelAnswers) {
         LevelDef def = c.win ? groundLevel(c.level) : shelfLevel(c.level);
         // A breakable piece away from the panel's buttons.
         def.pieces.push_back(piece("fx_ice.png", 650, 850, perch::levels::box(),
-                                   {.is_static = true}, Tap::Break2));
+                                   {.is_static = true}, "ice"));
         PlayLayer* layer = play.start(c.level, &def);
         if (c.win) {
             play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 8.f);

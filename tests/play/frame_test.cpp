@@ -14,7 +14,7 @@ LevelDef shelfLevel(int n) {
     const eng::Size shelf = imageSize("fx_shelf.png");
     const eng::Size chick = imageSize("nrml_chick.png");
     def.pieces.push_back(piece("fx_shelf.png", 384, 600, perch::levels::box(), {.is_static = true}));
-    def.pieces.push_back(piece("fx_ice.png", 600, 400, perch::levels::box(), {}, Tap::Break2));
+    def.pieces.push_back(piece("fx_ice.png", 600, 400, perch::levels::box(), {}, "ice"));
     def.chick = {384, 600 + shelf.height / 2 + chick.height / 2 + 2};
     return def;
 }

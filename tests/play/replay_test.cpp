@@ -109,7 +109,7 @@ LevelDef shelfOverGround(int n) {
     LevelDef def = fixtureOn(n);
     const eng::Size shelf = imageSize("fx_shelf.png");
     def.pieces.push_back(piece("fx_shelf.png", 384, 400, perch::levels::box(), {.is_static = true},
-                               Tap::Break1));
+                               "wood"));
     def.chick = {384, 400 + shelf.height / 2 + chickHalf() + 2};
     return def;
 }

@@ -16,7 +16,6 @@ namespace levelbot {
 namespace {
 
 using perch::levels::LevelDef;
-using perch::levels::Tap;
 
 constexpr float kFrame = 1.f / kFps;
 // The completion check comes this many countdown ticks after the landing;
@@ -41,7 +40,7 @@ public:
     Table(const PlayLayer& layer, bool person)
         : layer_(layer.state()), def_(*layer_.def), around_(layer.touchSurroundings()), person_(person) {
         for (size_t i = 0; i < def_.pieces.size(); ++i)
-            if (def_.pieces[i].tap != Tap::None) touchable_.push_back(static_cast<int>(i) + 1);
+            if (perch::levels::touchable(def_.pieces[i])) touchable_.push_back(static_cast<int>(i) + 1);
     }
 
     eng::Sprite* sprite(int number) const {
