@@ -30,12 +30,18 @@ def path(name, assets=None):
     return os.path.join(assets or ASSETS, name)
 
 
+_JSON = {}
+
+
 def _read_json(file):
-    try:
-        with open(file, encoding="utf-8") as f:
-            return json.load(f)
-    except (OSError, ValueError) as e:
-        raise SystemExit(f"{os.path.relpath(file, ROOT)}: {e}")
+    """The file's JSON, read once (forget() reads it again)."""
+    if file not in _JSON:
+        try:
+            with open(file, encoding="utf-8") as f:
+                _JSON[file] = json.load(f)
+        except (OSError, ValueError) as e:
+            raise SystemExit(f"{os.path.relpath(file, ROOT)}: {e}")
+    return _JSON[file]
 
 
 def dump(value, indent=0, column=0):
@@ -91,15 +97,28 @@ def numbers(assets=None):
 _CACHE = {}
 
 
+def read_file(name, assets=None):
+    """The level file of that name in the level folder, as a dict (read once)."""
+    file = path(f"{FOLDER}/{name}", assets)
+    if file not in _CACHE:
+        _CACHE[file] = _read_json(file)
+    return _CACHE[file]
+
+
 def read(n, assets=None):
-    """Level n's file as a dict (read once)."""
-    key = (n, assets)
-    if key not in _CACHE:
-        names = index(assets)
-        if not 1 <= n <= len(names):
-            raise SystemExit(f"there is no level {n}: {INDEX} lists {len(names)}")
-        _CACHE[key] = _read_json(path(f"{FOLDER}/{names[n - 1]}", assets))
-    return _CACHE[key]
+    """Level n of the level list, as a dict."""
+    names = index(assets)
+    if not 1 <= n <= len(names):
+        raise SystemExit(f"there is no level {n}: {INDEX} lists {len(names)}")
+    return read_file(names[n - 1], assets)
+
+
+def forget(assets=None):
+    """Reads the level files again on their next use (after a change)."""
+    global _ART
+    _CACHE.clear()
+    _JSON.clear()
+    _ART = None
 
 
 def materials(assets=None):
@@ -128,14 +147,14 @@ _ART = None
 
 
 def art(assets=None):
-    """{image: (entry, where)} over every level: the art of each picture. A
-    picture two levels show is described the same in both, or it is an
-    error: one picture serves one kind of piece."""
+    """{image: (entry, where)} over every level file present: the art of each
+    picture. A picture two levels show is described the same in both, or it
+    is an error: one picture serves one kind of piece."""
     global _ART
     if _ART is None or assets:
         found = {}
-        for n in numbers(assets):
-            doc = read(n, assets)
+        for n, name in enumerate(files_present(assets), 1):
+            doc = read_file(name, assets)
             for image, entry in doc.get("art", {}).items():
                 if image in found and found[image][0] != entry:
                     raise SystemExit(f"{image} is described one way in {found[image][1]} and another in "
@@ -147,11 +166,12 @@ def art(assets=None):
     return _ART
 
 
-def material_of_images():
-    """{image: material} over every level; an image whose pieces are of two
-    materials is an error, since its picture cannot say both."""
+def material_of_images(assets=None):
+    """{image: material} over every level file present; an image whose pieces
+    are of two materials is an error, since its picture cannot say both."""
     mats, where = {}, {}
-    for level, rows in pieces().items():
+    for level, name in enumerate(files_present(assets), 1):
+        rows = [(p["image"], p["material"]) for p in read_file(name, assets)["pieces"]]
         for number, (image, material) in enumerate(rows, 1):
             if image in mats and mats[image] != material:
                 raise SystemExit(f"{image} is {mats[image]} at {where[image]} but {material} at level {level} "
@@ -170,3 +190,45 @@ def outline_images(doc):
             if name not in names:
                 names.append(name)
     return names
+
+
+# The keys of a picture's art that are not its outline's parameters.
+NOT_OUTLINE = ("look", "shape", "material", "size", "about")
+
+
+def outline_of(entry):
+    """The convex polygons of a picture's outline as the game reads them:
+    counter-clockwise, in units of the picture's width from its bottom-left
+    corner, six decimals."""
+    from . import shapes
+    w, h = entry["size"]
+    params = {k: v for k, v in entry.items() if k not in NOT_OUTLINE}
+    parts = shapes.parts_for(entry.get("shape", "box"), w, h, params)
+    return [[[round(x / w, 6), round(y / w, 6)] for (x, y) in part] for part in parts]
+
+
+def check_art(n, doc):
+    """Every picture a piece shows or takes its outline from has its art in
+    the level's own file, with a size."""
+    art = doc.get("art", {})
+    for number, p in enumerate(doc["pieces"], 1):
+        for image in [p["image"]] + ([p["outline"]] if "outline" in p else []):
+            entry = art.get(image)
+            if entry is None:
+                raise SystemExit(f"level {n}'s file: piece {number} shows {image}, which its \"art\" does not "
+                                 "describe (its size, look and outline)")
+            size = entry.get("size")
+            if not (isinstance(size, list) and len(size) == 2 and all(isinstance(v, int) and v > 0 for v in size)):
+                raise SystemExit(f"level {n}'s file: the art of {image} has no \"size\": [width, height] in pixels")
+
+
+def with_outlines(doc):
+    """The level file with its "outlines" made from its art: where the
+    member is, or at the end."""
+    made = {image: outline_of(doc["art"][image]) for image in outline_images(doc)}
+    out = dict(doc)
+    if made:
+        out["outlines"] = made
+    else:
+        out.pop("outlines", None)
+    return out
