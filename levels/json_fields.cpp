@@ -180,8 +180,19 @@ void show(const rapidjson::Value& v, int depth, std::string& out) {
     constexpr size_t kShown = 48;
     if (out.size() > kShown) return;
     if (v.IsString()) {
+        // As JSON writes it: a line break in a name stays out of the log line.
         out += '"';
-        out.append(v.GetString(), std::min<size_t>(v.GetStringLength(), kShown));
+        const size_t n = std::min<size_t>(v.GetStringLength(), kShown);
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned char c = static_cast<unsigned char>(v.GetString()[i]);
+            if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
         if (v.GetStringLength() > kShown) out += "...";
         out += '"';
     } else if (v.IsNumber()) {

@@ -210,8 +210,8 @@ bool readOutlines(const Value& v, std::map<std::string, Outline>& out, Fault& fa
             }
             if (area / 2 < 1e-9) return fault(at, "encloses no area");
             if (std::fabs(turned - 2 * M_PI) > 1e-6)
-                return fault(at, "not convex: its edges cross (they turn " + std::to_string(turned / (2 * M_PI)) +
-                                     " times round)");
+                return fault(at, "not convex: its edges cross, going " +
+                                     std::to_string(std::lround(turned / (2 * M_PI))) + " times round");
             outline.push_back(std::move(points));
         }
         out.emplace(image, std::move(outline));

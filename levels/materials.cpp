@@ -99,8 +99,10 @@ bool parse_materials(std::string_view text, const std::string& file, std::vector
             else
                 for (auto it = all->MemberBegin(); !fault.found && it != all->MemberEnd(); ++it) {
                     const std::string name(it->name.GetString(), it->name.GetStringLength());
-                    if (name.empty() || name.size() > 32)
-                        fault("\"materials\"", "a material's name is 1 to 32 bytes");
+                    bool plain = !name.empty() && name.size() <= 32;
+                    for (char c : name) plain = plain && ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_');
+                    if (!plain)
+                        fault("\"materials\"", json::shown(it->name) + " is no material's name (1 to 32 of a-z, 0-9 and '_')");
                     for (const Material& m : out)
                         if (m.name == name) fault("material \"" + name + "\"", "given twice");
                     Material m;
