@@ -1,9 +1,9 @@
 """Makes the files of the manifest, each by the maker registered for its name."""
 import multiprocessing
 
-from .registry import maker_of
+from .registry import maker_of, runs_last
 # the modules that make files: importing them registers their makers
-from . import bodies, chick, effects, icon, menu, pieces, scenery, sound, ui  # noqa: F401
+from . import bodies, chick, effects, icon, menu, pieces, poster, scenery, sound, ui  # noqa: F401
 
 
 def make(manifest, out_dir, name):
@@ -26,6 +26,12 @@ def make_one(args):
 
 
 def generate(manifest, out_dir, names, jobs=2):
+    first = [n for n in names if not runs_last(n)]
+    _generate(manifest, out_dir, first, jobs)
+    _generate(manifest, out_dir, [n for n in names if runs_last(n)], 1)
+
+
+def _generate(manifest, out_dir, names, jobs):
     # slow ones first so the pool stays busy
     order = sorted(names, key=lambda n: (not n.endswith(".mp3"), n))
     work = [(manifest, out_dir, n) for n in order]

@@ -6,18 +6,26 @@ import fnmatch
 from .common import save_png, surface
 
 _MAKERS = {}  # file name or glob -> fn(manifest, out_dir, name)
+_LAST = set()  # makers that read the other files of the output: run after them
 
 
-def maker(*names):
+def maker(*names, last=False):
     """Registers fn(manifest, out_dir, name) as the maker of these files: it
-    writes out_dir/name itself."""
+    writes out_dir/name itself. A maker `last` reads what the others wrote,
+    so it runs once they are done."""
     def wrap(fn):
         for n in names:
             if n in _MAKERS:
                 raise SystemExit(f"assetgen: {n} has two makers")
             _MAKERS[n] = fn
+        if last:
+            _LAST.add(fn)
         return fn
     return wrap
+
+
+def runs_last(name):
+    return maker_of(name) in _LAST
 
 
 def image_maker(*names):
