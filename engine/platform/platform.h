@@ -77,6 +77,9 @@ void sleepSeconds(double seconds);
 // art in the background once the title shows; on a desktop every file is
 // there from the start (1).
 float assetsProgress();
+// Whether a scene waits for those files: a browser then says so if they
+// could not be fetched, and offers to try again.
+void assetsAwaited(bool waiting);
 
 // ---- sound ------------------------------------------------------------------------
 

@@ -15,9 +15,14 @@ std::unique_ptr<eng::Scene> sceneWhenLevelArtReady(std::function<std::unique_ptr
 LoadingScreen::LoadingScreen(std::function<std::unique_ptr<eng::Scene>()> make)
     : make_(std::move(make)) {}
 
+LoadingScreen::~LoadingScreen() {
+    if (!done_) eng::awaitLaterAssets(false);
+}
+
 bool LoadingScreen::init() {
     if (!eng::Layer::init()) return false;
     eng::log("loading the levels' art");
+    eng::awaitLaterAssets(true);
     const eng::Size size = eng::Director::getInstance()->getVisibleSize();
     const float sx = size.width / perch::rules::kDesignWidth;
     const float sy = size.height / perch::rules::kDesignHeight;
@@ -39,6 +44,7 @@ bool LoadingScreen::init() {
 void LoadingScreen::update(float) {
     if (done_ || eng::laterAssetsProgress() < 1.f) return;
     done_ = true;
+    eng::awaitLaterAssets(false);
     eng::log("the levels' art has come");
     eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.f, make_()));
 }

@@ -490,6 +490,8 @@ void sleepSeconds(double seconds) {
 
 float assetsProgress() { return 1.f; }
 
+void assetsAwaited(bool) {}
+
 void keepFramesForScreenshot(RenderView& view) {
     if (auto* r = dynamic_cast<SdlRenderer*>(&view.renderer())) r->setKeepFrame(true);
 }
