@@ -38,7 +38,6 @@ Exit status 0 when every check passed.
 """
 import argparse
 import base64
-import functools
 import http.server
 import json
 import os
@@ -55,17 +54,56 @@ import websocket  # Debian's python3-websocket
 
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
+# The files a browser must ask about again on every visit (they name the
+# others, or are named by the browser itself); every other file of the site is
+# named after its content and may be kept for good.
+CHECKED = ("index.html", "sw.js", "manifest.webmanifest", "")
+
+
+class SiteHandler(http.server.SimpleHTTPRequestHandler):
+    """Serves the site folder (server.site, which a test may change) as README's
+    server configuration does: a file's .br or .gz copy to a browser that takes
+    it, with cache lifetimes. Every answer is noted in server.answers as (path,
+    status, bytes)."""
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".data": "application/octet-stream"}
+                      ".wasm": "application/wasm", ".data": "application/octet-stream",
+                      ".webmanifest": "application/manifest+json"}
+
+    def __init__(self, request, client_address, server):
+        super().__init__(request, client_address, server, directory=server.site)
+
+    def send_head(self):
+        path = self.translate_path(self.path)
+        accepted = [c.split(";")[0].strip() for c in self.headers.get("Accept-Encoding", "").split(",")]
+        for ext, coding in ((".br", "br"), (".gz", "gzip")):
+            if coding in accepted and os.path.isfile(path + ext) and not os.path.isdir(path):
+                f = open(path + ext, "rb")
+                self.send_response(200)
+                self.send_header("Content-Type", self.guess_type(path))
+                self.send_header("Content-Encoding", coding)
+                self.send_header("Content-Length", str(os.fstat(f.fileno()).st_size))
+                self.end_headers()
+                return f
+        return super().send_head()
+
+    def end_headers(self):
+        name = self.path.split("?")[0].rsplit("/", 1)[-1]
+        self.send_header("Cache-Control", "no-cache" if name in CHECKED
+                         else "public, max-age=31536000, immutable")
+        self.send_header("Vary", "Accept-Encoding")
+        super().end_headers()
+
+    def log_request(self, code="-", size="-"):
+        self.server.answers.append((self.path.split("?")[0], int(code) if str(code).isdigit() else 0))
 
     def log_message(self, *args):
         pass
 
 
 def serve(site):
-    handler = functools.partial(QuietHandler, directory=site)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), SiteHandler)
+    server.site = site
+    server.answers = []
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -478,7 +516,7 @@ def phone_checks(chromium, site, check, shots_dir):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     here = os.path.dirname(os.path.abspath(__file__))
-    parser.add_argument("--site", default=os.path.join(here, "..", "..", "build-web"))
+    parser.add_argument("--site", default=os.path.join(here, "..", "..", "build-web", "site"))
     parser.add_argument("--shots", help="folder for the screenshots")
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
     args = parser.parse_args()
@@ -623,7 +661,7 @@ def main():
             tab.wait_for("the title in the second tab", lambda: tab.node("main_Play.png"), 10)
             had = "CURRENT_LEVEL===2" in tab.console
             said = page.wait_for("the first tab to say so", lambda: page.eval(
-                "document.getElementById('loader').className === 'stopped' && "
+                "document.getElementById('loader').classList.contains('stopped') && "
                 "document.getElementById('status').textContent"), 10)
             button = page.eval("document.getElementById('go').textContent")
             check("a second tab takes the game over and the first says where it went",
@@ -632,7 +670,7 @@ def main():
             page.console.clear()
             page.eval("document.getElementById('go').click()")
             back = tab.wait_for("the second tab to give the game back", lambda: tab.eval(
-                "document.getElementById('loader').className === 'stopped'"), 10)
+                "document.getElementById('loader').classList.contains('stopped')"), 10)
             # (the reload comes after the click: wait for the new page's game)
             has = page.wait_for("the game in the first tab again",
                                 lambda: "CURRENT_LEVEL===2" in page.console, 15)
@@ -648,7 +686,7 @@ def main():
             took = time.time() - opened
             page.send("Page.setWebLifecycleState", state="active")
             said = page.wait_for("the thawed tab to say so", lambda: page.eval(
-                "document.getElementById('loader').className === 'stopped' && "
+                "document.getElementById('loader').classList.contains('stopped') && "
                 "document.getElementById('status').textContent"), 10)
             check("a frozen tab loses the game to a newer one within seconds",
                   took <= 10 and "another tab" in said, f"taken after {took:.1f} s; it says '{said}'")

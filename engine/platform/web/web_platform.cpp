@@ -24,6 +24,7 @@ void perch_web_canvas_size(int* w, int* h);
 void perch_web_wait_frame();
 int perch_web_next_event(int* id, float* x, float* y);
 float perch_web_assets_progress();
+void perch_web_assets_awaited(int waiting);
 }
 
 namespace eng {
@@ -143,6 +144,8 @@ double nowSeconds() { return emscripten_get_now() / 1000.0; }
 void sleepSeconds(double) {}
 
 float assetsProgress() { return perch_web_assets_progress(); }
+
+void assetsAwaited(bool waiting) { perch_web_assets_awaited(waiting ? 1 : 0); }
 
 }  // namespace platform
 }  // namespace eng
