@@ -38,6 +38,8 @@ Exit status 0 when every check passed.
 """
 import argparse
 import base64
+import contextlib
+import hashlib
 import http.server
 import json
 import os
@@ -76,12 +78,18 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         path = self.translate_path(self.path)
         accepted = [c.split(";")[0].strip() for c in self.headers.get("Accept-Encoding", "").split(",")]
         for ext, coding in ((".br", "br"), (".gz", "gzip")):
-            if coding in accepted and os.path.isfile(path + ext) and not os.path.isdir(path):
+            if coding in accepted and os.path.isfile(path + ext) and os.path.isfile(path):
+                modified = self.date_time_string(int(os.path.getmtime(path)))
+                if self.headers.get("If-Modified-Since") == modified:
+                    self.send_response(304)
+                    self.end_headers()
+                    return None
                 f = open(path + ext, "rb")
                 self.send_response(200)
                 self.send_header("Content-Type", self.guess_type(path))
                 self.send_header("Content-Encoding", coding)
                 self.send_header("Content-Length", str(os.fstat(f.fileno()).st_size))
+                self.send_header("Last-Modified", modified)
                 self.end_headers()
                 return f
         return super().send_head()
@@ -378,6 +386,22 @@ class Page:
           } catch (e) { return null; } })()""")
 
 
+def rgba(css):
+    """A computed CSS colour, 'rgb(r, g, b)' or 'rgba(r, g, b, a)', as (r, g, b, a)."""
+    v = [float(x) for x in re.findall(r"[\d.]+", css)]
+    return (*v[:3], v[3] if len(v) > 3 else 1.0)
+
+
+def contrast(fg, bg):
+    """The WCAG contrast ratio of two computed CSS colours."""
+    def luminance(c):
+        lin = [x / 255 / 12.92 if x / 255 <= 0.03928 else ((x / 255 + 0.055) / 1.055) ** 2.4
+               for x in rgba(c)[:3]]
+        return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2]
+    a, b = sorted((luminance(fg), luminance(bg)), reverse=True)
+    return (a + 0.05) / (b + 0.05)
+
+
 SLOW_4G = dict(offline=False, latency=150, downloadThroughput=1.6e6 / 8,
                uploadThroughput=750e3 / 8)
 
@@ -402,6 +426,208 @@ def first_picture(chromium, site, cpu=1, slow=False):
         server.shutdown()
         server.server_close()
         shutil.rmtree(profile, ignore_errors=True)
+
+
+@contextlib.contextmanager
+def fresh_page(chromium, site):
+    """A phone's page in a fresh browser profile, and a server of `site`: (page, server, origin)."""
+    server = serve(site)
+    profile = tempfile.mkdtemp(prefix="perch-chromium-")
+    page = Page(chromium, profile)
+    try:
+        page.phone()
+        page.send("Network.enable")
+        yield page, server, f"http://127.0.0.1:{server.server_address[1]}"
+    finally:
+        page.close()
+        server.shutdown()
+        server.server_close()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def card(page):
+    """What the page's card says now, and its button ('' when it has none), or None."""
+    return page.eval("""(() => { const l = document.getElementById('loader');
+        if (!l.classList.contains('shown')) return null;
+        return [document.getElementById('status').textContent,
+                l.classList.contains('stopped') ? document.getElementById('go').textContent : '']; })()""")
+
+
+def start_up(chromium, site, check):
+    """The poster within 1.5 s on slow 4G; no task over 200 ms from the first
+    byte to the title at 4x CPU slowdown."""
+    with fresh_page(chromium, site) as (page, server, origin):
+        page.send("Network.emulateNetworkConditions", **SLOW_4G)
+        page.open(origin + "/index.html")
+        page.first_frame(60)
+        poster = page.eval("""new Promise(done => new PerformanceObserver(list => {
+            const e = list.getEntries()[0];
+            done([e.startTime, e.element ? e.element.id || e.element.tagName : e.url]);
+        }).observe({type: 'largest-contentful-paint', buffered: true}))""")
+        check("the title's picture within 1.5 s on a slow 4G line",
+              poster[0] <= 1500, f"{poster[1]} painted at {poster[0]:.0f} ms")
+    with fresh_page(chromium, site) as (page, server, origin):
+        page.send("Page.addScriptToEvaluateOnNewDocument", source="""window.perchTasks = [];
+            new PerformanceObserver(list => list.getEntries().forEach(e =>
+                perchTasks.push([Math.round(e.startTime), Math.round(e.duration)])))
+              .observe({type: 'longtask', buffered: true});""")
+        page.send("Emulation.setCPUThrottlingRate", rate=4)
+        page.open(origin + "/index.html")
+        first = page.first_frame(60)
+        page.pump(0.5)
+        tasks = [t for t in page.eval("perchTasks") if t[0] <= first]
+        longest = max((t[1] for t in tasks), default=0)
+        check("no task over 200 ms from the first byte to the title at 4x CPU slowdown",
+              longest <= 200, f"tasks over 50 ms (start, ms): {tasks}; the title at {first:.0f} ms")
+
+
+# Notes whether the page counted as used (a user activation) when each
+# audio context was made: made before, a browser refuses it and may warn.
+AUDIO_WATCH = """window.perchContexts = [];
+    for (const name of ['AudioContext', 'webkitAudioContext']) {
+        const Made = window[name];
+        if (!Made) continue;
+        window[name] = function (...args) {
+            perchContexts.push(navigator.userActivation ? navigator.userActivation.isActive : null);
+            return new Made(...args);
+        };
+    }"""
+
+
+def fresh_taps(chromium, site, check, pages=10):
+    """A first finger tap on a fresh page starts the sound with no warning:
+    the audio context is made once the page counts as used."""
+    warned, silent, early = [], 0, 0
+    for _ in range(pages):
+        with fresh_page(chromium, site) as (page, server, origin):
+            page.send("Page.addScriptToEvaluateOnNewDocument", source=AUDIO_WATCH)
+            page.open(origin + "/index.html")
+            page.first_frame(60)
+            page.wait_for("the title", lambda: page.node("main_Play.png"), 30)
+            page.tap_scene_point(384, 980)  # the sky above the title's words
+            page.wait_for("the sound", lambda: page.eval("Module.perchSound().state") != "none", 10)
+            page.pump(0.5)
+            warned += page.warnings
+            silent += page.eval("Module.perchSound().state") != "running"
+            early += page.eval("perchContexts").count(False)
+    check(f"a first finger tap on {pages} fresh pages: sound, and no console warning",
+          not warned and not silent and not early,
+          "; ".join(warned[:3]) or f"{silent} pages without sound, {early} made their audio "
+          "context before the page was used")
+
+
+def package_failures(chromium, site, check):
+    """A package that cannot be fetched says so and offers a retry that works."""
+    def said(page, what):
+        return page.wait_for(f"the card about {what}", lambda: (card(page) or [""])[0]
+                             if "could not be fetched" in (card(page) or [""])[0] else None, 40)
+
+    # The title's own files: the poster stays, the card's button starts the game.
+    with fresh_page(chromium, site) as (page, server, origin):
+        page.send("Network.setBlockedURLs", urls=["*/core-*.data"])
+        page.open(origin + "/index.html")
+        text = said(page, "the title's files")
+        button = card(page)[1]
+        page.send("Network.setBlockedURLs", urls=[])
+        page.eval("document.getElementById('go').click()")
+        title = page.wait_for("the title after the retry", lambda: page.node("main_Play.png"), 30)
+        check("the title's files blocked: the page says so, and its button starts the game",
+              bool(title) and button == "Try again", f"'{text}' [{button}]")
+
+    # The levels' files: the loading view says so; back online, the level plays.
+    with fresh_page(chromium, site) as (page, server, origin):
+        page.send("Network.setBlockedURLs", urls=["*/levels-*.data"])
+        page.open(origin + "/index.html?level=1")
+        text = said(page, "the levels' files")
+        page.send("Network.setBlockedURLs", urls=[])
+        page.send("Network.emulateNetworkConditions", offline=True, latency=0,
+                  downloadThroughput=-1, uploadThroughput=-1)
+        page.send("Network.emulateNetworkConditions", offline=False, latency=0,
+                  downloadThroughput=-1, uploadThroughput=-1)
+        level = page.wait_for("level 1", lambda: page.node("refresh_btn.png"), 30)
+        check("the levels' files blocked: the loading view says so; back online, the level plays",
+              bool(level) and card(page) is None, f"'{text}'")
+
+    # The music: the game goes on; the card's button brings the music.
+    with fresh_page(chromium, site) as (page, server, origin):
+        page.send("Network.setBlockedURLs", urls=["*/music-*.data"])
+        page.open(origin + "/index.html")
+        page.wait_for("the title", lambda: page.node("main_Play.png"), 60)
+        page.tap_scene_point(384, 980)
+        text = said(page, "the music")
+        page.send("Network.setBlockedURLs", urls=[])
+        page.eval("document.getElementById('go').click()")
+        music = page.wait_for("the music after the retry", lambda: page.eval("Module.perchSound().music"), 30)
+        check("the music blocked: the page says so, and its button brings the music",
+              music and card(page) is None, f"'{text}'")
+
+
+def second_build(site, folder):
+    """A copy of the site as the next build: another script (so another
+    index.html, sw.js and version), every other file the same."""
+    shutil.copytree(site, folder)
+    with open(os.path.join(folder, "sw.js"), encoding="utf-8") as f:
+        sw = f.read()
+    listed = json.loads(re.search(r"const FILES = (\[.*?\]);", sw, re.S).group(1))
+    old_js = next(n for n, _ in listed if n.endswith(".js"))
+    with open(os.path.join(folder, old_js), "rb") as f:
+        js = f.read() + b"\n// the next build\n"
+    new_js = f"index-{hashlib.sha256(js).hexdigest()[:12]}.js"
+    with open(os.path.join(folder, new_js), "wb") as f:
+        f.write(js)
+    with open(os.path.join(folder, "index.html"), encoding="utf-8") as f:
+        html = f.read().replace(old_js, new_js)
+    with open(os.path.join(folder, "index.html"), "w", encoding="utf-8") as f:
+        f.write(html)
+    for name in (old_js, old_js + ".br", old_js + ".gz", "index.html.br", "index.html.gz",
+                 "sw.js.br", "sw.js.gz"):
+        if os.path.exists(os.path.join(folder, name)):
+            os.remove(os.path.join(folder, name))
+    files = []
+    for name, _ in listed:
+        name = new_js if name == old_js else name
+        with open(os.path.join(folder, name), "rb") as f:
+            files.append([name, hashlib.sha256(f.read()).hexdigest()])
+    version = hashlib.sha256(json.dumps(files).encode()).hexdigest()[:16]
+    sw = re.sub(r"const FILES = \[.*?\];", lambda m: f"const FILES = {json.dumps(files)};", sw, flags=re.S)
+    sw = re.sub(r"const VERSION = .*?;", lambda m: f"const VERSION = {json.dumps(version)};", sw)
+    with open(os.path.join(folder, "sw.js"), "w", encoding="utf-8") as f:
+        f.write(sw)
+    return old_js, new_js
+
+
+def two_builds(chromium, site, check):
+    """A new build on the server is installed during a visit and played on
+    the next one; no visit mixes the files of two builds."""
+    folder = tempfile.mkdtemp(prefix="perch-builds-")
+    try:
+        first_js, next_js = second_build(site, os.path.join(folder, "next"))
+        with fresh_page(chromium, site) as (page, server, origin):
+            def visit():
+                page.open(origin + "/index.html")
+                page.first_frame(60)
+                page.wait_for("the title", lambda: page.node("main_Play.png"), 30)
+                return page.eval("""[...document.scripts].map(s => s.src.split('/').pop())
+                                    .filter(n => n.startsWith('index-'))""")
+            def installed():
+                return page.wait_for("the build kept", lambda: page.eval("""(async () => {
+                    const reg = await navigator.serviceWorker.getRegistration();
+                    return !!(reg && reg.active && reg.active.state === 'activated'); })()"""), 60)
+            played = [visit()]
+            installed()
+            server.site = os.path.join(folder, "next")
+            played.append(visit())
+            update = page.wait_for("the next build installed", lambda: page.eval(
+                "Module.perchUpdate === 'installed' && Module.perchUpdate"), 60)
+            mixed = page.eval(f"""performance.getEntriesByType('resource').map(e => e.name)
+                                  .filter(n => n.includes({json.dumps(next_js)}))""")
+            played.append(visit())
+            check("a new build is installed during a visit and played on the next",
+                  played == [[first_js], [first_js], [next_js]] and update and not mixed,
+                  f"scripts of the three visits: {played}; update {update}; next build's files "
+                  f"in the second visit: {mixed}")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def storage_lost(chromium, site, check):
@@ -495,6 +721,15 @@ def phone_checks(chromium, site, check, shots_dir):
             for (const key of await caches.keys())
                 if (key.startsWith('perch-')) n += (await (await caches.open(key)).keys()).length;
             return n; })()"""), 60)
+        # Each file came from the server once in all of that (the service
+        # worker keeps what the browser has fetched already).
+        counts = {}
+        for path, status in server.answers:
+            if status == 200:
+                counts[path] = counts.get(path, 0) + 1
+        twice = {p: n for p, n in counts.items() if n > 1}
+        check("each file is fetched once in a first session", not twice and len(counts) >= 10,
+              f"more than once: {twice}" if twice else f"{len(counts)} files, once each")
         server.shutdown()
         server.server_close()
         page.send("Network.setCacheDisabled", cacheDisabled=True)
@@ -667,6 +902,19 @@ def main():
             check("a second tab takes the game over and the first says where it went",
                   took <= 10 and had and "another tab" in said and button == "Play here",
                   f"shown after {took:.1f} s, its progress read: {had}; the first says '{said}' [{button}]")
+            # ... readably: on a solid card, its button off the picture's middle.
+            looks = page.eval("""(() => { const css = s => getComputedStyle(document.querySelector(s));
+                const r = document.getElementById('go').getBoundingClientRect();
+                return [css('#status').color, css('#loader').backgroundColor, css('#go').color,
+                        css('#go').backgroundColor, r.top, r.bottom]; })()""")
+            left, top, width, height = page.picture_client_rect()
+            text, back = contrast(looks[0], looks[1]), contrast(looks[2], looks[3])
+            middle = (top + height / 3, top + height * 2 / 3)
+            clear = looks[5] <= middle[0] or looks[4] >= middle[1]
+            check("the other tab's message: contrast at least 4.5:1, its button clear of the middle",
+                  min(text, back) >= 4.5 and rgba(looks[1])[3] == 1 and clear,
+                  f"text {text:.1f}:1, button {back:.1f}:1 on {looks[1]}; button at "
+                  f"{looks[4]:.0f}-{looks[5]:.0f} px, the picture's middle third {middle[0]:.0f}-{middle[1]:.0f}")
             page.console.clear()
             page.eval("document.getElementById('go').click()")
             back = tab.wait_for("the second tab to give the game back", lambda: tab.eval(
@@ -769,8 +1017,12 @@ def main():
 
     phone_checks(args.chromium, site, check, args.shots)
     storage_lost(args.chromium, site, check)
+    start_up(args.chromium, site, check)
+    two_builds(args.chromium, site, check)
+    package_failures(args.chromium, site, check)
+    fresh_taps(args.chromium, site, check)
     slow_ms, slow_bytes = first_picture(args.chromium, site, slow=True)
-    check("the first picture within 8 s on a slow 4G line", slow_ms <= 8000,
+    check("the title within 5 s on a slow 4G line", slow_ms <= 5000,
           f"{slow_ms / 1000:.1f} s, {slow_bytes} bytes")
     for cpu in (1, 4, 6):
         ms, wire = first_picture(args.chromium, site, cpu=cpu)
