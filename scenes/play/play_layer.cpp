@@ -1,5 +1,9 @@
 #include "scenes/play/play_layer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "app/progress.h"
 #include "app/rules.h"
 #include "levels/break_effects.h"
@@ -15,14 +19,33 @@ using perch::levels::Pile;
 using perch::levels::Sky;
 namespace rules = perch::rules;
 
-// The panel waits this far right, in design units, until an ending brings it in.
+// The result panel, in design units. It waits this far right until an
+// ending brings it in at kPanelX, at the height that leaves the chick in
+// view; its parts sit at these offsets from its centre. After a win: the
+// title, the stars with the score beside them, then next and levels; after a
+// loss: the title, the line that says why, then replay and levels.
 constexpr float kPanelWaitX = 1384.f;
+constexpr float kPanelX = 384.f;
+constexpr float kPanelY = 512.f;  // where it stands when the chick is clear of it
+constexpr float kTitleDY = 83.f;
+constexpr float kRowDY = 5.f;  // the stars and the score, or the line that says why
+constexpr float kButtonsDY = -87.f;
+constexpr float kLeftButtonDX = -140.f;  // next, or replay
+constexpr float kRightButtonDX = 140.f;  // levels
+// After a win the stars and the score beside them make one row, centred.
+constexpr float kStarSpacing = 116.f;
+constexpr float kScoreGap = 18.f;  // between the last star and the score
+// The star holders wait far right: 10000 units right of the places they
+// would have, centred, on a panel at its usual place.
+constexpr float kStarWaitX[3] = {10000.f + kPanelX - kStarSpacing, 10000.f + kPanelX,
+                                 10000.f + kPanelX + kStarSpacing};
+// The panel keeps this far from the chick's outline.
+constexpr float kChickMargin = 12.f;
 
-// After a loss the panel says why in a line under its title, and its two
-// buttons sit 22 units lower than the title alone would leave them.
-constexpr float kReasonY = 544.f;
-constexpr float kLostReplayY = 488.f;
-constexpr float kLostLevelsY = 403.f;
+// A won chick jumps this much (raw points) over and over: up to the point
+// kJumpUp above where it won, in an arc kJumpHeight high.
+constexpr float kJumpUp = 10.f;
+constexpr float kJumpHeight = 10.f;
 
 // The day clouds (design units) and their drift in raw points: 20 points a
 // second for the two high clouds, 5 for the low one.
@@ -222,30 +245,28 @@ void PlayLayer::addTopButtons() {
 }
 
 void PlayLayer::addPanel() {
-    panel_sprite = addScaledSprite("panel.png", kPanelWaitX, 512.f, 5);
-    panel_title = addScaledSprite("go_text.png", kPanelWaitX, 595.f, 5);
-    panel_reason = addScaledSprite("lost_time.png", kPanelWaitX, kReasonY, 5);
+    panel_sprite = addScaledSprite("panel.png", kPanelWaitX, kPanelY, 5);
+    panel_title = addScaledSprite("go_text.png", kPanelWaitX, kPanelY + kTitleDY, 5);
+    panel_reason = addScaledSprite("lost_time.png", kPanelWaitX, kPanelY + kRowDY, 5);
 
-    auto makeMenu = [this](const char* image, void (PlayLayer::*method)(), float y,
-                           eng::MenuItemImage*& item_out) {
+    auto makeMenu = [this](const char* image, void (PlayLayer::*method)(), eng::MenuItemImage*& item_out) {
         auto item = eng::MenuItemImage::create(image, image, [this, method](eng::Node*) {
             (this->*method)();
         });
         item->setScale(state_.designScaleX, state_.designScaleY);
         item_out = item.get();
         auto menu = eng::Menu::createWithItem(std::move(item));
-        menu->setPosition(kPanelWaitX * state_.designScaleX, y * state_.designScaleY);
+        menu->setPosition(kPanelWaitX * state_.designScaleX, (kPanelY + kButtonsDY) * state_.designScaleY);
         return addChild(std::move(menu), 5);
     };
-    replay_menu = makeMenu("replay.png", &PlayLayer::replay_method, 510.f, replay_item);
-    levels_menu = makeMenu("level.png", &PlayLayer::levels_method, 425.f, levels_item);
-    next_menu = makeMenu("Next.png", &PlayLayer::next_method, 510.f, next_item);
+    replay_menu = makeMenu("replay.png", &PlayLayer::replay_method, replay_item);
+    levels_menu = makeMenu("level.png", &PlayLayer::levels_method, levels_item);
+    next_menu = makeMenu("Next.png", &PlayLayer::next_method, next_item);
 }
 
 void PlayLayer::addStarHolders() {
-    static constexpr float xs[3] = {10270.f, 10390.f, 10510.f};
     for (int i = 0; i < 3; ++i) {
-        star_holder[i] = addScaledSprite("back_star.png", xs[i], 517.f, 5);
+        star_holder[i] = addScaledSprite("back_star.png", kStarWaitX[i], kPanelY + kRowDY, 5);
     }
 }
 
@@ -405,6 +426,41 @@ bool PlayLayer::onContactBegan(eng::PhysicsContact&) {
     return true;
 }
 
+eng::Rect PlayLayer::chickBox(bool tuft) const {
+    eng::Sprite* chick = state_.chick_sprite;
+    if (!state_.chick_body || state_.chick_body->getShapes().empty()) return chick->getBoundingBox();
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    auto take = [&](eng::Vec2 p, float r) {
+        x0 = std::min(x0, p.x - r);
+        y0 = std::min(y0, p.y - r);
+        x1 = std::max(x1, p.x + r);
+        y1 = std::max(y1, p.y + r);
+    };
+    for (const auto& shape : state_.chick_body->getShapes()) {
+        if (shape->isCircle()) {
+            take(shape->getWorldCenter(), shape->getRadius());
+        } else {
+            for (eng::Vec2 p : shape->getWorldPoints()) take(p, 0.f);
+        }
+    }
+    if (!tuft) return {x0, y0, x1 - x0, y1 - y0};
+    // The tuft on its head stands above the body, up to its picture's top.
+    const eng::Affine to_layer = chick->getNodeToParentTransform();
+    const eng::Size size = chick->getContentSize();
+    take(to_layer.apply({0.f, size.height}), 0.f);
+    take(to_layer.apply({size.width, size.height}), 0.f);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void PlayLayer::fixChickWhereShown() {
+    // The world goes on after the loss: a fixed body keeps the chick where it
+    // is shown, and one that touches nothing leaves the pile's fall alone.
+    if (state_.chick_body) {
+        state_.chick_body->setDynamic(false);
+        state_.chick_body->setCollisionBitmask(0);
+    }
+}
+
 void PlayLayer::holdChickInView() {
     eng::Sprite* chick = state_.chick_sprite;
     const eng::Rect box = chick->getBoundingBox();
@@ -417,36 +473,41 @@ void PlayLayer::holdChickInView() {
     const float dy = inside(box.getMinY(), box.getMaxY(), state_.visible_size.height);
     if (dx == 0.f && dy == 0.f) return;
     chick->setPosition(chick->getPosition() + eng::Vec2{dx, dy});
-    // The world goes on after the loss: a fixed body keeps the chick where it
-    // is shown, and one that touches nothing leaves the pile's fall alone.
-    if (state_.chick_body) {
-        state_.chick_body->setDynamic(false);
-        state_.chick_body->setCollisionBitmask(0);
-    }
+    fixChickWhereShown();
+}
+
+void PlayLayer::layChickOnSoil() {
+    if (!ground_body || ground_body->getShapes().empty()) return;
+    // The soil's surface is the top of the ground's body, where pieces rest.
+    float surface = -INFINITY;
+    for (const auto& shape : ground_body->getShapes())
+        for (eng::Vec2 p : shape->getWorldPoints()) surface = std::max(surface, p.y);
+    const float lift = surface - chickBox(false).getMinY();
+    if (std::isfinite(lift))
+        state_.chick_sprite->setPosition(state_.chick_sprite->getPosition() + eng::Vec2{0.f, lift});
+    fixChickWhereShown();
 }
 
 void PlayLayer::gameover() {
-    const float sx = state_.designScaleX, sy = state_.designScaleY;
     if (MUSIC == 0) playEffectOnce("gameover.mp3");
     state_.chick_sprite->setTexture("sad_chick.png");
     holdChickInView();
+    // It counts as fallen half sunk into the soil, or beside the screen; it
+    // is shown lying on the soil's surface where it went down.
+    if (state_.outcome == Outcome::LostFall) layChickOnSoil();
+    // The bar stops at its last value while the level is played; at the end
+    // there is no time left.
+    if (state_.outcome == Outcome::LostTime && bar_timer) bar_timer->setPercentage(0.f);
     state_.levels_btn->setOpacity(100);
     state_.refresh_btn->setOpacity(100);
     auto feathers = eng::ParticleSystem::create("Feather.plist");
     feathers->setPosition(state_.chick_sprite->getPosition());
     addChild(std::move(feathers), 3);
     pause();
-    panel_title->setTexture("go_text.png");
-    panel_reason->setTexture(state_.outcome == Outcome::LostFall ? "lost_fall.png" : "lost_time.png");
-    panel_sprite->setPosition(384.f * sx, 512.f * sy);
-    panel_title->setPosition(384.f * sx, 595.f * sy);
-    panel_reason->setPosition(384.f * sx, kReasonY * sy);
-    replay_menu->setPosition(384.f * sx, kLostReplayY * sy);
-    levels_menu->setPosition(384.f * sx, kLostLevelsY * sy);
+    showPanel();
 }
 
 void PlayLayer::level_complete(float) {
-    const float sx = state_.designScaleX, sy = state_.designScaleY;
     eng::Sprite* chick = state_.chick_sprite;
     if (state_.outcome != Outcome::Playing) return;
     // Heights are scene points, whatever the screen.
@@ -462,19 +523,11 @@ void PlayLayer::level_complete(float) {
     const eng::Vec2 at = chick->getPosition();
     chick->runAction(eng::RepeatForever::create(eng::Spawn::create(eng::actions(
         eng::Animate::create({"hpy1_chick.png", "hpy1_chick.png", "nrml_chick.png"}, 0.1f),
-        eng::Sequence::create(eng::actions(eng::JumpTo::create(0.5f, {at.x, at.y + 10.f}, 10.f, 1),
-                                           eng::RotateTo::create(0.5f, 0.f)))))));
+        eng::Sequence::create(
+            eng::actions(eng::JumpTo::create(0.5f, {at.x, at.y + kJumpUp}, kJumpHeight, 1),
+                         eng::RotateTo::create(0.5f, 0.f)))))));
 
-    panel_title->setTexture("lo_text.png");
-    panel_sprite->setPosition(384.f * sx, 512.f * sy);
-    panel_title->setPosition(384.f * sx, 595.f * sy);
-    next_menu->setPosition(250.f * sx, 425.f * sy);
-    levels_menu->setPosition(530.f * sx, 425.f * sy);
-    static constexpr float star_x[3] = {270.f, 390.f, 510.f};
-    for (int i = 0; i < 3; ++i) star_holder[i]->setPosition(star_x[i] * sx, 517.f * sy);
-
-    showStars(rules::starsForScore(state_.time_left));
-
+    showPanel();
     pause();
     star_save();
 
@@ -491,6 +544,80 @@ void PlayLayer::level_complete(float) {
     store->flush();
     // Another running copy may have saved more meanwhile; the flush kept it.
     perch::catchUpWithStore(*store);
+}
+
+float PlayLayer::panelHeightClearOfChick() const {
+    const float sx = state_.designScaleX, sy = state_.designScaleY;
+    // In design units: the chick as drawn with the panel's margin around it
+    // (and, after a win, the height its jumps reach), the panel's size, and
+    // the bar's lower edge, which the panel stays under where it can so that
+    // the bar shows the time left.
+    const eng::Rect chick = chickBox(true);
+    const float rise = state_.outcome == Outcome::Won ? kJumpUp + kJumpHeight : 0.f;
+    const float c_x0 = chick.getMinX() / sx - kChickMargin, c_x1 = chick.getMaxX() / sx + kChickMargin;
+    const float c_y0 = chick.getMinY() / sy - kChickMargin;
+    const float c_y1 = (chick.getMaxY() + rise) / sy + kChickMargin;
+    const eng::Size panel = panel_sprite->getContentSize();
+    const float half_w = panel.width / 2.f, half_h = panel.height / 2.f;
+    const float screen_top = state_.visible_size.height / sy;
+    const float bar_bottom = bar_frame ? bar_frame->getBoundingBox().getMinY() / sy : screen_top;
+
+    const bool clear_across = c_x1 <= kPanelX - half_w || c_x0 >= kPanelX + half_w;
+    if (clear_across || c_y1 <= kPanelY - half_h || c_y0 >= kPanelY + half_h) return kPanelY;
+    // Under the chick, or over it: the nearer of the two that fit on the
+    // screen and under the bar, else over it up to the screen's top.
+    const float below = c_y0 - half_h;
+    const float above = c_y1 + half_h;
+    const bool below_fits = below - half_h >= 0.f;
+    const bool above_fits = above + half_h <= bar_bottom;
+    if (below_fits && above_fits) return kPanelY - below <= above - kPanelY ? below : above;
+    if (below_fits) return below;
+    if (above_fits || above + half_h <= screen_top) return above;
+    return kPanelY;  // a chick too big to keep clear of
+}
+
+void PlayLayer::showPanel() {
+    const float sx = state_.designScaleX, sy = state_.designScaleY;
+    const bool won = state_.outcome == Outcome::Won;
+    const float y = panelHeightClearOfChick();
+    auto place = [sx, sy](eng::Node* node, float x, float y) { node->setPosition(x * sx, y * sy); };
+
+    panel_title->setTexture(won ? "lo_text.png" : "go_text.png");
+    place(panel_sprite, kPanelX, y);
+    place(panel_title, kPanelX, y + kTitleDY);
+    place(won ? next_menu : replay_menu, kPanelX + kLeftButtonDX, y + kButtonsDY);
+    place(levels_menu, kPanelX + kRightButtonDX, y + kButtonsDY);
+    if (!won) {
+        panel_reason->setTexture(state_.outcome == Outcome::LostFall ? "lost_fall.png" : "lost_time.png");
+        place(panel_reason, kPanelX, y + kRowDY);
+        return;
+    }
+    // The row of stars and score, centred on the panel.
+    const std::vector<eng::Sprite*> digits = makeScore();
+    float score_w = 0.f;
+    for (eng::Sprite* d : digits) score_w += d->getContentSize().width;
+    const float star_w = star_holder[0]->getContentSize().width;
+    const float stars_w = 2.f * kStarSpacing + star_w;
+    float x = kPanelX - (stars_w + kScoreGap + score_w) / 2.f;
+    for (int i = 0; i < 3; ++i)
+        place(star_holder[i], x + star_w / 2.f + static_cast<float>(i) * kStarSpacing, y + kRowDY);
+    x += stars_w + kScoreGap;
+    for (eng::Sprite* d : digits) {
+        const float w = d->getContentSize().width;
+        place(d, x + w / 2.f, y + kRowDY);
+        x += w;
+    }
+    showStars(rules::starsForScore(state_.time_left));
+}
+
+std::vector<eng::Sprite*> PlayLayer::makeScore() {
+    std::vector<eng::Sprite*> digits;
+    for (char digit : std::to_string(state_.time_left)) {
+        auto sprite = eng::Sprite::create(std::string("score") + digit + ".png");
+        sprite->setScale(state_.designScaleX, state_.designScaleY);
+        digits.push_back(addChild(std::move(sprite), 5));
+    }
+    return digits;
 }
 
 void PlayLayer::showStars(int stars) {

@@ -108,9 +108,28 @@ private:
     // The fall watch: game over once the chick is at or below the level's
     // fall height.
     void watchFall();
+    // The box of the chick in scene points: its body's shapes (its outline)
+    // and, with `tuft`, the top of its picture, where the tuft on its head
+    // stands above the body: the chick as drawn, without the picture's clear
+    // lower part. Its picture's box when it has no body.
+    eng::Rect chickBox(bool tuft) const;
+    // After a loss the world goes on; the chick stays where it is shown.
+    void fixChickWhereShown();
     // A chick that has left the screen is held at its edge, where it left,
     // so that the player sees it after the loss.
     void holdChickInView();
+    // Puts the chick's lowest point on the soil's surface, straight above or
+    // below where it is.
+    void layChickOnSoil();
+    // The result panel of the ending: where it comes on screen and what it
+    // shows. The one place that builds it.
+    void showPanel();
+    // The height (design units) of the panel's centre that keeps the chick
+    // in view: its usual place where the chick allows, else under or over
+    // the chick.
+    float panelHeightClearOfChick() const;
+    // A win's score: one sprite a digit, added to the layer, not yet placed.
+    std::vector<eng::Sprite*> makeScore();
     // Runs the slow pulse of the sun and the moon forever.
     void runSlowPulse(eng::Node* node);
     // The won stars of the result panel, one to three, each with its pulse.

@@ -73,39 +73,68 @@ TEST(Layout, UprightChickRestsAtItsWinHeightOnBothGrounds) {
     }
 }
 
-TEST(Layout, ResultPanelHoldsItsTitleStarsAndButtons) {
+// The panel's parts at their offsets from its centre, on a panel at (384,
+// 512): after a loss the title, the line that says why, replay and levels;
+// after a win the title, the stars with the score beside them (one row,
+// centred, 116 apart with 18 before the score), next and levels.
+TEST(Layout, ResultPanelHoldsItsTitleStarsScoreAndButtons) {
     auto rows = readManifest();
     Box panel = at(need(rows, "panel.png"), 384, 512);
     Box goTitle = at(need(rows, "go_text.png"), 384, 595);
     Box loTitle = at(need(rows, "lo_text.png"), 384, 595);
-    // after a loss the buttons sit lower, under the line that says why
-    Box replay = at(need(rows, "replay.png"), 384, 488);
-    Box levelsLost = at(need(rows, "level.png"), 384, 403);
-    Box fell = at(need(rows, "lost_fall.png"), 384, 544);
-    Box timeUp = at(need(rows, "lost_time.png"), 384, 544);
-    Box next = at(need(rows, "Next.png"), 250, 425);
-    Box levelsWon = at(need(rows, "level.png"), 530, 425);
-    std::vector<Box> stars;
-    for (double x : {270.0, 390.0, 510.0}) stars.push_back(at(need(rows, "back_star.png"), x, 517));
-    EXPECT_EQ(need(rows, "star.png").width, need(rows, "back_star.png").width);
-    for (const Box& b : {goTitle, loTitle, fell, timeUp, replay, levelsLost, next, levelsWon, stars[0], stars[1],
-                         stars[2]})
+    Box fell = at(need(rows, "lost_fall.png"), 384, 517);
+    Box timeUp = at(need(rows, "lost_time.png"), 384, 517);
+    Box left = at(need(rows, "replay.png"), 244, 425);
+    Box next = at(need(rows, "Next.png"), 244, 425);
+    Box levels = at(need(rows, "level.png"), 524, 425);
+    for (const Box& b : {goTitle, loTitle, fell, timeUp, left, next, levels})
         EXPECT_TRUE(b.inside(panel)) << "a part sticks out of the panel at (" << b.x0 << ", " << b.y0 << ")";
-    // after a loss: title, why, replay, levels; after a win: title, stars, next, levels
-    EXPECT_FALSE(replay.overlaps(levelsLost));
-    EXPECT_FALSE(goTitle.overlaps(replay));
+    EXPECT_FALSE(left.overlaps(levels));
+    EXPECT_FALSE(next.overlaps(levels));
     for (const Box& why : {fell, timeUp}) {
         EXPECT_FALSE(why.overlaps(goTitle));
-        EXPECT_FALSE(why.overlaps(replay));
+        EXPECT_FALSE(why.overlaps(left));
+        EXPECT_FALSE(why.overlaps(levels));
     }
-    EXPECT_FALSE(next.overlaps(levelsWon));
-    for (const Box& s : stars) {
-        EXPECT_FALSE(s.overlaps(next));
-        EXPECT_FALSE(s.overlaps(levelsWon));
-        // the title may touch the stars' tips by a few points, no more
-        EXPECT_LT(s.y1 - loTitle.y0, 6.0);
+
+    const Row& star = need(rows, "back_star.png");
+    EXPECT_EQ(need(rows, "star.png").width, star.width);
+    const Row& digit = need(rows, "score0.png");
+    for (int d = 1; d <= 9; ++d) {
+        const Row& other = need(rows, "score" + std::to_string(d) + ".png");
+        EXPECT_EQ(other.width, digit.width) << d;
+        EXPECT_EQ(other.height, digit.height) << d;
     }
-    EXPECT_FALSE(stars[0].overlaps(stars[1]));
+    // a win scores 20 to 90 (two digits); 100 would take three
+    for (int digits : {2, 3}) {
+        SCOPED_TRACE(digits);
+        const double rowWidth = 2 * 116.0 + star.width + 18 + digits * digit.width;
+        const double x0 = 384 - rowWidth / 2;
+        std::vector<Box> stars, pulsed;
+        for (int i = 0; i < 3; ++i) {
+            const double cx = x0 + star.width / 2.0 + 116.0 * i;
+            stars.push_back(at(star, cx, 517));
+            // a star pulses to 1.3 times its size
+            pulsed.push_back({cx - star.width * 0.65, 517 - star.height * 0.65, cx + star.width * 0.65,
+                              517 + star.height * 0.65});
+        }
+        const double scoreX0 = x0 + 2 * 116.0 + star.width + 18;
+        const Box score{scoreX0, 517 - digit.height / 2.0, scoreX0 + digits * digit.width, 517 + digit.height / 2.0};
+        for (const Box& b : {score, stars[0], stars[2]})
+            EXPECT_TRUE(b.inside(panel)) << "a part sticks out of the panel at (" << b.x0 << ", " << b.y0 << ")";
+        for (const Box& s : stars) {
+            EXPECT_FALSE(s.overlaps(next));
+            EXPECT_FALSE(s.overlaps(levels));
+            // the title may touch the stars' tips by a few points, no more
+            EXPECT_LT(s.y1 - loTitle.y0, 6.0);
+        }
+        EXPECT_FALSE(pulsed[0].overlaps(pulsed[1]));
+        EXPECT_FALSE(pulsed[1].overlaps(pulsed[2]));
+        EXPECT_FALSE(stars[2].overlaps(score));
+        EXPECT_FALSE(score.overlaps(loTitle));
+        EXPECT_FALSE(score.overlaps(next));
+        EXPECT_FALSE(score.overlaps(levels));
+    }
 }
 
 TEST(Layout, TopButtonsAndBarKeepApart) {

@@ -116,6 +116,30 @@ TEST(PanelButtons, LabelsFitInsideTheirButtonsWithAMargin) {
     }
 }
 
+// The line that says why a level was lost reads on a phone: its letters (the
+// light fill, not the dark outline) are at least 16 CSS px tall where the
+// 768-point-wide design is 390 CSS px wide.
+TEST(PanelLettering, TheLossReasonIsSixteenCssPixelsTallOnAPhone) {
+    eng::testing::HeadlessEnv env;
+    eng::FileUtils::getInstance()->setSearchPaths({assets_test::assetsDir()});
+    constexpr double kCssPxPerPoint = 390.0 / 768.0;
+    for (const char* file : {"lost_fall.png", "lost_time.png"}) {
+        SCOPED_TRACE(file);
+        auto tex = eng::TextureCache::getInstance()->addImage(file);
+        ASSERT_NE(tex, nullptr);
+        const int w = tex->getPixelsWide(), h = tex->getPixelsHigh();
+        const auto& px = tex->rgba();
+        int y0 = h, y1 = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+                if (p[0] > 200 && p[3] > 200) y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+        ASSERT_GE(y1, y0) << "no letters";
+        EXPECT_GE((y1 - y0 + 1) * kCssPxPerPoint, 16.0) << "letters " << y1 - y0 + 1 << " points tall";
+    }
+}
+
 // The bodies the game builds from each shape file, with the image each is for.
 const std::map<std::string, std::vector<std::pair<std::string, std::string>>>& bodiesAsked() {
     static const std::map<std::string, std::vector<std::pair<std::string, std::string>>> m = {

@@ -129,11 +129,17 @@ public:
         return *result;
     }
 
-    // After a win: the panel's "next" (at 250, 425 on this 768 x 1024
-    // screen), once the panel is in place.
+    // After a win: the panel's "next", once the panel is in place (it
+    // stands clear of the chick, so its height differs from level to level).
     void next() {
         env_.run(1.5f);
-        if (running<PlayLayer>()) env_.tap({250, 425});
+        PlayLayer* layer = running<PlayLayer>();
+        if (!layer) return;
+        for (const auto& child : layer->getChildren())
+            if (auto* menu = dynamic_cast<eng::Menu*>(child.get()))
+                for (eng::MenuItemImage* item : menu->items())
+                    if (item->getNormalImage() && item->getNormalImage()->getTextureName() == "Next.png")
+                        env_.tap(menu->getPosition());
     }
 
 private:

@@ -1,6 +1,7 @@
 // How an attempt ends: the countdown, the fall watch, the completion check,
 // the stars and the saved progress, and what still answers afterwards.
 
+#include <algorithm>
 #include <map>
 
 #include "app/game_app.h"
@@ -53,26 +54,153 @@ void runToTimeLeft(PlayEnv& play, int value) {
     ASSERT_EQ(play.layer()->state().time_left, value);
 }
 
+// The chick as drawn: the box of its picture's visible pixels, turned and
+// placed as the chick is, in scene points.
+eng::Rect drawnChick(const PlayLayer& layer) {
+    eng::Sprite* chick = layer.state().chick_sprite;
+    auto tex = eng::TextureCache::getInstance()->addImage(chick->getTextureName());
+    if (!tex) return chick->getBoundingBox();
+    const int w = tex->getPixelsWide(), h = tex->getPixelsHigh();
+    const auto& px = tex->rgba();
+    const eng::Affine to_layer = chick->getNodeToParentTransform();
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int row = 0; row < h; ++row)
+        for (int x = 0; x < w; ++x) {
+            if (px[(static_cast<size_t>(row) * w + x) * 4 + 3] <= 16) continue;
+            // the pixel's centre, rows from the bottom in the node's space
+            const eng::Vec2 p = to_layer.apply({x + 0.5f, h - row - 0.5f});
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool overlap(const eng::Rect& a, const eng::Rect& b) {
+    return a.getMinX() < b.getMaxX() && b.getMinX() < a.getMaxX() && a.getMinY() < b.getMaxY() &&
+           b.getMinY() < a.getMaxY();
+}
+
+void expectAt(const eng::Node* node, eng::Vec2 design, const PlayLayer::State& st) {
+    ASSERT_NE(node, nullptr);
+    EXPECT_NEAR(node->getPositionX(), design.x * st.designScaleX, 0.01f);
+    EXPECT_NEAR(node->getPositionY(), design.y * st.designScaleY, 0.01f);
+}
+
+// The panel's centre in design units (x is always 384).
+float panelY(const PlayEnv& play) {
+    const PlayLayer::State& st = play.layer()->state();
+    eng::Sprite* panel = play.sprite("panel.png");
+    EXPECT_NEAR(panel->getPositionX(), 384 * st.designScaleX, 0.01f);
+    return panel->getPositionY() / st.designScaleY;
+}
+
+// The panel of either ending: wholly on screen, and the chick as drawn wholly
+// on screen beside it, not under it.
+void expectPanelOnScreenAndChickInView(const PlayEnv& play) {
+    const PlayLayer::State& st = play.layer()->state();
+    const eng::Rect panel = play.sprite("panel.png")->getBoundingBox();
+    const eng::Rect chick = drawnChick(*play.layer());
+    const eng::Rect screen{0, 0, st.visible_size.width, st.visible_size.height};
+    for (const eng::Rect& r : {panel, chick}) {
+        EXPECT_GE(r.getMinX(), screen.getMinX() - 0.01f);
+        EXPECT_LE(r.getMaxX(), screen.getMaxX() + 0.01f);
+        EXPECT_GE(r.getMinY(), screen.getMinY() - 0.01f);
+        EXPECT_LE(r.getMaxY(), screen.getMaxY() + 0.01f);
+    }
+    EXPECT_FALSE(overlap(panel, chick)) << "the panel (" << panel.getMinY() << " to " << panel.getMaxY()
+                                        << ") covers the chick (" << chick.getMinY() << " to "
+                                        << chick.getMaxY() << ")";
+}
+
 // The loss panel: its title, under it the line that says why (`reason`,
-// "lost_time.png" or "lost_fall.png"), then replay and levels.
+// "lost_time.png" or "lost_fall.png"), then replay and levels side by side.
 void expectGameOverPanel(const PlayEnv& play, const std::string& reason) {
     const PlayLayer::State& st = play.layer()->state();
-    const float sx = st.designScaleX, sy = st.designScaleY;
-    EXPECT_EQ(play.sprite("panel.png")->getPosition(), (eng::Vec2{384 * sx, 512 * sy}));
-    EXPECT_EQ(play.sprite("go_text.png")->getPosition(), (eng::Vec2{384 * sx, 595 * sy}));
+    const float y = panelY(play);
+    expectAt(play.sprite("go_text.png"), {384, y + 83}, st);
     eng::Sprite* why = play.sprite(reason);
     ASSERT_NE(why, nullptr);
-    EXPECT_EQ(why->getPosition(), (eng::Vec2{384 * sx, 544 * sy}));
+    expectAt(why, {384, y + 5}, st);
     EXPECT_TRUE(why->isVisible());
     EXPECT_EQ(why->getLocalZOrder(), 5);
-    EXPECT_EQ(play.menu("replay.png")->getPosition(), (eng::Vec2{384 * sx, 488 * sy}));
-    EXPECT_EQ(play.menu("level.png")->getPosition(), (eng::Vec2{384 * sx, 403 * sy}));
+    expectAt(play.menu("replay.png"), {244, y - 87}, st);
+    expectAt(play.menu("level.png"), {524, y - 87}, st);
     EXPECT_TRUE(offScreen(play.menu("Next.png"), st.visible_size));
     for (eng::Sprite* holder : play.starHolders()) EXPECT_TRUE(offScreen(holder, st.visible_size));
+    EXPECT_TRUE(play.spritesWithTexture("score0.png").empty());
     EXPECT_EQ(st.chick_sprite->getTextureName(), "sad_chick.png");
     EXPECT_EQ(st.levels_btn->getOpacity(), 100);
     EXPECT_EQ(st.refresh_btn->getOpacity(), 100);
     EXPECT_TRUE(play.layer()->isPaused());
+    expectPanelOnScreenAndChickInView(play);
+}
+
+// After a fall the chick lies on the soil: its lowest point on the top of the
+// ground's body, and it stays there while the world goes on.
+void expectLyingOnTheSoil(PlayEnv& play) {
+    const PlayLayer::State& st = play.layer()->state();
+    float lowest = 1e9f;
+    for (const auto& shape : st.chick_body->getShapes())
+        for (eng::Vec2 p : shape->getWorldPoints()) lowest = std::min(lowest, p.y);
+    EXPECT_NEAR(lowest, groundTop(st.def->frame.ground_y, st.designScaleY), 0.05f);
+    EXPECT_FALSE(st.chick_body->isDynamic());
+    EXPECT_EQ(st.chick_body->getCollisionBitmask(), 0u) << "the chick shown after its fall stops no piece";
+    const eng::Vec2 shown = st.chick_sprite->getPosition();
+    play.run(1.f);
+    EXPECT_EQ(st.chick_sprite->getPosition(), shown);
+}
+
+// The digits of the score on the win panel, left to right.
+std::string shownScore(const PlayEnv& play) {
+    std::vector<std::pair<float, char>> digits;
+    for (char d = '0'; d <= '9'; ++d)
+        for (eng::Sprite* s : play.spritesWithTexture(std::string("score") + d + ".png"))
+            digits.push_back({s->getPositionX(), d});
+    std::sort(digits.begin(), digits.end());
+    std::string out;
+    for (const auto& [x, d] : digits) out += d;
+    return out;
+}
+
+// The win panel: its title; one row of the stars and the score beside them,
+// centred; next and levels. The chick, jumping for joy, stays in view.
+void expectWinPanel(PlayEnv& play) {
+    const PlayLayer::State& st = play.layer()->state();
+    const float y = panelY(play);
+    expectAt(play.sprite("lo_text.png"), {384, y + 83}, st);
+    expectAt(play.menu("Next.png"), {244, y - 87}, st);
+    expectAt(play.menu("level.png"), {524, y - 87}, st);
+    EXPECT_TRUE(offScreen(play.menu("replay.png"), st.visible_size));
+    EXPECT_TRUE(offScreen(play.sprite("lost_time.png"), st.visible_size));  // no "why" after a win
+    const std::vector<eng::Sprite*> holders = play.starHolders();
+    ASSERT_EQ(holders.size(), 3u);
+    EXPECT_EQ(shownScore(play), std::to_string(st.time_left));
+    std::vector<eng::Sprite*> digits;
+    for (char d = '0'; d <= '9'; ++d)
+        for (eng::Sprite* s : play.spritesWithTexture(std::string("score") + d + ".png")) digits.push_back(s);
+    ASSERT_FALSE(digits.empty());
+    float row_x0 = 1e9f, row_x1 = -1e9f;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(holders[i]->getPositionY(), (y + 5) * st.designScaleY, 0.01f);
+        if (i > 0) {
+            EXPECT_NEAR(holders[i]->getPositionX() - holders[i - 1]->getPositionX(), 116 * st.designScaleX,
+                        0.01f);
+        }
+        row_x0 = std::min(row_x0, holders[i]->getBoundingBox().getMinX());
+    }
+    const eng::Rect panel = play.sprite("panel.png")->getBoundingBox();
+    for (eng::Sprite* d : digits) {
+        EXPECT_NEAR(d->getPositionY(), (y + 5) * st.designScaleY, 0.01f);
+        EXPECT_GT(d->getBoundingBox().getMinX(), holders[2]->getBoundingBox().getMaxX()) << "beside the stars";
+        EXPECT_LT(d->getBoundingBox().getMaxX(), panel.getMaxX());
+        EXPECT_EQ(d->getLocalZOrder(), 5);
+        row_x1 = std::max(row_x1, d->getBoundingBox().getMaxX());
+    }
+    EXPECT_NEAR((row_x0 + row_x1) / 2.f, 384 * st.designScaleX, 0.5f) << "the row is centred";
+    // Through the chick's jumps.
+    for (int i = 0; i < 90; ++i) {
+        expectPanelOnScreenAndChickInView(play);
+        play.frame();
+    }
 }
 
 // Wins level n from the ground fixture (checked 5 s after landing).
@@ -99,6 +227,7 @@ TEST(Countdown, DoingNothingLosesAtFortyAndAHalfSeconds) {
         EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
         play.frame();  // 40.5 s
         EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::LostTime);
+        EXPECT_FLOAT_EQ(bar->getPercentage(), 0.f) << "no time is left";
         EXPECT_EQ(play.env().audio().effectCount("gameover.mp3"), 1);
         expectGameOverPanel(play, "lost_time.png");
         auto particles = play.childrenOfType<eng::ParticleSystem>();
@@ -109,7 +238,7 @@ TEST(Countdown, DoingNothingLosesAtFortyAndAHalfSeconds) {
         // Nothing more happens, nothing is saved.
         play.run(10.f);
         EXPECT_EQ(layer->state().time_left, 20);
-        EXPECT_FLOAT_EQ(bar->getPercentage(), 20.f);
+        EXPECT_FLOAT_EQ(bar->getPercentage(), 0.f);
         EXPECT_EQ(play.env().audio().effectCount("gameover.mp3"), 1);
         EXPECT_EQ(play.env().store().flushCount(), 0);
         EXPECT_TRUE(play.env().store().values().empty());
@@ -141,21 +270,24 @@ TEST(FallWatch, HeightsAreRawPointsAndLevelTwentyIsLower) {
                   c.lost ? PlayLayer::Outcome::LostFall : PlayLayer::Outcome::Playing);
         if (c.lost) {
             expectGameOverPanel(play, "lost_fall.png");
-            play.run(1.f);
+            expectLyingOnTheSoil(play);
             EXPECT_EQ(play.env().audio().effectCount("gameover.mp3"), 1);
+            // The bar shows the time that was left.
+            EXPECT_FLOAT_EQ(play.childrenOfType<eng::ProgressTimer>().at(0)->getPercentage(),
+                            static_cast<float>(layer->state().time_left));
         }
     }
 }
 
 // A chick that rolled off the end of the ground is held where it left, its
-// box just inside the visible frame, and stays there while the world goes
-// on, in the way of no piece; the panel says it fell. One still on screen is
-// left where it is.
-TEST(FallWatch, AChickThatLeftTheScreenIsHeldAtItsEdge) {
+// box just inside the visible frame, lying on the soil's surface, and stays
+// there while the world goes on, in the way of no piece; the panel says it
+// fell. One that fell on screen lies on the soil where it went down.
+TEST(FallWatch, AFallenChickLiesOnTheSoilInView) {
     struct Case {
         eng::Size frame;
         float x;  // design units, where the chick is when it falls
-        int edge;  // -1 held at the left edge, 1 at the right, 0 left alone
+        int edge;  // -1 held at the left edge, 1 at the right, 0 where it is
     };
     const Case cases[] = {{{768, 1024}, -60, -1}, {{768, 1024}, 820, 1}, {{1536, 2048}, 800, 1},
                           {{768, 1024}, 300, 0}};
@@ -174,18 +306,68 @@ TEST(FallWatch, AChickThatLeftTheScreenIsHeldAtItsEdge) {
         const eng::Rect box = layer->state().chick_sprite->getBoundingBox();
         const eng::Vec2 held = layer->state().chick_sprite->getPosition();
         if (c.edge == 0) {
-            EXPECT_TRUE(layer->state().chick_body->isDynamic());
-            continue;
+            EXPECT_FLOAT_EQ(held.x, c.x * sx);
+        } else {
+            EXPECT_NEAR(c.edge < 0 ? box.getMinX() : box.getMaxX(), c.edge < 0 ? 0.f : c.frame.width, 0.01f);
         }
-        EXPECT_NEAR(c.edge < 0 ? box.getMinX() : box.getMaxX(), c.edge < 0 ? 0.f : c.frame.width, 0.01f);
-        EXPECT_GE(box.getMinY(), 0.f);
-        EXPECT_LE(box.getMaxY(), c.frame.height);
-        EXPECT_FALSE(layer->state().chick_body->isDynamic());
-        EXPECT_EQ(layer->state().chick_body->getCollisionBitmask(), 0u) << "the held chick stops no piece";
         // The feathers fly where the chick is shown.
         EXPECT_EQ(play.childrenOfType<eng::ParticleSystem>().back()->getPosition(), held);
+        expectLyingOnTheSoil(play);
+    }
+}
+
+// Wherever the chick stands when the time is up, the panel leaves it in
+// view: at its usual place when the chick is clear of it, else under the
+// chick or over it, whichever is nearer and leaves the bar in sight.
+TEST(TimeUp, ThePanelKeepsClearOfTheChick) {
+    struct Case {
+        eng::Size frame;
+        float chick_y;  // design units, the chick's centre
+        int side;       // 0 the usual place, -1 under the chick, 1 over it
+    };
+    const Case cases[] = {{{768, 1024}, 900, 0},  {{768, 1024}, 640, -1}, {{768, 1024}, 450, -1},
+                          {{768, 1024}, 300, 1},  {{1536, 2048}, 640, -1}, {{1536, 2048}, 300, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame.width << " " << c.chick_y);
+        PlayEnv play(c.frame);
+        const LevelDef def = shelfLevel(5);
+        PlayLayer* layer = play.start(5, &def);
+        const PlayLayer::State& st = layer->state();
+        st.chick_body->setDynamic(false);
+        st.chick_sprite->setPosition(384 * st.designScaleX, c.chick_y * st.designScaleY);
+        play.run(40.6f);
+        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::LostTime);
+        expectGameOverPanel(play, "lost_time.png");
+        const eng::Rect panel = play.sprite("panel.png")->getBoundingBox();
+        const eng::Rect chick = drawnChick(*layer);
+        if (c.side == 0) {
+            EXPECT_FLOAT_EQ(panelY(play), 512.f);
+        } else if (c.side < 0) {
+            EXPECT_LT(panel.getMaxY(), chick.getMinY());
+        } else {
+            EXPECT_GT(panel.getMinY(), chick.getMaxY());
+        }
+        EXPECT_LE(panel.getMaxY(), play.sprite("progress.png")->getBoundingBox().getMinY());
+    }
+}
+
+// Every level left alone ends at "Time is up" with the bar empty and the
+// chick in view beside the panel, and stays so while the world goes on.
+TEST(TimeUp, EveryLevelLeftAloneShowsAnEmptyBarAndTheChick) {
+    for (int level = 1; level <= perch::rules::kLevelCount; ++level) {
+        SCOPED_TRACE(level);
+        PlayEnv play;
+        PlayLayer* layer = play.start(level);
+        ASSERT_NE(layer, nullptr);
+        play.run(40.6f);
+        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::LostTime);
+        EXPECT_FLOAT_EQ(play.childrenOfType<eng::ProgressTimer>().at(0)->getPercentage(), 0.f);
+        expectGameOverPanel(play, "lost_time.png");
+        // The bar stays in sight above the panel.
+        EXPECT_LE(play.sprite("panel.png")->getBoundingBox().getMaxY(),
+                  play.sprite("progress.png")->getBoundingBox().getMinY());
         play.run(2.f);
-        EXPECT_EQ(layer->state().chick_sprite->getPosition(), held);
+        expectPanelOnScreenAndChickInView(play);
     }
 }
 
@@ -208,25 +390,16 @@ TEST(Completion, LandingAtEightyFiveAndCheckingAtSeventyFiveGivesTwoStars) {
         ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
         EXPECT_EQ(layer->state().time_left, 75);
         EXPECT_EQ(play.env().audio().effectCount("levelddone.mp3"), 1);
-        EXPECT_EQ(play.sprite("lo_text.png")->getPosition(), (eng::Vec2{384, 595}));
-        EXPECT_EQ(play.sprite("panel.png")->getPosition(), (eng::Vec2{384, 512}));
-        EXPECT_EQ(play.menu("Next.png")->getPosition(), (eng::Vec2{250, 425}));
-        EXPECT_EQ(play.menu("level.png")->getPosition(), (eng::Vec2{530, 425}));
-        EXPECT_TRUE(offScreen(play.menu("replay.png"), layer->state().visible_size));
-        // no "why" after a win
-        EXPECT_TRUE(offScreen(play.sprite("lost_time.png"), layer->state().visible_size));
         const std::vector<eng::Sprite*> holders = play.starHolders();
         ASSERT_EQ(holders.size(), 3u);
-        const float holder_x[3] = {270, 390, 510};
         const char* textures[3] = {"star.png", "star.png", "back_star.png"};
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(holders[i]->getPosition(), (eng::Vec2{holder_x[i], 517}));
-            EXPECT_EQ(holders[i]->getTextureName(), textures[i]);
-        }
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(holders[i]->getTextureName(), textures[i]);
+        EXPECT_EQ(shownScore(play), "75");
         EXPECT_TRUE(layer->isPaused());
         EXPECT_EQ(prt[level], 75);
         EXPECT_EQ(play.env().store().getIntegerForKey(perch::scoreKey(level), -1), 75);
         EXPECT_GE(play.env().store().flushCount(), 1);
+        expectWinPanel(play);
 
         // The countdown and the fall watch have stopped with the win.
         play.run(45.f);
@@ -260,6 +433,7 @@ TEST(Completion, StarsFromTimeLeftAndTheStaggeredPulses) {
         ASSERT_EQ(holder.size(), 3u);
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(holder[i]->getTextureName(), i < stars ? "star.png" : "back_star.png");
+        EXPECT_EQ(shownScore(play), std::to_string(c.time_left));
         // Holder 1 pulses at once, 2 after 0.7 s, 3 after 1.4 s.
         play.run(0.3f);
         EXPECT_NEAR(holder[0]->getScaleX(), 1.3f, 0.02f);

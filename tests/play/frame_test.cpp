@@ -100,7 +100,7 @@ TEST(Frame, PanelStarHoldersAndBarAfterInit) {
         }
         const std::vector<eng::Sprite*> holders = play.starHolders();
         ASSERT_EQ(holders.size(), 3u);
-        const float holder_x[3] = {10270, 10390, 10510};
+        const float holder_x[3] = {10268, 10384, 10500};
         for (int i = 0; i < 3; ++i) {
             EXPECT_EQ(holders[i]->getPosition(), (eng::Vec2{holder_x[i], 517}));
             EXPECT_EQ(holders[i]->getTextureName(), "back_star.png");

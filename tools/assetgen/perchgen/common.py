@@ -223,11 +223,15 @@ def stroke_fill(ctx, fill, outline, width):
     ctx.fill()
 
 
-def text_path(ctx, text, size, cx, cy, slant=cairo.FONT_SLANT_NORMAL):
-    """Adds text centred on (cx, cy) in a y-down context; returns its extents."""
+def text_path(ctx, text, size, cx, cy, slant=cairo.FONT_SLANT_NORMAL, line=None):
+    """Adds text centred on (cx, cy) in a y-down context; returns its extents.
+    With `line`, the text stands where it would in that line, centred up and
+    down as the line is (so pieces of one line share a baseline)."""
     ctx.select_font_face(FONT_FACE, slant, cairo.FONT_WEIGHT_BOLD)
     ctx.set_font_size(size)
     xb, yb, tw, th, xa, ya = ctx.text_extents(text)
+    if line is not None:
+        _, yb, _, th, _, _ = ctx.text_extents(line)
     ctx.move_to(cx - tw / 2 - xb, cy - th / 2 - yb)
     ctx.text_path(text)
     return tw, th
@@ -246,22 +250,22 @@ def fit_font(ctx, text, max_w, max_h, start):
 
 
 def cartoon_text(ctx, text, cx, cy, size, fill, outline, owidth, highlight=None,
-                 shadow=True):
-    """Bold outlined lettering (y-down context)."""
+                 shadow=True, line=None):
+    """Bold outlined lettering (y-down context); `line` as for text_path."""
     if shadow:
         ctx.save()
         ctx.translate(0, owidth * 0.6)
-        text_path(ctx, text, size, cx, cy)
+        text_path(ctx, text, size, cx, cy, line=line)
         dark = shade(outline, -0.35)
         stroke_fill(ctx, dark, dark, owidth * 2)
         ctx.restore()
-    text_path(ctx, text, size, cx, cy)
+    text_path(ctx, text, size, cx, cy, line=line)
     stroke_fill(ctx, fill, outline, owidth * 2)
     if highlight is not None:
         ctx.save()
-        text_path(ctx, text, size, cx, cy)
+        text_path(ctx, text, size, cx, cy, line=line)
         ctx.clip()
-        xb, yb, tw, th, xa, ya = ctx.text_extents(text)
+        xb, yb, tw, th, xa, ya = ctx.text_extents(line if line is not None else text)
         g = cairo.LinearGradient(0, cy - th / 2, 0, cy + th / 2)
         g.add_color_stop_rgba(0.0, *highlight)
         g.add_color_stop_rgba(0.45, highlight[0], highlight[1], highlight[2], 0.0)

@@ -271,14 +271,21 @@ def panel(ctx, w, h, name):
         ctx.fill()
 
 
+# the result panel's lettering: its titles, the line that says why a level
+# was lost and the score of a win
+LOSS_INK = (hexc("#FF6B5A"), hexc("#7A1710"))
+WIN_INK = (hexc("#7BE05A"), hexc("#1F6A12"))
+TITLE_HIGHLIGHT = (1, 1, 1, 0.55)
+
+
 @image_maker("go_text.png", "lo_text.png")
 def panel_title(ctx, w, h, name):
     if name.startswith("go"):
-        text, fill, outline = "Game Over", hexc("#FF6B5A"), hexc("#7A1710")
+        text, (fill, outline) = "Game Over", LOSS_INK
     else:
-        text, fill, outline = "Level Complete", hexc("#7BE05A"), hexc("#1F6A12")
+        text, (fill, outline) = "Level Complete", WIN_INK
     size = fit_font(ctx, text, w - 24, h - 18, 60)
-    cartoon_text(ctx, text, w / 2, h / 2 - 2, size, fill, outline, 5, highlight=(1, 1, 1, 0.55))
+    cartoon_text(ctx, text, w / 2, h / 2 - 2, size, fill, outline, 5, highlight=TITLE_HIGHLIGHT)
 
 
 # the line under the loss panel's title that says why the level was lost
@@ -286,16 +293,49 @@ LOSS_REASONS = {
     "lost_fall.png": "The chick fell",
     "lost_time.png": "Time is up",
 }
+# Its letters' size: 44 points of the 768-point-wide design, 22 CSS px on a
+# 390 CSS px phone, so that the shortest letters' ink (the capitals and the
+# ascenders of "The chick fell") is 34 points, 17 CSS px, tall.
+REASON_SIZE = 44
+REASON_OUTLINE = 3
 
 
 @image_maker(*LOSS_REASONS)
 def loss_reason(ctx, w, h, name):
-    """The title's lettering, smaller and without its shadow; one size for both
-    lines so that they read alike."""
-    owidth = 2.5
-    size = min(fit_font(ctx, text, w - 4 * owidth - 8, h - 4 * owidth, 30) for text in LOSS_REASONS.values())
-    cartoon_text(ctx, LOSS_REASONS[name], w / 2, h / 2, size, hexc("#FF6B5A"), hexc("#7A1710"), owidth,
+    """The title's lettering, a size smaller and without its shadow; one size
+    for both lines so that they read alike."""
+    for text in LOSS_REASONS.values():
+        tw, th = text_path(ctx, text, REASON_SIZE, 0, 0)
+        ctx.new_path()
+        if tw + 2 * REASON_OUTLINE > w - 4 or th + 2 * REASON_OUTLINE > h - 4:
+            raise ValueError(f"{name}: '{text}' at {REASON_SIZE} points does not fit {w} x {h}")
+    fill, outline = LOSS_INK
+    cartoon_text(ctx, LOSS_REASONS[name], w / 2, h / 2, REASON_SIZE, fill, outline, REASON_OUTLINE,
                  shadow=False)
+
+
+SCORE_SIZE = 52
+SCORE_OUTLINE = 4
+SCORE_DIGITS = "0123456789"
+
+
+@image_maker("score?.png")
+def score_digit(ctx, w, h, name):
+    """One digit of a win's score, in the win title's lettering. All ten are
+    of one size and share a baseline, so that the game sets a number by
+    putting them side by side."""
+    digit = name[len("score"):-len(".png")]
+    tw, th = text_path(ctx, SCORE_DIGITS, SCORE_SIZE, 0, 0)
+    ctx.new_path()
+    if th + 2 * SCORE_OUTLINE + SCORE_OUTLINE * 0.6 > h:
+        raise ValueError(f"{name}: digits at {SCORE_SIZE} points do not fit {h} high")
+    tw, _ = text_path(ctx, digit, SCORE_SIZE, 0, 0)
+    ctx.new_path()
+    if tw + 2 * SCORE_OUTLINE > w:
+        raise ValueError(f"{name}: '{digit}' at {SCORE_SIZE} points does not fit {w} wide")
+    fill, outline = WIN_INK
+    cartoon_text(ctx, digit, w / 2, h / 2 - 1, SCORE_SIZE, fill, outline, SCORE_OUTLINE,
+                 highlight=TITLE_HIGHLIGHT, line=SCORE_DIGITS)
 
 
 def play_triangle(ctx, cx, cy, r, fill, ink):
