@@ -12,6 +12,7 @@ var PerchWebLibrary = {
     // canvas pixels from the top left (the renderer fits it).
     picture: [0, 0, 768, 1024],
     queue: [],
+    waiting: null,  // the animation frame the game waits for, and how to wake it
     touchIds: {},
     nextTouchId: 1,
     // What the queue carries, as web_platform.cpp reads it: pointer phases,
@@ -78,6 +79,13 @@ var PerchWebLibrary = {
         if (document.hidden) PerchWeb.awayBegins(PerchWeb.away.hidden);
         else PerchWeb.awayEnds(PerchWeb.away.hidden);
         if (Module['perchHandedOver']) PerchWeb.awayBegins(PerchWeb.away.handedOver);
+        // A hidden page draws no frame: the game waiting for one goes on now.
+        var w = PerchWeb.waiting;
+        if (document.hidden && w) {
+          PerchWeb.waiting = null;
+          cancelAnimationFrame(w.frame);
+          w.wakeUp();
+        }
       });
       window.addEventListener('blur', function() { PerchWeb.awayBegins(PerchWeb.away.unfocused); });
       window.addEventListener('focus', function() { PerchWeb.awayEnds(PerchWeb.away.unfocused); });
@@ -231,15 +239,22 @@ var PerchWebLibrary = {
     _perch_web_frame_done();
   },
 
-  // Gives control back to the browser until it draws the next frame (or for
-  // 0.1 s at most: a hidden page draws none, and its events must still come).
+  // Gives control back to the browser until it draws the next frame. A
+  // hidden page draws none, and its events must still come: it waits 0.1 s,
+  // and a page hidden while it waits for a frame wakes at once (listen()).
+  // (No timer beside each frame: two timers a frame cost a slow phone more
+  // than the wait itself.)
+  perch_web_wait_frame__deps: ['$PerchWeb'],
   perch_web_wait_frame: function() {
     return Asyncify.handleSleep(function(wakeUp) {
-      // Whichever comes first cancels the other: a timer left behind would
-      // wake the page for nothing, sixty times a second.
-      var frame = 0, timer = 0;
-      frame = requestAnimationFrame(function() { clearTimeout(timer); wakeUp(); });
-      timer = setTimeout(function() { cancelAnimationFrame(frame); wakeUp(); }, 100);
+      if (document.hidden) {
+        setTimeout(wakeUp, 100);
+        return;
+      }
+      PerchWeb.waiting = { frame: requestAnimationFrame(function() {
+        PerchWeb.waiting = null;
+        wakeUp();
+      }), wakeUp: wakeUp };
     });
   },
 
