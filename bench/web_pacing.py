@@ -12,9 +12,10 @@ each CPU slowdown (DevTools Emulation.setCPUThrottlingRate) measures, over
     TaskDuration over the wall time that passed (100% = never idle);
   - the game's own frames drawn per second, and the main thread's time for
     each of them (busy time over frames drawn).
-The cases: the title; levels 10 and 30 untouched ("idle") and replaying their
-recorded scripts (?level=N&replay=levels/scripts/levelN.txt, measured from the
-first frame, while the pile comes down).
+The cases: the title; levels 10 and 30 untouched ("idle", from 1.5 s after
+the level's start) and replaying their recorded scripts
+(?level=N&replay=levels/scripts/levelN.txt, measured from the level's start,
+after its loading view and fade, while the taps bring the pile down).
 
     bench/web_pacing.py [--site DIR] [--rates 1,4,6] [--seconds 6] [--cases ...]
                         [--device phone|phone@RATIO|desktop|WxH@RATIO] [--json FILE] [--ceiling]
@@ -115,11 +116,22 @@ def percentile(values, q):
     return ordered[min(len(ordered) - 1, int(q * len(ordered)))]
 
 
-def measure(page, url, rate, seconds, warmup):
+# A level opened from a link waits for its art in the loading view, then
+# fades in for a second; it starts (and a replay's taps with it) at the end
+# of that fade.
+ART_CAME = "the levels' art has come"
+FADE = 1.0
+
+
+def measure(page, url, rate, seconds, warmup, level):
     page.send("Emulation.setCPUThrottlingRate", rate=rate)
+    page.console.clear()
     page.open(url)
     page.wait_for("the first frame", lambda: page.eval("!!(window.Module && Module.perchFirstFrame)"),
                   180)
+    if level:
+        page.wait_for("the level's art", lambda: ART_CAME in page.console, 180)
+        warmup += FADE
     page.pump(warmup)
     busy0, wall0 = metrics(page)
     i0, frames0 = page.eval("[perchPacing.length, Module.perchFrames]")
@@ -189,11 +201,11 @@ def main():
               "| main thread busy | game frames/s | main thread ms a frame |")
         print("| --- | --- | --- | --- | --- | --- | --- |", flush=True)
         for case in cases:
-            # A replay is measured while its taps bring the pile down; an idle
-            # screen once its fade-in is over.
+            # A replay is measured from the level's start, while its taps
+            # bring the pile down; an idle screen once it has settled.
             warmup = 0.0 if "replay" in case else 1.5
             for rate in rates:
-                r = measure(page, urls[case], rate, args.seconds, warmup)
+                r = measure(page, urls[case], rate, args.seconds, warmup, case.startswith("level"))
                 r.update(case=case, rate=rate)
                 results.append(r)
                 print(f"| {case} | {rate:g}x | {r['median_ms']:.1f} | {r['p99_ms']:.1f} "
