@@ -33,9 +33,9 @@ void initialiseStore(eng::KeyValueStore& store) {
 
 void loadProgress(eng::KeyValueStore& store) {
     CURRENT_LEVEL = store.getIntegerForKey("CURRENT", CURRENT_LEVEL);
-    eng::log("CURRENT_LEVEL===%d", CURRENT_LEVEL);
+    eng::debug("CURRENT_LEVEL===%d", CURRENT_LEVEL);
     DEFAULT_LEVEL = store.getIntegerForKey("DEFAULT", DEFAULT_LEVEL);
-    eng::log("DEFAULT_LEVEL===%d", DEFAULT_LEVEL);
+    eng::debug("DEFAULT_LEVEL===%d", DEFAULT_LEVEL);
     for (int i = 1; i <= kLevelCount; ++i) prt[i] = store.getIntegerForKey(perch::scoreKey(i), prt[i]);
 }
 
@@ -67,7 +67,7 @@ void mendUnlockedLevels(eng::KeyValueStore& store) {
 
 }  // namespace
 
-GameApp::GameApp() { eng::logTagged("main", "starting the game app"); }
+GameApp::GameApp() { eng::debugTagged("main", "starting the game app"); }
 
 GameApp::~GameApp() {
     if (scratch_dir_.empty()) return;

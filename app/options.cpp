@@ -21,11 +21,6 @@ std::vector<ScriptTap> g_taps;
 
 std::unique_ptr<eng::Scene> buildLaunchScene();
 
-// A whole decimal number, nothing else.
-bool parseInt(const std::string& text, int& out) {
-    return eng::parseInt(text, -1000000, 1000000, out);
-}
-
 }  // namespace
 
 std::vector<eng::ExtraOption> gameOptions() {
@@ -34,7 +29,8 @@ std::vector<eng::ExtraOption> gameOptions() {
     options.push_back({"--level", "N", "open level N (1.." + last + ") directly",
                        [last](const std::string& value, std::string& error) {
                            int n = 0;
-                           if (!parseInt(value, n) || !rules::isLevel(n)) {
+                           // Plain digits only: "+3" or " 3" is as wrong as "3x".
+                           if (!eng::parseInt(value, 1, rules::kLevelCount, n)) {
                                error = "expected a level from 1 to " + last;
                                return false;
                            }

@@ -1,11 +1,8 @@
 #include "levels/level_builder.h"
 
-#include <algorithm>
-#include <cmath>
 #include <memory>
 
 #include "engine/engine.h"
-#include "levels/break_effects.h"
 #include "physics/my_body_parser.h"
 
 namespace perch::levels {
@@ -90,69 +87,6 @@ void build_level(const LevelDef& def, LevelHost& host) {
         host.pieceSprites().push_back(sprite);
         host.pieceBodies().push_back(body);
     }
-}
-
-std::vector<int> test_sequence(const LevelDef& def) {
-    if (!def.test_order.empty()) return def.test_order;
-    std::vector<int> order;
-    for (size_t i = 0; i < def.pieces.size(); ++i)
-        if (def.pieces[i].tap != Tap::None) order.push_back(static_cast<int>(i) + 1);
-    return order;
-}
-
-float design_distance(const eng::Rect& box, eng::Vec2 p, float scaleX, float scaleY) {
-    const float dx = std::max({box.getMinX() - p.x, 0.f, p.x - box.getMaxX()}) / scaleX;
-    const float dy = std::max({box.getMinY() - p.y, 0.f, p.y - box.getMaxY()}) / scaleY;
-    return std::hypot(dx, dy);
-}
-
-int touch_pieces(const LevelDef& def, const std::vector<eng::Sprite*>& sprites, eng::Vec2 point,
-                 float scaleX, float scaleY, Reach reach, const std::function<void(int)>& take) {
-    std::vector<int> touchable;
-    for (int number : test_sequence(def)) {
-        if (number < 1 || number > static_cast<int>(def.pieces.size()) ||
-            number > static_cast<int>(sprites.size()))
-            continue;
-        if (!sprites[number - 1] || def.pieces[number - 1].tap == Tap::None) continue;
-        touchable.push_back(number);
-    }
-    int taken = 0;
-    for (int number : touchable) {
-        // Each test sees what the earlier takes did: a removed piece is far away.
-        if (!sprites[number - 1]->getBoundingBox().containsPoint(point)) continue;
-        take(number);
-        ++taken;
-    }
-    if (taken > 0 || reach != Reach::Finger || scaleX <= 0.f || scaleY <= 0.f) return taken;
-
-    // A finger is wider than a thin plank: the nearest box within reach.
-    int nearest = 0;
-    float best = kFingerReach;
-    for (int number : touchable) {
-        const float d = design_distance(sprites[number - 1]->getBoundingBox(), point, scaleX, scaleY);
-        if (d < best || (nearest == 0 && d == best)) {
-            nearest = number;
-            best = d;
-        }
-    }
-    if (nearest == 0) return 0;
-    take(nearest);
-    return 1;
-}
-
-void apply_touch_rules(const LevelDef& def, LevelHost& host, Reach reach) {
-    auto& sprites = host.pieceSprites();
-    touch_pieces(def, sprites, host.touchPoint(), host.scaleX(), host.scaleY(), reach,
-                 [&](int number) {
-                     const Piece& piece = def.pieces[number - 1];
-                     eng::Sprite* sprite = sprites[number - 1];
-                     if (piece.tap == Tap::Bomb) {
-                         bomb_blast(def, host, sprite);
-                     } else {
-                         host.breakEffects(static_cast<int>(piece.tap));
-                         sprite->setPosition(kRemovalPoint);
-                     }
-                 });
 }
 
 }  // namespace perch::levels

@@ -1,6 +1,6 @@
 // A level as data: its frame (what is around the pile) and its pile. One
-// builder (build_level) and one touch-rule evaluator (apply_touch_rules, both
-// in levels/level_builder.h) serve every level, and the one play layer
+// builder (build_level, levels/level_builder.h) and one touch rule
+// (levels/touch_rule.h) serve every level, and the one play layer
 // (scenes/play/play_layer.h) builds the frame from it; a level only says
 //
 //   - its frame: backdrop and sky, where its ground lies, the chick's fall

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/types.h"
+#include "levels/touch_rule.h"
 
 namespace eng {
 class Node;
@@ -40,6 +41,12 @@ public:
     // The effects of a tap removal with break kind k, before the piece is
     // moved away: records the kind, plays the break sound, runs the debris.
     virtual void breakEffects(int kind) = 0;
+
+    // What else a touch can land on: the chick, the ground, the top buttons.
+    virtual Surroundings touchSurroundings() const = 0;
+    // A touch on piece n, which no tap takes: it answers that it stays, and
+    // nothing moves.
+    virtual void fixedPieceTouched(int number) = 0;
 };
 
 }  // namespace perch::levels

@@ -1,8 +1,9 @@
 # Run by CPack on its staging tree, after the install and before the .deb is
 # made from it: Debian keeps a game's binary in /usr/games (a plain
 # `cmake --install` keeps bin/, which any PATH has), so the binary moves
-# there and the desktop entry names it; and the binary loses the sections
-# that Debian's own packages strip (.comment, .note) besides its symbols.
+# there and the desktop entry names it; the binary loses the sections that
+# Debian's own packages strip (.comment, .note) besides its symbols; and
+# lintian's overrides for the package come along.
 if(NOT CPACK_GENERATOR STREQUAL "DEB")
   return()
 endif()
@@ -26,3 +27,5 @@ set(entry "${usr}/share/applications/${CPACK_PERCH_APP_ID}.desktop")
 file(READ "${entry}" text)
 string(REGEX REPLACE "\nExec=perch" "\nExec=${CPACK_PACKAGING_INSTALL_PREFIX}/games/perch" text "${text}")
 file(WRITE "${entry}" "${text}")
+file(MAKE_DIRECTORY "${usr}/share/lintian/overrides")
+configure_file("${CPACK_PERCH_LINTIAN_OVERRIDES}" "${usr}/share/lintian/overrides/perch" COPYONLY)

@@ -161,6 +161,11 @@ std::vector<CommandLineOption> engineOptions(Launch& l,
          [&o](const std::string& v, std::string& error) {
              return takeDataDir(v, o.dataDir, error);
          }},
+        {"--verbose", "", "show the debug log on stderr (as PERCH_LOG=debug does)",
+         [](const std::string&, std::string&) {
+             setDebugLog(true);
+             return true;
+         }},
     };
     if (!sampleNames().empty())
         t.push_back({"--sample", "NAME", "run an engine sample scene instead of the game",

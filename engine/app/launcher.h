@@ -1,6 +1,6 @@
 // Command line of the `perch` binary: one table of options, the engine's own
 // (--help, --version, --device WxH, --headless, --screenshot FILE,
-// --dump-scene FILE, --frames N, --data-dir DIR, and --sample NAME in a binary
+// --dump-scene FILE, --frames N, --data-dir DIR, --verbose, and --sample NAME in a binary
 // that has samples) followed by the game's. --help is printed from the table.
 // A bad option or value gets a one-line error naming it and exit status 2.
 #pragma once

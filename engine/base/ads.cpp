@@ -4,7 +4,7 @@
 
 namespace eng::ads {
 
-void banner(int positionCode) { logTagged("ads", "banner advertisement (position %d)", positionCode); }
-void fullScreen() { logTagged("ads", "full-screen advertisement"); }
+void banner(int positionCode) { debugTagged("ads", "banner advertisement (position %d)", positionCode); }
+void fullScreen() { debugTagged("ads", "full-screen advertisement"); }
 
 }  // namespace eng::ads

@@ -1,4 +1,4 @@
-// Advertising stub: the desktop build shows no ads; a request is logged.
+// Advertising stub: the game shows no ads; a request is only a debug line.
 #pragma once
 
 namespace eng::ads {

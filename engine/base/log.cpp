@@ -1,7 +1,10 @@
 #include "engine/base/log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace eng {
@@ -11,6 +14,9 @@ std::mutex& lock() {
     static std::mutex m;
     return m;
 }
+
+// -1 until first asked: then PERCH_LOG decides.
+std::atomic<int> debugOn{-1};
 
 LogSink& sink() {
     static LogSink s = nullptr;
@@ -31,11 +37,11 @@ std::string format(const char* fmt, va_list args) {
     return out;
 }
 
-void emit(const char* tag, std::string text) {
+void emit(LogLevel level, const char* tag, std::string text) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     std::lock_guard<std::mutex> hold(lock());
     if (LogSink s = sink())
-        s(tag, text);
+        s(level, tag, text);
     else
         writeToStderr(tag, text);
 }
@@ -45,17 +51,38 @@ void emit(const char* tag, std::string text) {
 void log(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    std::string text = format(fmt, args);
+    emit(LogLevel::Warning, nullptr, format(fmt, args));
     va_end(args);
-    emit(nullptr, std::move(text));
 }
 
-void logTagged(const char* tag, const char* fmt, ...) {
+void debug(const char* fmt, ...) {
+    if (!debugLogOn()) return;
     va_list args;
     va_start(args, fmt);
-    std::string text = format(fmt, args);
+    emit(LogLevel::Debug, nullptr, format(fmt, args));
     va_end(args);
-    emit(tag, std::move(text));
+}
+
+void debugTagged(const char* tag, const char* fmt, ...) {
+    if (!debugLogOn()) return;
+    va_list args;
+    va_start(args, fmt);
+    emit(LogLevel::Debug, tag, format(fmt, args));
+    va_end(args);
+}
+
+void setDebugLog(bool on) { debugOn = on ? 1 : 0; }
+
+bool debugLogOn() {
+    int on = debugOn.load();
+    if (on < 0) {
+        const char* env = std::getenv("PERCH_LOG");
+        on = env && std::strcmp(env, "debug") == 0 ? 1 : 0;
+        int unknown = -1;
+        // A setDebugLog() that came first wins.
+        if (!debugOn.compare_exchange_strong(unknown, on)) on = debugOn.load();
+    }
+    return on == 1;
 }
 
 std::string shownText(const std::string& text, size_t max) {

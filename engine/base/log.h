@@ -1,5 +1,10 @@
-// printf-style debug log. Every line goes to stderr; tests capture the lines
-// instead (engine/testing/log_capture.h).
+// printf-style log of two levels. A warning (a file that cannot be read, a
+// save that failed, a value ignored) always goes to stderr. A debug line (the
+// game's own running commentary: "CURRENT_LEVEL===1", "wood", "done", the
+// touch moves, the advertising stand-in) is shown only when the debug log is
+// on: `--verbose`, PERCH_LOG=debug, a test binary (log_capture.h) or the page
+// (its console.debug). Tests capture the lines instead
+// (engine/testing/log_capture.h).
 #pragma once
 
 #include <cstddef>
@@ -8,10 +13,18 @@
 
 namespace eng {
 
-// One debug line, printf formatting. A trailing newline is not needed.
+enum class LogLevel { Debug, Warning };
+
+// One warning line, printf formatting. A trailing newline is not needed.
 void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-// Same, with a tag shown before the text (e.g. "main").
-void logTagged(const char* tag, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+// One debug line: nothing at all (not even formatted) while the debug log is
+// off. The tagged one shows its tag before the text ("[ads] ...").
+void debug(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void debugTagged(const char* tag, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// The debug log is off unless PERCH_LOG=debug is set, or it is turned on.
+void setDebugLog(bool on);
+bool debugLogOn();
 
 // Text from outside the game (a file, the command line) as a log line quotes
 // it: control bytes shown as '?', and anything beyond `max` bytes cut with
@@ -38,10 +51,11 @@ private:
     long long seen_ = 0;
 };
 
-// Where the lines go: a line is handed over without its tag and trailing
-// newline, one at a time (pictures may be decoded, and fail, on several
-// threads). Null, the default, writes each to stderr as writeToStderr does.
-using LogSink = void (*)(const char* tag, const std::string& text);
+// Where the lines go: a line is handed over with its level, without its tag
+// and trailing newline, one at a time (pictures may be decoded, and fail, on
+// several threads). Null, the default, writes each to stderr as
+// writeToStderr does.
+using LogSink = void (*)(LogLevel level, const char* tag, const std::string& text);
 void setLogSink(LogSink sink);
 // "[tag] text" or "text", and a newline.
 void writeToStderr(const char* tag, const std::string& text);

@@ -1,6 +1,7 @@
 // Whole numbers typed by a person (the command line, a level number): the
-// whole text is the number, so "12", "+12" and " 12" are 12 while "12x",
-// "1.5", "" and "ten" are refused.
+// whole text is the number in plain decimal digits, so "12" is 12 while
+// "+12", " 12", "12x", "1.5", "" and "ten" are refused ("-12" only where the
+// range goes below zero).
 #pragma once
 
 #include <string>

@@ -79,6 +79,12 @@ public:
     void removeAllShapes();
     const std::vector<std::unique_ptr<PhysicsShape>>& getShapes() const { return shapes_; }
 
+    // How far the scene point p lies from the body's shapes where the body
+    // is now, in points: negative inside one of them (by how deep), +infinity
+    // for a body with no shape. `nearest`, when given, gets the point of the
+    // outline nearest to p.
+    float pointDistance(Vec2 p, Vec2* nearest = nullptr) const;
+
     // Name used in log lines (the sprite's image, or a body name).
     void setName(std::string n) { name_ = std::move(n); }
     const std::string& getName() const { return name_; }

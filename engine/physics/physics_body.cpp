@@ -165,6 +165,27 @@ PhysicsShape* PhysicsBody::addPolygon(const Vec2* points, int count, PhysicsMate
     return addShape(std::move(s));
 }
 
+float PhysicsBody::pointDistance(Vec2 p, Vec2* nearest) const {
+    float best = std::numeric_limits<float>::infinity();
+    for (const auto& s : shapes_) {
+        cpShape* cs = shp(s->cpShape_);
+        if (!cs) continue;
+        // A shape keeps its outline as of the last step, or of the last move
+        // for a fixed body; one moved since (a piece taken a moment ago) is
+        // brought up to date first. A step does the same for every moving
+        // shape before it uses one, and a fixed body's is redone on every
+        // move, so this changes nothing the world does.
+        cpShapeCacheBB(cs);
+        cpPointQueryInfo info;
+        const auto d = static_cast<float>(cpShapePointQuery(cs, cpv(p.x, p.y), &info));
+        if (d < best) {
+            best = d;
+            if (nearest) *nearest = {static_cast<float>(info.point.x), static_cast<float>(info.point.y)};
+        }
+    }
+    return best;
+}
+
 PhysicsShape* PhysicsBody::addShape(std::unique_ptr<PhysicsShape> shape) {
     shape->body_ = this;
     PhysicsShape* raw = shape.get();

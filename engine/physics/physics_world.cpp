@@ -2,6 +2,7 @@
 // steps, the contact rules, and the node sync after the steps.
 #include <chipmunk/chipmunk.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -85,14 +86,17 @@ std::vector<EventListenerPhysicsContact*> listenersInTreeOrder(const Scene& scen
 // A Chipmunk built with its debug checks prints a two-line banner on stdout
 // the first time a space is made. stdout carries only the game's results (a
 // replay's outcome line), so that first space is made with stdout pointed at
-// stderr.
+// stderr while the debug log is on, and at nothing while it is off.
 cpSpace* newSpace() {
     static bool bannerDone = false;
     if (bannerDone) return cpSpaceNew();
     bannerDone = true;
     std::fflush(stdout);
     const int saved = ::dup(STDOUT_FILENO);
-    if (saved < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+    const int to = debugLogOn() ? STDERR_FILENO : ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const bool moved = saved >= 0 && to >= 0 && ::dup2(to, STDOUT_FILENO) >= 0;
+    if (to >= 0 && to != STDERR_FILENO) ::close(to);
+    if (!moved) {
         if (saved >= 0) ::close(saved);
         return cpSpaceNew();
     }

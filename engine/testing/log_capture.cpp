@@ -18,15 +18,16 @@ std::vector<std::string>& captured() {
 bool quiet = false;
 
 // Called under the log's lock.
-void keep(const char* tag, const std::string& text) {
+void keep(LogLevel, const char* tag, const std::string& text) {
     if (!quiet) writeToStderr(tag, text);
     std::vector<std::string>& v = captured();
     if (v.size() >= kMaxCaptured) v.erase(v.begin(), v.begin() + kMaxCaptured / 2);
     v.push_back(text);
 }
 
-// In place before main, so that the lines of static set-up are kept too.
-[[maybe_unused]] const bool installed = (setLogSink(&keep), true);
+// In place before main, so that the lines of static set-up are kept too; the
+// tests read the game's debug lines, so the debug log is on.
+[[maybe_unused]] const bool installed = (setLogSink(&keep), setDebugLog(true), true);
 
 }  // namespace
 

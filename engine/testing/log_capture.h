@@ -1,7 +1,8 @@
 // The log as tests read it. A binary that uses these functions keeps every
-// line logged from its start (without tags or newlines) and still echoes
-// them to stderr unless made quiet; HeadlessEnv makes it quiet and clears it.
-// The shipped game has no capture: its lines only go to stderr.
+// line logged from its start (without tags or newlines), the debug lines
+// too (it turns the debug log on), and still echoes them to stderr unless
+// made quiet; HeadlessEnv makes it quiet and clears it. The shipped game has
+// no capture: its lines only go to stderr.
 #pragma once
 
 #include <string>

@@ -21,7 +21,7 @@ LoadingScreen::~LoadingScreen() {
 
 bool LoadingScreen::init() {
     if (!eng::Layer::init()) return false;
-    eng::log("loading the levels' art");
+    eng::debug("loading the levels' art");
     eng::awaitLaterAssets(true);
     const eng::Size size = eng::Director::getInstance()->getVisibleSize();
     const float sx = size.width / perch::rules::kDesignWidth;
@@ -45,6 +45,6 @@ void LoadingScreen::update(float) {
     if (done_ || eng::laterAssetsProgress() < 1.f) return;
     done_ = true;
     eng::awaitLaterAssets(false);
-    eng::log("the levels' art has come");
+    eng::debug("the levels' art has come");
     eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.f, make_()));
 }

@@ -148,7 +148,7 @@ bool HelloWorld::onTouchBegan(eng::Touch* touch, eng::Event*) {
 
 void HelloWorld::onTouchMoved(eng::Touch* touch, eng::Event*) {
     touch_point = convertToNodeSpace(touch->getLocation());
-    eng::log("%f %f", touch_point.x, touch_point.y);
+    eng::debug("%f %f", touch_point.x, touch_point.y);
 }
 
 void HelloWorld::onTouchEnded(eng::Touch*, eng::Event*) {}

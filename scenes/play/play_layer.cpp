@@ -8,6 +8,7 @@
 #include "app/rules.h"
 #include "levels/break_effects.h"
 #include "levels/level_builder.h"
+#include "levels/touch_rule.h"
 #include "physics/my_body_parser.h"
 #include "scenes/buttons.h"
 #include "scenes/loading/loading_screen.h"
@@ -63,7 +64,7 @@ void playEffectOnce(const char* file) {
 void breakSound(bool logs, const char* material) {
     if (MUSIC != 0) return;
     playEffectOnce("ice_break.mp3");
-    if (logs) eng::log("%s", material);
+    if (logs) eng::debug("%s", material);
 }
 
 // Wraps a new layer in a physics scene with the game's gravity.
@@ -295,32 +296,36 @@ void PlayLayer::startTimers() {
 bool PlayLayer::onTouchBegan(eng::Touch* touch, eng::Event*) {
     const float sx = state_.designScaleX, sy = state_.designScaleY;
     state_.touch_point = convertToNodeSpace(touch->getLocation());
-    // A top button does not take the touch: the level's rules still see it,
-    // and its scene change waits for the next frame. But a touch on a button
-    // is not a near miss of a piece.
-    bool on_button = false;
+    // A top button does not take the touch: the level's rules still see it
+    // (a touch near a button reaches for no piece), and its scene change
+    // waits for the next frame.
     if (state_.levels_btn->getBoundingBox().containsPoint(state_.touch_point)) {
-        on_button = true;
         perch::clickSound();
         perch::pressPulse(state_.levels_btn, sx, sy);
         levels_method();
     }
     if (state_.refresh_btn->getBoundingBox().containsPoint(state_.touch_point)) {
-        on_button = true;
         perch::clickSound();
         perch::pressPulse(state_.refresh_btn, sx, sy);
         replay_method();
     }
     // Only the rules of the level that was built here, while it is `lvl`.
-    if (state_.level == lvl)
-        perch::levels::apply_touch_rules(
-            *state_.def, *this, on_button ? perch::levels::Reach::BoxesOnly : perch::levels::Reach::Finger);
+    if (state_.level == lvl) perch::levels::apply_touch_rules(*state_.def, *this);
     return true;
+}
+
+perch::levels::Surroundings PlayLayer::touchSurroundings() const {
+    perch::levels::Surroundings around;
+    around.chick = state_.chick_sprite;
+    around.ground = ground_sprite;
+    for (const eng::Sprite* button : {state_.levels_btn, state_.refresh_btn})
+        if (button) around.buttons.push_back(button->getBoundingBox());
+    return around;
 }
 
 void PlayLayer::onTouchMoved(eng::Touch* touch, eng::Event*) {
     state_.touch_point = convertToNodeSpace(touch->getLocation());
-    eng::log("%f %f", state_.touch_point.x, state_.touch_point.y);
+    eng::debug("%f %f", state_.touch_point.x, state_.touch_point.y);
 }
 
 void PlayLayer::onTouchEnded(eng::Touch*, eng::Event*) {}
@@ -333,6 +338,31 @@ void PlayLayer::breakEffects(int kind) {
         boxbroke_sound();
     }
     particls();
+}
+
+void PlayLayer::fixedPieceTouched(int number) {
+    if (MUSIC == 0) playEffectOnce("knock.mp3");
+    if (number < 1 || number > static_cast<int>(state_.piece_sprite.size())) return;
+    eng::Sprite* piece = state_.piece_sprite[number - 1];
+    // Moving the piece would move its body: a stand-in of its picture, a
+    // child that goes where the piece goes, shakes in its place instead. A
+    // second touch while it shakes lets it finish.
+    if (!piece || piece->getOpacity() == 0) return;
+    auto made = eng::Sprite::create(piece->getFileName());
+    const eng::Size size = piece->getContentSize();
+    made->setPosition(size.width / 2.f, size.height / 2.f);
+    eng::Sprite* stand_in = piece->addChild(std::move(made));
+    const uint8_t opacity = piece->getOpacity();
+    piece->setOpacity(0);
+    // Image pixels, so a design unit on every screen: side to side, back home.
+    constexpr float kSway = 6.f, kSwing = 0.05f;
+    stand_in->runAction(eng::Sequence::create(eng::actions(
+        eng::MoveBy::create(kSwing / 2.f, {kSway, 0.f}), eng::MoveBy::create(kSwing, {-2.f * kSway, 0.f}),
+        eng::MoveBy::create(kSwing, {2.f * kSway, 0.f}), eng::MoveBy::create(kSwing, {-2.f * kSway, 0.f}),
+        eng::MoveBy::create(kSwing / 2.f, {kSway, 0.f}), eng::CallFunc::create([piece, stand_in, opacity] {
+            piece->setOpacity(opacity);
+            stand_in->removeFromParent();
+        }))));
 }
 
 void PlayLayer::boxbroke_sound() { breakSound(frame().logs_play, "wood"); }
@@ -411,7 +441,11 @@ void PlayLayer::bringPieceBack() {
 
 void PlayLayer::watchFall() {
     if (state_.outcome != Outcome::Playing) return;
-    if (state_.chick_sprite->getPositionY() > frame().fall_height) return;
+    // A chick off the screen at a side is as lost as one that has dropped:
+    // its centre leaving is the moment it falls.
+    const eng::Vec2 at = state_.chick_sprite->getPosition();
+    const bool off_side = at.x < 0.f || at.x > state_.visible_size.width;
+    if (at.y > frame().fall_height && !off_side) return;
     unscheduleUpdate();
     state_.outcome = Outcome::LostFall;
     gameover();
@@ -421,7 +455,7 @@ bool PlayLayer::onContactBegan(eng::PhysicsContact&) {
     if (state_.contact_done == 0) {
         scheduleOnce([this](float dt) { level_complete(dt); }, rules::kCompletionDelay, "level_complete");
         state_.contact_done = 1;
-        if (frame().logs_play) eng::log("done");
+        if (frame().logs_play) eng::debug("done");
     }
     return true;
 }

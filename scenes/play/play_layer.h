@@ -71,6 +71,9 @@ public:
 
     const State& state() const { return state_; }
     Outcome outcome() const { return state_.outcome; }
+    // What besides the pieces a touch can land on, for the touch rule
+    // (levels/touch_rule.h): the chick, the ground strip, the top buttons.
+    perch::levels::Surroundings touchSurroundings() const override;
 
 private:
     PlayLayer();
@@ -87,6 +90,9 @@ private:
     std::vector<eng::Sprite*>& pieceSprites() override { return state_.piece_sprite; }
     std::vector<eng::PhysicsBody*>& pieceBodies() override { return state_.piece_body; }
     void breakEffects(int kind) override;
+    // A fixed piece touched: a dull knock (sound on) and a short shake of
+    // its picture, while the piece and its body stay where they are.
+    void fixedPieceTouched(int number) override;
 
     const perch::levels::LevelFrame& frame() const { return state_.def->frame; }
     void setupScaleAndListeners();
@@ -106,7 +112,7 @@ private:
     // The level's returning piece, once out on the left, comes back once.
     void bringPieceBack();
     // The fall watch: game over once the chick is at or below the level's
-    // fall height.
+    // fall height, or its centre has left the screen at a side.
     void watchFall();
     // The box of the chick in scene points: its body's shapes (its outline)
     // and, with `tuft`, the top of its picture, where the tuft on its head

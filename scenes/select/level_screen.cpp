@@ -19,6 +19,11 @@ constexpr uint8_t kUnlocked = 255;
 constexpr uint8_t kLocked = 150;
 // The star strip of a finished level, by its stars.
 constexpr const char* kStarStrip[4] = {"", "1_star.png", "2_star.png", "3_star.png"};
+// A locked number wears a padlock where its stars would hang, in the
+// number's own space; a tap on it shakes it this far to each side (design
+// units) and back, in 0.3 s.
+constexpr eng::Vec2 kLockPlace{70.f, 18.f};
+constexpr float kShake = 8.f;
 
 // A page holds ten levels, two columns of five; the arrows walk the pages
 // from 0 to kLastPage.
@@ -122,7 +127,7 @@ bool Level_screen::init() {
     }
 
     apply_lock_and_stars();
-    eng::log("total==%d star", total_star);
+    eng::debug("total==%d star", total_star);
     return true;
 }
 
@@ -134,6 +139,11 @@ void Level_screen::apply_lock_and_stars() {
     else if (n == kLevelCount + 1)
         open = kLevelCount;
     for (int i = 1; i <= open; ++i) num_sprite[i]->setOpacity(kUnlocked);
+    for (int i = open + 1; i <= kLevelCount; ++i) {
+        auto padlock = eng::Sprite::create("lock.png");
+        padlock->setPosition(kLockPlace.x, kLockPlace.y);
+        lock_sprite[i] = num_sprite[i]->addChild(std::move(padlock));
+    }
 
     if (n < 2 || n > kLevelCount + 1) return;
     eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
@@ -151,6 +161,15 @@ void Level_screen::slide(int level, eng::Vec2 design) {
         eng::EaseBackOut::create(eng::MoveTo::create(1.f, scaled(design))));
 }
 
+void Level_screen::refuse(int level) {
+    // Moves by, not to: a shake during a page slide rides on the slide.
+    const float d = kShake * designScaleX;
+    num_sprite[level]->runAction(eng::Sequence::create(eng::actions(
+        eng::MoveBy::create(0.05f, {-d, 0.f}), eng::MoveBy::create(0.1f, {2.f * d, 0.f}),
+        eng::MoveBy::create(0.1f, {-2.f * d, 0.f}), eng::MoveBy::create(0.05f, {d, 0.f}))));
+    perch::clickSound();
+}
+
 bool Level_screen::onTouchBegan(eng::Touch* touch, eng::Event*) {
     touch_point = convertToNodeSpace(touch->getLocation());
 
@@ -159,7 +178,7 @@ bool Level_screen::onTouchBegan(eng::Touch* touch, eng::Event*) {
         perch::clickSound();
         prev_sprite->setVisible(true);
         page_no += 1;
-        eng::log("%d", page_no);
+        eng::debug("%d", page_no);
         if (page_no >= 1 && page_no <= kLastPage) {
             const int p = page_no;
             if (p == kLastPage) next_sprite->setVisible(false);
@@ -175,7 +194,7 @@ bool Level_screen::onTouchBegan(eng::Touch* touch, eng::Event*) {
     if (prev_sprite->getBoundingBox().containsPoint(touch_point)) {
         perch::clickSound();
         page_no -= 1;
-        eng::log("%d", page_no);
+        eng::debug("%d", page_no);
         if (page_no >= 0 && page_no < kLastPage) {
             const int p = page_no;
             for (int level = firstOnPage(p); level < firstOnPage(p + 1); ++level)
@@ -191,7 +210,10 @@ bool Level_screen::onTouchBegan(eng::Touch* touch, eng::Event*) {
 
     for (int i = 1; i <= kLevelCount; ++i) {
         if (!num_sprite[i]->getBoundingBox().containsPoint(touch_point)) continue;
-        if (num_sprite[i]->getOpacity() != kUnlocked) continue;
+        if (num_sprite[i]->getOpacity() != kUnlocked) {
+            refuse(i);
+            continue;
+        }
         perch::pressPulse(num_sprite[i], designScaleX, designScaleY);
         auto burst = eng::ParticleSystem::create("Feather.plist");
         burst->setPosition(num_sprite[i]->getPosition());
@@ -205,7 +227,7 @@ bool Level_screen::onTouchBegan(eng::Touch* touch, eng::Event*) {
 
 void Level_screen::onTouchMoved(eng::Touch* touch, eng::Event*) {
     touch_point = convertToNodeSpace(touch->getLocation());
-    eng::log("%f %f", touch_point.x, touch_point.y);
+    eng::debug("%f %f", touch_point.x, touch_point.y);
 }
 
 void Level_screen::onTouchEnded(eng::Touch*, eng::Event*) {}

@@ -53,6 +53,8 @@ public:
     eng::Sprite* next_sprite = nullptr;
     eng::Sprite* star_sprite[perch::rules::kLevelCount + 1] = {};  // index 1..50
     eng::Sprite* num_sprite[perch::rules::kLevelCount + 1] = {};   // index 1..50
+    // The padlock on each locked number, a child of it; null on an open one.
+    eng::Sprite* lock_sprite[perch::rules::kLevelCount + 1] = {};  // index 1..50
 
 private:
     eng::Vec2 scaled(eng::Vec2 design) const { return {design.x * designScaleX, design.y * designScaleY}; }
@@ -60,4 +62,6 @@ private:
     void apply_lock_and_stars();
     // Starts the 1 s sliding move of a level's number to a design position.
     void slide(int level, eng::Vec2 design);
+    // The answer to a tap on a locked number: a short shake and the click.
+    void refuse(int level);
 };

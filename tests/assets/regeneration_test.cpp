@@ -14,8 +14,15 @@ TEST(Regeneration, GeneratorReproducesEveryFileExactly) {
     ASSERT_FALSE(out.path().empty());
     const std::string src = assets_test::sourceDir();
     const std::string log = out.path() + "/assetgen.log";
-    const std::string cmd = "'" + src + "/tools/assetgen/assetgen' --out '" + out.path() +
-                            "/assets' --jobs 2 --perch '" PERCH_GAME "' > '" + log + "' 2>&1";
+#ifdef PERCH_LEVELBOT
+    // The pieces' materials come from the level tables, which the bot tells.
+    const std::string levelbot = std::string(" --levelbot '") + PERCH_LEVELBOT + "'";
+#else
+    const std::string levelbot;
+#endif
+    // The page's poster is the game's own title frame.
+    const std::string cmd = "'" + src + "/tools/assetgen/assetgen' --out '" + out.path() + "/assets' --jobs 2" +
+                            levelbot + " --perch '" PERCH_GAME "' > '" + log + "' 2>&1";
     int status = std::system(cmd.c_str());
     ASSERT_EQ(status, 0) << "assetgen failed:\n" << assets_test::readFile(log);
     auto rows = assets_test::readManifest();

@@ -57,7 +57,8 @@ TEST_P(SoundRow, DecodesCleanWithinItsLength) {
     // shortest and longest each sound may be, in seconds
     static const std::map<std::string, std::pair<double, double>> lengths = {
         {"bg.mp3", {30, 60}},          {"Button.mp3", {0.03, 0.5}}, {"ice_break.mp3", {0.1, 1.5}},
-        {"blast.mp3", {0.3, 2.5}},     {"gameover.mp3", {0.5, 3.5}}, {"levelddone.mp3", {0.5, 3.5}}};
+        {"blast.mp3", {0.3, 2.5}},     {"gameover.mp3", {0.5, 3.5}}, {"levelddone.mp3", {0.5, 3.5}},
+        {"knock.mp3", {0.05, 0.5}}};
     auto want = lengths.find(r.file);
     ASSERT_NE(want, lengths.end()) << r.file << " is a sound the game does not play";
     auto s = decode(r.file);

@@ -25,9 +25,9 @@ using eng::testing::TempDir;
 TEST(Log, LinesAreCapturedWithoutTagsOrNewlines) {
     logsink::setQuiet(true);
     logsink::clear();
-    log("CURRENT_LEVEL===%d", 7);
-    logTagged("main", "done\n");
-    log("%f %f", 1.5, 2.0);
+    debug("CURRENT_LEVEL===%d", 7);
+    debugTagged("main", "done\n");
+    debug("%f %f", 1.5, 2.0);
     log("%s", std::string(1000, 'x').c_str());
     ASSERT_EQ(logsink::lines().size(), 4u);
     EXPECT_EQ(logsink::lines()[0], "CURRENT_LEVEL===7");
@@ -38,6 +38,20 @@ TEST(Log, LinesAreCapturedWithoutTagsOrNewlines) {
     EXPECT_EQ(logsink::count("done"), 2);
     logsink::clear();
     EXPECT_TRUE(logsink::lines().empty());
+}
+
+// A test binary has the debug log on; with it off, only warnings are left.
+TEST(Log, DebugLinesGoOnlyWhileTheDebugLogIsOn) {
+    logsink::setQuiet(true);
+    logsink::clear();
+    ASSERT_TRUE(debugLogOn());
+    setDebugLog(false);
+    debug("wood");
+    debugTagged("ads", "full-screen advertisement");
+    log("image not found: \"%s\"", "x.png");
+    setDebugLog(true);
+    debug("done");
+    EXPECT_EQ(logsink::lines(), (std::vector<std::string>{"image not found: \"x.png\"", "done"}));
 }
 
 TEST(Random, IntegersCoverBothBoundsUniformly) {

@@ -90,6 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--device"}, "--device needs a value"},
                       BadCase{{"--frames", "0"}, "'0' for --frames"},
                       BadCase{{"--frames", "ten"}, "'ten' for --frames"},
+                      BadCase{{"--frames", "+5"}, "'+5' for --frames"},
+                      BadCase{{"--device", "+768x1024"}, "'+768x1024' for --device"},
                       BadCase{{"--headless", "--screenshot", "/no/such/dir/out.png"},
                               "/no/such/dir/out.png"},
                       BadCase{{"--headless", "--dump-scene", "/no/such/dir/scene.json"},
@@ -99,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--bogus"}, "'--bogus'"},
                       BadCase{{"--data-dir", "/dev/null"}, "'/dev/null' for --data-dir: not a folder"},
                       BadCase{{"--data-dir", "/dev/null/perch"}, "'/dev/null/perch' for --data-dir: cannot create"},
-                      BadCase{{"--headless=yes"}, "--headless takes no value"}));
+                      BadCase{{"--headless=yes"}, "--headless takes no value"},
+                      BadCase{{"--verbose=yes"}, "--verbose takes no value"}));
 
 }  // namespace
 

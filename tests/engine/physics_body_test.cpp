@@ -160,6 +160,93 @@ TEST_F(PhysicsScene, NonFiniteMovesAndOffsetsLeaveTheBodyWhereItWas) {
     EXPECT_EQ(n->getPhysicsBody()->getPosition(), Vec2(200.f, 400.f));
 }
 
+// ---- point queries ------------------------------------------------------------------
+
+// A point's distance to a body is to its shapes where the body is now: turned
+// with it, moved with its node at once (no step in between), negative inside.
+TEST_F(PhysicsScene, PointDistanceIsToTheShapesWhereTheBodyIsNow) {
+    start({0.f, 0.f});
+    // An L of two parts at (300, 300): a 100 x 20 bar on a 20 x 80 stem at its left.
+    auto* l = polygon({300.f, 300.f}, {{-50, 30}, {50, 30}, {50, 50}, {-50, 50}});
+    const Vec2 stem[4] = {{-50, -50}, {-30, -50}, {-30, 30}, {-50, 30}};
+    l->getPhysicsBody()->addPolygon(stem, 4);
+    auto* ball = attach({600.f, 300.f}, PhysicsBody::createCircle(25.f));
+    auto* bar = attach({300.f, 700.f}, PhysicsBody::createBox({200, 20}), 90.f);  // now upright
+    env_->frames(1);
+    struct Case {
+        const char* what;
+        eng::Node* node;
+        Vec2 at;
+        float distance;
+    };
+    const Case cases[] = {
+        {"in the L's bar", l, {340, 340}, -10.f},
+        {"in the L's stem", l, {260, 280}, -10.f},
+        {"in the empty corner of the L", l, {330, 300}, 30.f},  // 30 under the bar
+        {"beside the L", l, {235, 300}, 15.f},
+        {"in the ball", ball, {600, 310}, -15.f},
+        {"beside the ball", ball, {640, 300}, 15.f},
+        {"in the turned bar, where the upright one is", bar, {300, 780}, -10.f},
+        {"where the bar lay before it was turned", bar, {380, 700}, 70.f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(c.node->getPhysicsBody()->pointDistance(c.at), c.distance, 1e-3f);
+    }
+    Vec2 nearest;
+    ball->getPhysicsBody()->pointDistance({700, 300}, &nearest);
+    EXPECT_NEAR(nearest.x, 625.f, 1e-3f);
+    EXPECT_NEAR(nearest.y, 300.f, 1e-3f);
+    // Moved by code, the body is asked where it went, before any step.
+    ball->setPosition(10000.f, 10000.f);
+    EXPECT_GT(ball->getPhysicsBody()->pointDistance({600, 300}), 1000.f);
+    EXPECT_NEAR(ball->getPhysicsBody()->pointDistance({10000, 10010}), -15.f, 1e-3f);
+    EXPECT_TRUE(std::isinf(PhysicsBody::create()->pointDistance({0, 0})));
+}
+
+// Asking changes nothing the world does: the same pile falls bit for bit
+// alike with and without questions between its steps.
+TEST(PhysicsQuery, AskingWhereAPointLiesLeavesTheWorldAsItWas) {
+    auto fall = [](bool ask) {
+        eng::testing::HeadlessEnv env;
+        auto scene = eng::Scene::createWithPhysics();
+        scene->getPhysicsWorld()->setGravity({0.f, -150.f});
+        eng::Layer* layer = scene->addChild(eng::Layer::create());
+        std::vector<eng::Node*> nodes;
+        auto add = [&](Vec2 at, std::unique_ptr<PhysicsBody> b, float turn, bool dynamic) {
+            b->setDynamic(dynamic);
+            auto n = eng::Node::create();
+            n->setPosition(at);
+            n->setRotation(turn);
+            n->setPhysicsBody(std::move(b));
+            nodes.push_back(layer->addChild(std::move(n)));
+        };
+        add({384, 50}, PhysicsBody::createBox({748, 100}), 0.f, false);
+        add({300, 200}, PhysicsBody::createBox({120, 30}), 10.f, true);
+        add({330, 300}, PhysicsBody::createCircle(30.f), 0.f, true);
+        add({280, 420}, PhysicsBody::createBox({60, 60}), -20.f, true);
+        eng::Director::getInstance()->runWithScene(std::move(scene));
+        std::vector<Vec2> track;
+        for (int f = 0; f < 240; ++f) {
+            if (ask)
+                for (eng::Node* n : nodes) n->getPhysicsBody()->pointDistance({300.f + f, 250.f});
+            if (f == 60) nodes[1]->setPosition(10000.f, 10000.f);  // taken away, as a tap does
+            if (ask && f == 60)
+                for (eng::Node* n : nodes) n->getPhysicsBody()->pointDistance({300.f, 200.f});
+            env.frames(1);
+            for (eng::Node* n : nodes) track.push_back(n->getPosition());
+        }
+        return track;
+    };
+    const std::vector<Vec2> quiet = fall(false);
+    const std::vector<Vec2> asked = fall(true);
+    ASSERT_EQ(quiet.size(), asked.size());
+    for (size_t i = 0; i < quiet.size(); ++i) {
+        ASSERT_EQ(quiet[i].x, asked[i].x) << i;
+        ASSERT_EQ(quiet[i].y, asked[i].y) << i;
+    }
+}
+
 // The physics library aborts the game on a value it rejects (its assertions
 // are on): far-off sizes, masses, offsets and moves are refused before they
 // reach it, each with a log line naming the body, and the world steps on.

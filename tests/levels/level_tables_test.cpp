@@ -66,11 +66,12 @@ TEST_P(EveryPiece, HasItsPictureAndABody) {
     }
 }
 
-// Piece by piece, on a fresh start of the level, a tap at a point of its box
-// that lies in no other touchable box: a touchable piece is taken with the
-// break kind of its table row (its debris, one break sound, and on the day
-// levels the "wood" or "ice" log line); a piece a tap never takes stays where
-// it is, with no debris and no sound.
+// Piece by piece, on a fresh start of the level, a tap on what is drawn of
+// it and of no other touchable piece; every piece has such a place. A
+// touchable piece is taken with the break kind of its table row (its debris,
+// one break sound, and on the day levels the "wood" or "ice" log line); a
+// piece a tap never takes knocks once and stays where it is, and nothing else
+// goes: no debris, no break sound.
 TEST_P(EveryPiece, IsTakenWithItsBreakKindOrStaysWhenTapped) {
     const int level = GetParam();
     const auto& pieces = perch::levels::table_level(level)->pieces;
@@ -82,27 +83,18 @@ TEST_P(EveryPiece, IsTakenWithItsBreakKindOrStaysWhenTapped) {
         PlayEnv play;
         PlayLayer* layer = play.start(level);
         ASSERT_NE(layer, nullptr);
-        // On a piece a tap never takes, a point beyond a finger's reach of
-        // every touchable one, so that the tap takes nothing at all.
-        const auto at = playtest::pointOnlyIn(*layer, {number}, 10, tap == perch::levels::Tap::None);
+        const auto at = playtest::pointOnlyOn(*layer, {number}, 20);
+        ASSERT_TRUE(at.has_value()) << "no place takes it alone";
         eng::Sprite* sprite = layer->state().piece_sprite[i];
         const eng::Vec2 before = sprite->getPosition();
-        if (!at) {
-            // Every point of it lies in a touchable box too (or, for a fixed
-            // piece, within reach of one): a touchable piece is taken only
-            // together with another; a fixed one still stays.
-            if (tap == perch::levels::Tap::None) {
-                play.tap(before);
-                EXPECT_LT((sprite->getPosition() - before).length(), 2.f);
-            }
-            continue;
-        }
         play.tap(*at);
         if (tap == perch::levels::Tap::None) {
             EXPECT_LT((sprite->getPosition() - before).length(), 2.f);
             EXPECT_EQ(layer->state().break_kind, 0);
             EXPECT_EQ(playtest::debrisCount(play), 0);
             EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 0);
+            EXPECT_EQ(play.env().audio().effectCount("knock.mp3"), 1);
+            for (eng::Sprite* other : layer->state().piece_sprite) EXPECT_FALSE(playtest::taken(other));
             continue;
         }
         const int kind = static_cast<int>(tap);
@@ -111,6 +103,7 @@ TEST_P(EveryPiece, IsTakenWithItsBreakKindOrStaysWhenTapped) {
         EXPECT_EQ(play.spritesWithTexture("p" + std::to_string(kind) + ".png").size(), 5u);
         EXPECT_EQ(playtest::debrisCount(play), 5);
         EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 1);
+        EXPECT_EQ(play.env().audio().effectCount("knock.mp3"), 0);
         if (level <= 20) EXPECT_EQ(play.logCount(kind == 2 ? "ice" : "wood"), 1);
         else EXPECT_EQ(play.logCount("wood") + play.logCount("ice"), 0);
     }

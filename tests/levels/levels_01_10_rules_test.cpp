@@ -16,14 +16,14 @@ namespace {
 using perch::levels::Tap;
 using playtest::PlayEnv;
 using playtest::debrisCount;
-using playtest::pointOnlyIn;
+using playtest::pointOnlyOn;
 using playtest::taken;
 
 // Level 1's planks never turn: take the bottom one and let the others drop.
 TEST(Level1, PlanksFallWithoutTurning) {
     PlayEnv play;
     PlayLayer* layer = play.start(1);
-    const auto at = pointOnlyIn(*layer, 1);
+    const auto at = pointOnlyOn(*layer, 1);
     ASSERT_TRUE(at.has_value());
     play.tap(*at);
     play.run(3.f);
@@ -57,7 +57,7 @@ TEST(Level5, BombThrowsThePlusesLiftsTheStonesAndTheChickHops) {
     PlayEnv play;
     PlayLayer* layer = play.start(5);
     auto& s = layer->state().piece_sprite;
-    const auto at = pointOnlyIn(*layer, 10);
+    const auto at = pointOnlyOn(*layer, 10);
     ASSERT_TRUE(at.has_value());
     std::vector<eng::Vec2> before;
     for (eng::Sprite* p : s) before.push_back(p->getPosition());
@@ -92,11 +92,11 @@ TEST(Level7, BombMovesATakenBoxAtTheRemovalPoint) {
     PlayEnv play;
     PlayLayer* layer = play.start(7);
     auto& s = layer->state().piece_sprite;
-    const auto box = pointOnlyIn(*layer, 4);
+    const auto box = pointOnlyOn(*layer, 4);
     ASSERT_TRUE(box.has_value());
     play.tap(*box);
     ASSERT_TRUE(taken(s[3]));
-    const auto bomb = pointOnlyIn(*layer, 3);
+    const auto bomb = pointOnlyOn(*layer, 3);
     ASSERT_TRUE(bomb.has_value());
     const eng::Vec2 cube = s[7]->getPosition();
     play.tap(*bomb);

@@ -18,7 +18,7 @@ namespace {
 using perch::levels::Tap;
 using playtest::PlayEnv;
 using playtest::debrisCount;
-using playtest::pointOnlyIn;
+using playtest::pointOnlyOn;
 using playtest::taken;
 
 // Level 18: stone (1), box (2), long box (3), ice cube (4), bomb (5).
@@ -40,14 +40,14 @@ TEST_P(Level18Bomb, RollsTheStoneOnlyWhenBoxAndIceAreGone) {
     auto& s = layer->state().piece_sprite;
     play.run(1.f);  // the start drop is over
     for (int n : c.taken_before) {
-        const auto at = pointOnlyIn(*layer, n);
+        const auto at = pointOnlyOn(*layer, n);
         ASSERT_TRUE(at.has_value());
         play.tap(*at);
         ASSERT_TRUE(taken(s[n - 1]));
     }
     play.run(2.f);  // what those taps let fall has landed
     MUSIC = c.music;
-    const auto bomb = pointOnlyIn(*layer, 5);
+    const auto bomb = pointOnlyOn(*layer, 5);
     ASSERT_TRUE(bomb.has_value());
     const int other = c.pushed == 1 ? 3 : 1;
     const eng::Vec2 from = s[c.pushed - 1]->getPosition();
@@ -97,7 +97,7 @@ TEST(Level20, LedgesNeverMoveAndNoTapTakesThem) {
     const eng::Vec2 right = s[5]->getPosition();
     play.run(1.f);
     for (int n = 1; n <= 10; ++n) {
-        const auto at = pointOnlyIn(*layer, n);
+        const auto at = pointOnlyOn(*layer, n);
         if (at) play.tap(*at);
     }
     play.run(5.f);

@@ -15,7 +15,7 @@ using perch::levels::kRemovalPoint;
 using perch::levels::Tap;
 using playtest::PlayEnv;
 using playtest::debrisCount;
-using playtest::pointOnlyIn;
+using playtest::pointOnlyOn;
 
 constexpr int kBomb = 9;
 
@@ -61,7 +61,7 @@ TEST(Level35, BlastPushesTheCratesApartThrowsThePilesAndTheChickHops) {
     PlayEnv play;
     PlayLayer* layer = play.start(35);
     auto& s = layer->state().piece_sprite;
-    const auto at = pointOnlyIn(*layer, kBomb);
+    const auto at = pointOnlyOn(*layer, kBomb);
     ASSERT_TRUE(at.has_value());
     std::vector<eng::Vec2> before;
     for (eng::Sprite* p : s) before.push_back(p->getPosition());

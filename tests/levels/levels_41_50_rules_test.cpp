@@ -16,8 +16,8 @@ namespace {
 using perch::levels::Tap;
 using playtest::PlayEnv;
 using playtest::debrisCount;
-using playtest::pointOnlyIn;
-using playtest::reachesAPiece;
+using playtest::pointOnlyOn;
+using playtest::wouldTake;
 using playtest::taken;
 
 
@@ -41,7 +41,7 @@ TEST_P(LateTapRemoval, BreaksWithItsKindOnce) {
     const Break b = GetParam();
     PlayEnv play;
     PlayLayer* layer = play.start(b.level);
-    const auto at = pointOnlyIn(*layer, {b.piece}, 20);
+    const auto at = pointOnlyOn(*layer, {b.piece}, 20);
     ASSERT_TRUE(at.has_value());
     play.tap(*at);
     EXPECT_TRUE(taken(layer->state().piece_sprite[b.piece - 1]));
@@ -51,7 +51,7 @@ TEST_P(LateTapRemoval, BreaksWithItsKindOnce) {
     EXPECT_EQ(play.spritesWithTexture("p" + std::to_string(b.kind) + ".png").size(), 5u);
     EXPECT_FALSE(play.logCount("wood") || play.logCount("ice"));
 
-    const int more = reachesAPiece(*layer, *at) ? 1 : 0;
+    const int more = static_cast<int>(wouldTake(*layer, *at).size());
     play.tap(*at);
     EXPECT_TRUE(taken(layer->state().piece_sprite[b.piece - 1]));
     EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 1 + more);
@@ -85,20 +85,31 @@ TEST_P(LatePieces, CanBeTappedAway) {
 INSTANTIATE_TEST_SUITE_P(Levels, LatePieces, ::testing::Values(43, 44, 46, 47, 48, 49, 50),
                          [](const auto& info) { return "level" + std::to_string(info.param); });
 
-// Boxes that overlap: a tap in both takes both, in test order, each with its
-// own break and debris; the later one's kind is the one kept.
-TEST(Level42, OneTapInACrossAndTheBallOnItTakesBoth) {
-    PlayEnv play;
-    PlayLayer* layer = play.start(42);
-    const auto at = pointOnlyIn(*layer, {1, 3}, 20);
-    ASSERT_TRUE(at.has_value()) << "the left ball's box no longer meets the cross under it";
-    play.tap(*at);
-    EXPECT_TRUE(taken(layer->state().piece_sprite[0]));
-    EXPECT_TRUE(taken(layer->state().piece_sprite[2]));
-    EXPECT_EQ(layer->state().break_kind, 2);  // the ball comes after the cross
-    EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 2);
-    EXPECT_EQ(play.spritesWithTexture("p2.png").size(), 5u);
-    EXPECT_EQ(play.spritesWithTexture("p3.png").size(), 5u);
+// The left ball lies in the crook of the cross under it: their boxes
+// overlap, what is drawn of them does not. Each is taken alone, and no tap
+// where the boxes overlap takes both.
+TEST(Level42, TheBallInTheCrossAndTheCrossAreTakenAlone) {
+    for (int number : {1, 3}) {
+        SCOPED_TRACE(number);
+        PlayEnv play;
+        PlayLayer* layer = play.start(42);
+        const eng::Rect cross = layer->state().piece_sprite[0]->getBoundingBox();
+        const eng::Rect ball = layer->state().piece_sprite[2]->getBoundingBox();
+        ASSERT_TRUE(cross.intersectsRect(ball)) << "the left ball no longer lies in the cross";
+        const float x0 = std::max(cross.getMinX(), ball.getMinX());
+        const float x1 = std::min(cross.getMaxX(), ball.getMaxX());
+        const float y0 = std::max(cross.getMinY(), ball.getMinY());
+        const float y1 = std::min(cross.getMaxY(), ball.getMaxY());
+        for (int i = 0; i <= 20; ++i)
+            for (int j = 0; j <= 20; ++j)
+                EXPECT_LE(wouldTake(*layer, {x0 + (x1 - x0) * i / 20, y0 + (y1 - y0) * j / 20}).size(), 1u);
+        const auto at = pointOnlyOn(*layer, {number}, 20);
+        ASSERT_TRUE(at.has_value());
+        play.tap(*at);
+        EXPECT_EQ(taken(layer->state().piece_sprite[0]), number == 1);
+        EXPECT_EQ(taken(layer->state().piece_sprite[2]), number == 3);
+        EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 1);
+    }
 }
 
 // Level 45's stone is drawn turned a quarter round, its body turned by its

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "app/game_app.h"
+#include "app/replay.h"
 #include "play_test_support.h"
 #include "scenes/select/level_screen.h"
 
@@ -277,6 +278,42 @@ TEST(FallWatch, HeightsAreRawPointsAndLevelTwentyIsLower) {
                             static_cast<float>(layer->state().time_left));
         }
     }
+}
+
+// A chick whose centre leaves the screen at a side has fallen at that
+// moment, however high it is: it can no more come down on the pile than one
+// below the fall height. (One carried out at the side once scored a win.)
+TEST(FallWatch, AChickWhoseCentreLeavesTheScreenAtASideHasFallen) {
+    struct Case {
+        eng::Size frame;
+        float x;  // design units
+        bool lost;
+    };
+    const Case cases[] = {{{768, 1024}, -0.5f, true}, {{768, 1024}, 0.5f, false}, {{768, 1024}, 767.5f, false},
+                          {{768, 1024}, 768.5f, true}, {{1536, 2048}, 768.5f, true}, {{1536, 2048}, 767.5f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.frame.width << " " << c.x);
+        PlayEnv play(c.frame);
+        const LevelDef def = shelfLevel(5);
+        PlayLayer* layer = play.start(5, &def);
+        // Held still above the win height.
+        layer->state().chick_body->setDynamic(false);
+        layer->state().chick_sprite->setPosition(c.x * layer->state().designScaleX, 600.f);
+        play.frames(2);
+        EXPECT_EQ(layer->outcome(), c.lost ? PlayLayer::Outcome::LostFall : PlayLayer::Outcome::Playing);
+        if (c.lost) expectGameOverPanel(play, "lost_fall.png");
+    }
+}
+
+// Level 3's chick, tipped off the top of its pile to the left, leaves the
+// screen above the win height: the fall, not a win.
+TEST(FallWatch, Level3sChickTippedOffTheSideHasFallen) {
+    PlayEnv play;
+    std::vector<perch::ScriptTap> taps;
+    std::string error;
+    ASSERT_TRUE(perch::parseTapScript("3.0 316 262\n", "level3.txt", taps, error)) << error;
+    const perch::ReplayResult result = perch::playTapScript(3, taps, 45.f);
+    EXPECT_EQ(perch::describe(result), "lost fall");
 }
 
 // A chick that rolled off the end of the ground is held where it left, its

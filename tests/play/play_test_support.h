@@ -18,6 +18,7 @@
 #include "engine/testing/headless.h"
 #include "levels/level_builder.h"
 #include "levels/level_def.h"
+#include "levels/touch_rule.h"
 #include "scenes/play/play_layer.h"
 
 namespace playtest {
@@ -200,48 +201,46 @@ inline int debrisCount(PlayEnv& play) {
 // they go on falling and knock against each other.
 inline bool taken(const eng::Sprite* s) { return s->getPositionX() > perch::levels::kRemovalPoint.x - 1000.f; }
 
-// Whether a tap at p would reach a touchable piece still on screen that is
-// not in `besides`: its box holds p or lies within a finger's reach of it.
-inline bool reachesAPiece(const PlayLayer& layer, eng::Vec2 p, const std::set<int>& besides = {}) {
+// What a tap at p (scene points) would take now by the game's touch rule,
+// in test order, and where it would land; nothing is taken.
+inline std::vector<int> wouldTake(const PlayLayer& layer, eng::Vec2 p,
+                                  perch::levels::Touch* touch = nullptr) {
     const PlayLayer::State& st = layer.state();
-    const auto& pieces = st.def->pieces;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        if (pieces[i].tap == perch::levels::Tap::None || besides.count(static_cast<int>(i) + 1)) continue;
-        if (taken(st.piece_sprite[i])) continue;
-        if (perch::levels::design_distance(st.piece_sprite[i]->getBoundingBox(), p, st.designScaleX,
-                                           st.designScaleY) <= perch::levels::kFingerReach)
-            return true;
-    }
-    return false;
+    std::vector<int> hits;
+    const perch::levels::Touch t =
+        perch::levels::touch_pieces(*st.def, st.piece_sprite, layer.touchSurroundings(), p,
+                                    st.designScaleX, st.designScaleY, [&](int n) { hits.push_back(n); });
+    if (touch) *touch = t;
+    return hits;
 }
 
-// A point inside the boxes of all of `inside` and of no other touchable
-// piece (so a tap there takes just those), or none; the first piece's box is
-// searched on a `grid` x `grid` lattice. With `clear`, the point is also
-// beyond a finger's reach of every other touchable piece (for a tap on a
-// piece a tap never takes, which should then take nothing).
-inline std::optional<eng::Vec2> pointOnlyIn(const PlayLayer& layer, const std::set<int>& inside,
-                                            int grid = 10, bool clear = false) {
+// A point on the drawn shapes of all of `inside` and of no other touchable
+// piece, so that a tap there takes just those; for one piece a tap never
+// takes, a point on it, where a tap takes nothing. Searched on a `grid` x
+// `grid` lattice over the first piece's box; none when no point of it will do.
+inline std::optional<eng::Vec2> pointOnlyOn(const PlayLayer& layer, const std::set<int>& inside,
+                                            int grid = 10) {
     const PlayLayer::State& st = layer.state();
-    const auto& pieces = st.def->pieces;
-    const eng::Rect box = st.piece_sprite[*inside.begin() - 1]->getBoundingBox();
+    const int first = *inside.begin();
+    const bool fixed = st.def->pieces[first - 1].tap == perch::levels::Tap::None;
+    const eng::Rect box = st.piece_sprite[first - 1]->getBoundingBox();
     for (int iy = 1; iy < grid; ++iy) {
         for (int ix = 1; ix < grid; ++ix) {
             const eng::Vec2 p{box.getMinX() + box.size.width * ix / grid,
                               box.getMinY() + box.size.height * iy / grid};
-            bool ok = !clear || !reachesAPiece(layer, p, inside);
-            for (size_t i = 0; i < pieces.size() && ok; ++i) {
-                const bool in = st.piece_sprite[i]->getBoundingBox().containsPoint(p);
-                if (inside.count(static_cast<int>(i) + 1)) ok = in;
-                else if (pieces[i].tap != perch::levels::Tap::None) ok = !in;
-            }
+            perch::levels::Touch touch;
+            std::vector<int> hits = wouldTake(layer, p, &touch);
+            std::sort(hits.begin(), hits.end());
+            const bool ok = fixed ? touch.landing == perch::levels::Landing::FixedPiece && touch.piece == first
+                                  : touch.landing == perch::levels::Landing::Pieces &&
+                                        std::set<int>(hits.begin(), hits.end()) == inside;
             if (ok) return p;
         }
     }
     return std::nullopt;
 }
-inline std::optional<eng::Vec2> pointOnlyIn(const PlayLayer& layer, int number) {
-    return pointOnlyIn(layer, std::set<int>{number});
+inline std::optional<eng::Vec2> pointOnlyOn(const PlayLayer& layer, int number) {
+    return pointOnlyOn(layer, std::set<int>{number});
 }
 
 }  // namespace playtest

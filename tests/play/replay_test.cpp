@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -180,20 +181,25 @@ std::string perchBinary() {
 struct PerchRun {
     int status = -1;
     std::string out;
+    std::string err;  // with `stdoutOnly`: stderr, apart
 };
 
-// Stdout, and stderr too unless `stdoutOnly`; `env` ("NAME=value ...") goes
-// before the command.
+// Stdout, and stderr too unless `stdoutOnly` (then stderr is in `err`);
+// `env` ("NAME=value ...") goes before the command.
 PerchRun runPerch(const std::string& args, bool stdoutOnly = false, const std::string& env = "") {
     PerchRun r;
+    eng::testing::TempDir dir;
+    const std::string errFile = dir.file("stderr.txt");
     const std::string cmd = env + " SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" + perchBinary() +
-                            "' " + args + (stdoutOnly ? " 2>/dev/null" : " 2>&1");
+                            "' " + args + (stdoutOnly ? " 2>'" + errFile + "'" : " 2>&1");
     FILE* p = ::popen(cmd.c_str(), "r");
     if (!p) return r;
     std::array<char, 512> line{};
     while (std::fgets(line.data(), line.size(), p)) r.out += line.data();
     const int st = ::pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    std::ifstream in(errFile, std::ios::binary);
+    r.err.assign(std::istreambuf_iterator<char>(in), {});
     return r;
 }
 
@@ -215,6 +221,7 @@ TEST(ReplayCommand, BadLevelsAndScriptsStopWithStatusTwo) {
         {"--headless --level 0 " + data, "bad value '0' for --level: expected a level from 1 to 50"},
         {"--headless --level 51 " + data, "bad value '51' for --level: expected a level from 1 to 50"},
         {"--headless --level x " + data, "bad value 'x' for --level: expected a level from 1 to 50"},
+        {"--headless --level +3 " + data, "bad value '+3' for --level: expected a level from 1 to 50"},
         {"--headless --level 3 --replay '" + bad + "' " + data, bad + ":2: bad x 'oops'"},
         {"--headless --level 3 --replay '" + dir.file("none.txt") + "' " + data,
          "cannot read tap script '" + dir.file("none.txt") + "'"},
@@ -287,6 +294,51 @@ TEST(ReplayCommand, PrintsOnlyTheOutcomeOnStdout) {
     EXPECT_EQ(cut.out, "unfinished\n");
 }
 
+// A new player's terminal stays quiet: a level played from start to end
+// leaves nothing on stderr and only its outcome on stdout. --verbose, or
+// PERCH_LOG=debug, shows the game's debug lines on stderr (stdout keeps the
+// outcome alone); a warning shows without either.
+TEST(ReplayCommand, ALevelRunIsQuietUnlessTheDebugLogIsAskedFor) {
+    if (perchBinary().empty()) GTEST_SKIP() << "perch binary not built";
+    eng::testing::TempDir dir;
+    const std::string script = std::string(PERCH_SOURCE_DIR) + "/levels/scripts/level1.txt";
+    const std::string run = "--headless --level 1 --replay '" + script + "' --data-dir '" + dir.path() + "'";
+    const char* debugLines[] = {"[main] starting the game app\n", "CURRENT_LEVEL===", "wood\n",
+                                "done\n", "Chipmunk"};
+    struct Case {
+        std::string env, args;
+        bool debug;
+    };
+    const Case cases[] = {{"", "", false},
+                          {"PERCH_LOG=warning", "", false},
+                          {"", " --verbose", true},
+                          {"PERCH_LOG=debug", "", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env + c.args);
+        const PerchRun r = runPerch(run + c.args, true, c.env);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.rfind("won score=", 0), 0u) << r.out;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+        if (!c.debug) {
+            EXPECT_EQ(r.err, "");
+            continue;
+        }
+        for (const char* line : debugLines) EXPECT_NE(r.err.find(line), std::string::npos) << line;
+    }
+    // Outside a level too: the title and its advertising stand-in.
+    EXPECT_EQ(runPerch("--headless --frames 30 --data-dir '" + dir.path() + "'", true).err, "");
+    EXPECT_NE(runPerch("--headless --frames 30 --verbose --data-dir '" + dir.path() + "'", true)
+                  .err.find("[ads] banner advertisement (position 1)\n"),
+              std::string::npos);
+    // A warning needs no debug log: here, art looked for in an empty folder.
+    std::filesystem::create_directories(dir.file("no-art"));
+    const PerchRun missing =
+        runPerch("--headless --frames 2 --screenshot '" + dir.file("shot.png") + "' --data-dir '" +
+                     dir.path() + "'",
+                 true, "PERCH_ASSETS_DIR='" + dir.file("no-art") + "'");
+    EXPECT_NE(missing.err.find("image not found"), std::string::npos) << missing.err;
+}
+
 std::string fileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -327,7 +379,7 @@ TEST(LaunchOptions, LevelAndReplayBuildTheFirstScene) {
     auto options = perch::gameOptions();
     ASSERT_EQ(options.size(), 2u);
     std::string error;
-    for (const char* bad : {"0", "51", "-3", "7x", "", "4.5"}) {
+    for (const char* bad : {"0", "51", "-3", "+3", " 3", "3 ", "7x", "", "4.5", "0x3"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(options[0].apply(bad, error));
         EXPECT_EQ(error, "expected a level from 1 to 50");

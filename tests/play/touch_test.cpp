@@ -1,6 +1,7 @@
 // Touch dispatch and the touch rules on small fixture levels.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "levels/break_effects.h"
 #include "play_test_support.h"
@@ -124,16 +125,22 @@ TEST(TouchRules, SecondTapOnARemovedPiecesPlaceDoesNothing) {
     EXPECT_EQ(layer->state().piece_sprite[0]->getPosition(), kRemovalPoint);
 }
 
-TEST(TouchRules, TapsOnEmptySpaceOrAStoneChangeNothing) {
+// The fixed stone answers a tap with its knock and takes nothing; the sky
+// says nothing at all.
+TEST(TouchRules, TapsOnEmptySpaceOrAStoneTakeNothing) {
     PlayEnv play;
     const LevelDef def = overlapLevel(5);
     PlayLayer* layer = play.start(5, &def);
     const size_t children = layer->getChildrenCount();
-    play.tap({650, 350});  // the stone
     play.tap({700, 950});  // sky
-    EXPECT_EQ(layer->getChildrenCount(), children);
     EXPECT_TRUE(play.env().audio().effects().empty());
+    play.tap({650, 350});  // the stone
+    EXPECT_EQ(play.env().audio().effects().size(), 1u);
+    EXPECT_EQ(play.env().audio().effectCount("knock.mp3"), 1);
+    EXPECT_EQ(layer->getChildrenCount(), children);
     EXPECT_EQ(layer->state().piece_sprite[2]->getPosition(), (eng::Vec2{650, 350}));
+    EXPECT_FALSE(taken(layer->state().piece_sprite[0]));
+    EXPECT_FALSE(taken(layer->state().piece_sprite[1]));
     EXPECT_EQ(layer->state().break_kind, 0);
 }
 
@@ -251,8 +258,8 @@ TEST(TouchRules, DebrisOffsetsCoverTheWholeRange) {
     EXPECT_TRUE(high);
 }
 
-// A finger is wider than a thin plank: a touch in no touchable box takes the
-// piece whose box is nearest, within a finger's reach (in design units, so
+// A finger is wider than a thin plank: a touch in open sky takes the piece
+// whose drawn shape is nearest, within a finger's reach (in design units, so
 // the same on every screen), exactly as if it had been hit.
 TEST(TouchReach, ATapBesideLevel1sPlankTakesItWithinAFingersReach) {
     struct Case {
@@ -305,17 +312,20 @@ TEST(TouchReach, ATapInAGapTakesOnlyTheNearerPieceOrTheFirstInTestOrder) {
     }
 }
 
-// The top buttons keep their own boxes: a touch on the levels button, 10
-// units below a piece, is the button's; the same 10 units beside the piece
-// off the button take it.
-TEST(TouchReach, ATapOnATopButtonNearAPieceIsTheButtons) {
+// The top buttons keep their own boxes, and a finger's reach around them: a
+// touch on the levels button 10 units below a piece is the button's, one 10
+// units beside the piece but within reach of the button takes nothing, and
+// one 15 units above the piece, beyond the button's reach, takes it.
+TEST(TouchReach, ATapNearATopButtonReachesForNoPiece) {
     struct Case {
         eng::Vec2 at;
         bool button;
+        bool takes;
     };
     // The levels button spans 38..122 x 738..822; the piece 40..120 x 825..875.
-    for (const Case c : {Case{{80, 815}, true}, Case{{30, 850}, false}}) {
-        SCOPED_TRACE(c.button);
+    for (const Case c : {Case{{80, 815}, true, false}, Case{{30, 850}, false, false},
+                         Case{{80, 890}, false, true}}) {
+        SCOPED_TRACE(testing::Message() << c.at.x << " " << c.at.y);
         PlayEnv play;
         LevelDef def = overlapLevel(9);
         def.pieces.push_back(piece("fx_wood.png", 80, 850, perch::levels::box(), {.is_static = true},
@@ -325,8 +335,8 @@ TEST(TouchReach, ATapOnATopButtonNearAPieceIsTheButtons) {
         ASSERT_EQ(layer->state().levels_btn->getBoundingBox().containsPoint(c.at), c.button);
         play.tap(c.at);
         EXPECT_EQ(play.env().audio().effectCount("Button.mp3"), c.button ? 1 : 0);
-        EXPECT_EQ(taken(layer->state().piece_sprite[4]), !c.button);
-        EXPECT_EQ(debrisCount(play, 3), c.button ? 0 : 5);
+        EXPECT_EQ(taken(layer->state().piece_sprite[4]), c.takes);
+        EXPECT_EQ(debrisCount(play, 3), c.takes ? 5 : 0);
         play.frame();
         EXPECT_EQ(play.env().runningScene()->isTransition(), c.button);
     }
@@ -393,4 +403,127 @@ TEST(TouchDispatch, DraggingLogsThePointAndRemovesNothing) {
     EXPECT_TRUE(play.env().logged("451.000000 501.000000"));
     EXPECT_EQ(layer->state().piece_sprite[0]->getPosition(), (eng::Vec2{450, 500}));
     EXPECT_EQ(layer->state().touch_point, (eng::Vec2{451, 501}));
+}
+
+// ---- the touch rule on the piles at rest -------------------------------------------
+
+// Taps a new player gave the piles at rest, 4.997 s in (design units; the
+// default screen is in design units too). Under the old rule each of the
+// first ones took a piece whose box held the point, or one a finger's reach
+// from it; a tap takes what the finger is on, and nothing else.
+TEST(TouchRule, ATapOnThePileAtRestTakesWhatTheFingerIsOn) {
+    using perch::levels::Landing;
+    struct Case {
+        const char* what;
+        int level;
+        eng::Vec2 at;
+        Landing landing;
+        std::vector<int> takes;
+        int box = 0;  // a touchable piece whose box holds the point
+    };
+    const Case cases[] = {
+        {"the middle of the chick, a finger's reach above the glass triangle", 35, {385, 751}, Landing::Chick, {}},
+        {"a fixed stone beside the bomb box", 35, {350.9f, 345.9f}, Landing::FixedPiece, {}},
+        {"a fixed stone beside the bomb", 26, {310, 251}, Landing::FixedPiece, {}},
+        {"the soil under a beam", 11, {107, 165}, Landing::Ground, {}},
+        {"4 units beside the restart button", 47, {226, 810}, Landing::NearButton, {}},
+        {"4 units beside the restart button", 49, {156, 736}, Landing::NearButton, {}},
+        {"the middle of crate 2, inside two T pieces' boxes", 30, {384.8f, 331.f}, Landing::Pieces, {2}, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << ", " << c.what);
+        PlayEnv play;
+        PlayLayer* layer = play.start(c.level);
+        play.frames(300);  // the first frame that starts at or after 4.997 s
+        const auto& sprites = layer->state().piece_sprite;
+        if (c.box) {
+            EXPECT_TRUE(sprites[c.box - 1]->getBoundingBox().containsPoint(c.at)) << "piece " << c.box;
+        }
+        perch::levels::Touch touch;
+        wouldTake(*layer, c.at, &touch);
+        EXPECT_EQ(touch.landing, c.landing);
+        std::vector<eng::Vec2> before;
+        for (eng::Sprite* s : sprites) before.push_back(s->getPosition());
+        play.tap(c.at);
+        for (size_t i = 0; i < sprites.size(); ++i) {
+            const bool meant = std::count(c.takes.begin(), c.takes.end(), static_cast<int>(i) + 1) > 0;
+            EXPECT_EQ(taken(sprites[i]), meant) << "piece " << i + 1;
+        }
+        EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), static_cast<int>(c.takes.size()));
+        EXPECT_EQ(play.env().audio().effectCount("blast.mp3"), 0);
+        EXPECT_EQ(play.env().audio().effectCount("knock.mp3"), c.landing == Landing::FixedPiece ? 1 : 0);
+    }
+}
+
+// A T's box is wider than the T: its lower corners, beside the stem and
+// under the bar, are open sky beyond a finger's reach, and a tap there takes
+// nothing.
+TEST(TouchRule, TheEmptyCornersOfATPiecesBoxTakeNothing) {
+    struct Case {
+        int level;
+        int piece;
+    };
+    for (const Case c : {Case{16, 5}, Case{22, 4}, Case{42, 7}}) {
+        for (int side : {-1, 1}) {
+            SCOPED_TRACE(testing::Message() << "level " << c.level << " side " << side);
+            PlayEnv play;
+            PlayLayer* layer = play.start(c.level);
+            eng::Sprite* t = layer->state().piece_sprite[c.piece - 1];
+            ASSERT_NE(t->getTextureName().find("shape"), std::string::npos);
+            play.frames(300);
+            const eng::Rect box = t->getBoundingBox();
+            const eng::Vec2 corner{side < 0 ? box.getMinX() + 2.f : box.getMaxX() - 2.f, box.getMinY() + 2.f};
+            EXPECT_TRUE(wouldTake(*layer, corner).empty());
+            play.tap(corner);
+            EXPECT_FALSE(taken(t));
+            EXPECT_TRUE(play.env().audio().effects().empty());
+        }
+    }
+}
+
+// A fixed piece answers a tap: its knock, once, when the sound is on, and
+// its picture shakes for a moment in its place while its body stays still.
+// The pile goes on exactly as if nobody had tapped.
+TEST(TouchRule, AFixedPieceKnocksOnceAndMovesNothing) {
+    struct Case {
+        int level;
+        int piece;  // the fixed piece
+        int music;
+    };
+    for (const Case c : {Case{41, 8, 0}, Case{21, 9, 0}, Case{21, 9, 1}}) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " music " << c.music);
+        auto track = [&](bool tapped) {
+            PlayEnv play;
+            PlayLayer* layer = play.start(c.level);
+            MUSIC = c.music;
+            play.frames(120);
+            eng::Sprite* fixed = layer->state().piece_sprite[c.piece - 1];
+            if (tapped) {
+                EXPECT_EQ(layer->state().def->pieces[c.piece - 1].tap, Tap::None);
+                const auto at = pointOnlyOn(*layer, {c.piece}, 20);
+                EXPECT_TRUE(at.has_value());
+                if (at) play.tap(*at);
+                EXPECT_EQ(play.env().audio().effectCount("knock.mp3"), c.music == 0 ? 1 : 0);
+                EXPECT_EQ(play.env().audio().effects().size(), c.music == 0 ? 1u : 0u);
+                // The picture shaking is a stand-in: the piece's own is hidden meanwhile.
+                EXPECT_EQ(fixed->getOpacity(), 0);
+                EXPECT_EQ(fixed->getChildrenCount(), 1u);
+            }
+            std::vector<eng::Vec2> seen;
+            for (int f = 0; f < 60; ++f) {
+                play.frame();
+                for (eng::Sprite* s : layer->state().piece_sprite) seen.push_back(s->getPosition());
+                seen.push_back(layer->state().chick_sprite->getPosition());
+            }
+            EXPECT_EQ(fixed->getOpacity(), 255);
+            EXPECT_EQ(fixed->getChildrenCount(), 0u);
+            EXPECT_EQ(play.env().audio().effectCount("knock.mp3"), tapped && c.music == 0 ? 1 : 0);
+            EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
+            return seen;
+        };
+        const std::vector<eng::Vec2> untouched = track(false);
+        const std::vector<eng::Vec2> knocked = track(true);
+        ASSERT_EQ(untouched.size(), knocked.size());
+        for (size_t i = 0; i < untouched.size(); ++i) ASSERT_EQ(untouched[i], knocked[i]) << i;
+    }
 }

@@ -80,6 +80,15 @@ TEST_P(SelectLocks, OpacityIsTheLockStateAndStarsShowBelowTheCurrentLevel) {
         EXPECT_EQ(layer->star_sprite[i]->getTextureName(),
                   i <= c.stars ? "1_star.png" : "blank_star.png");
         EXPECT_EQ(layer->star_sprite[i]->getParent(), layer->num_sprite[i]);
+        // A padlock on every locked number, none on an open one.
+        if (i <= c.open) {
+            EXPECT_EQ(layer->lock_sprite[i], nullptr);
+        } else {
+            ASSERT_NE(layer->lock_sprite[i], nullptr);
+            EXPECT_EQ(layer->lock_sprite[i]->getParent(), layer->num_sprite[i]);
+            EXPECT_EQ(layer->lock_sprite[i]->getTextureName(), "lock.png");
+            EXPECT_EQ(layer->lock_sprite[i]->getOpacity(), 255);
+        }
     }
     EXPECT_EQ(layer->total_star, c.stars);
     EXPECT_EQ(eng::logsink::count("total==" + std::to_string(c.stars) + " star"), 1);
@@ -223,19 +232,40 @@ TEST_F(Select, HiddenArrowsStillAnswerButThePageIsClamped) {
     EXPECT_TRUE(layer->next_sprite->isVisible());
 }
 
-TEST_F(Select, ALockedNumberIgnoresTaps) {
-    layer = open(2);
+// A locked number answers a tap with a short shake from side to side and
+// the click, but no pulse, no feathers and no level.
+TEST_F(Select, ALockedNumberShakesAndClicksButStaysShut) {
+    layer = open(4, {90, 60, 30});
     ASSERT_NE(layer, nullptr);
-    eng::Sprite* locked = layer->num_sprite[3];
+    eng::Sprite* locked = layer->num_sprite[5];
+    const eng::Vec2 home = locked->getPosition();
     const size_t children = layer->getChildrenCount();
-    env.tap(locked->getPosition());
-    env.run(0.1f);
+    env.tap(home);
+    env.frames(4);  // the tap, then 3 of the first 0.05 s
+    EXPECT_LT(locked->getPositionX(), home.x - 3.f * layer->designScaleX);
+    EXPECT_EQ(locked->getPositionY(), home.y);
+    EXPECT_EQ(env.audio().effectCount("Button.mp3"), 1);
+    env.frames(6);
+    EXPECT_GT(locked->getPositionX(), home.x + 3.f * layer->designScaleX) << "and over to the other side";
     EXPECT_FLOAT_EQ(locked->getScaleX(), layer->designScaleX);
     EXPECT_EQ(layer->getChildrenCount(), children);
-    EXPECT_TRUE(env.audio().effects().empty());
     EXPECT_EQ(lvl, 1);
+    env.run(0.3f);
+    EXPECT_NEAR(locked->getPositionX(), home.x, 1e-3f) << "back where it was";
+    // Tapped again while it shakes: the two shakes add up to none.
+    env.tap(home);
+    env.frames(5);
+    env.tap(home);
+    env.run(0.5f);
+    EXPECT_NEAR(locked->getPositionX(), home.x, 1e-3f);
+    EXPECT_EQ(env.audio().effectCount("Button.mp3"), 3);
     env.run(2.f);
     EXPECT_EQ(runningLayer<Level_screen>(), layer);
+    EXPECT_EQ(lvl, 1);
+    // Three levels won, the fourth open, the rest locked.
+    if (const char* shot = std::getenv("PERCH_SELECT_SCREENSHOT")) {
+        EXPECT_TRUE(env.saveScreenshot(shot));
+    }
 }
 
 TEST_F(Select, AnOpenNumberPulsesShedsFeathersAndStartsItsLevel) {
@@ -268,6 +298,7 @@ TEST_F(Select, WhenMutedLevelTapsAndPagingAreSilent) {
     ASSERT_NE(layer, nullptr);
     tapAndSettle(layer->next_sprite);
     tapAndSettle(layer->prev_sprite);
+    tapAndSettle(layer->num_sprite[2]);  // locked
     env.tap(layer->num_sprite[1]->getPosition());
     env.frames(1);
     EXPECT_EQ(lvl, 1);

@@ -22,8 +22,10 @@ Then as a 390 x 844 phone (device pixel ratio 3, touch):
     screen's top and bottom, and touches outside the picture do nothing;
 and, each in a fresh profile:
   - at most 1.3 MB over the wire before the title; a whole session (title, a
-    tap, level select, level 1 won) with no console warning or error and no
-    failed request; no installability errors; each file fetched once;
+    tap, level select, a finger dragged over level 1, level 1 won) with no
+    console warning or error and no failed request, and the game's own lines
+    (level numbers, "wood", touch moves) as console.debug; no installability
+    errors; each file fetched once;
   - a replay of level 5 leaves the saved progress without a score for it;
   - with the server stopped and the HTTP cache off, a second visit shows the title;
   - the site's storage cleared under a level: the win's save makes it anew;
@@ -157,6 +159,7 @@ class Page:
         self.url = url
         self.next_id = 0
         self.console = []
+        self.levels = []     # (console call, text) of every console line, never cleared
         self.warnings = []   # console warnings and errors, the browser's own included
         self.requests = {}   # request id -> [url, status, bytes on the wire, finished at]
         self.navigated = None  # when the last page's own request went out (the network clock)
@@ -191,6 +194,7 @@ class Page:
             args = params["args"]
             text = " ".join(str(a.get("value", a.get("description", ""))) for a in args)
             self.console.append(text)
+            self.levels.append((params.get("type"), text))
             if params.get("type") in ("warning", "error", "assert"):
                 self.warnings.append(f"console.{params['type']}: {text}")
         elif method == "Log.entryAdded":
@@ -699,13 +703,33 @@ def phone_checks(chromium, site, check, shots_dir):
         check("a first visit brings at most 1.3 MB over the wire before the title",
               wire <= 1.3e6, f"{wire} bytes: {files}")
 
-        # A whole session (title, a tap, level select, level 1 won) keeps the
-        # console free of warnings and errors, and no request fails.
-        stored = page.win_level_1(page.tap_scene_point, shot)
+        # A whole session (title, a tap, level select, a finger dragged over
+        # level 1's sky, level 1 won) keeps the console free of warnings and
+        # errors, and no request fails.
+        def drag():
+            x, y = page._client_point(650, 600)
+            page.touch("touchStart", x, y)
+            for k in range(1, 4):
+                page.touch("touchMove", x, y + 10 * k)
+            page.touch("touchEnd", x, y)
+        stored = page.win_level_1(page.tap_scene_point, shot, drag)
         failed = [f"{r[1]} {r[0]}" for r in page.requests.values() if r[1] >= 400]
         check("a whole session on the phone: no console warning or error, no failed request",
               not page.warnings and not failed and stored.get("prt_1", 0) >= 20,
               "; ".join(page.warnings[:4] + failed[:4]) or f"level 1 won with {stored.get('prt_1')}")
+        # The game's own commentary is console.debug, hidden unless the
+        # console shows "Verbose": the level numbers, the breaks, the star
+        # total, the touch moves, the advertising stand-in.
+        design = re.compile(r"^(CURRENT_LEVEL===\d+|DEFAULT_LEVEL===\d+|wood|ice|done|total==\d+ star"
+                            r"|-?\d+\.\d{6} -?\d+\.\d{6}|\[ads\] .*|\[main\] .*)$")
+        lines = [(kind, text) for kind, text in page.levels if design.match(text)]
+        kinds = {text: kind for kind, text in lines}
+        seen = all(any(re.match(p, t) for t in kinds) for p in (r"CURRENT_LEVEL===", r"wood$", r"done$",
+                                                               r"total==", r"-?\d+\.\d{6} ", r"\[ads\]"))
+        check("the game's own lines go to the console as console.debug",
+              seen and all(kind == "debug" for kind, _ in lines),
+              f"{len(lines)} lines, at {sorted(set(k for k, _ in lines))}; "
+              + ", ".join(sorted(kinds)[:8]))
 
         errors = page.send("Page.getInstallabilityErrors")["installabilityErrors"]
         check("the page can be installed as an app", not errors,

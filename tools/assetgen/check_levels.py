@@ -12,10 +12,11 @@ each limit:
 
   overlap   bodies that overlap by more than 1 point at the start (the
             ground and the chick included);
-  margin    the largest empty margin of a touchable piece's picture: how far
-            its opaque part stays from the edges of its image (a tap hits the
-            image's box, so a picture that does not fill it takes taps on
-            empty sky); limit 4 px;
+  undrawn   the farthest a touchable piece's body reaches where its picture
+            is not drawn: from points just inside its outline to the nearest
+            opaque pixel of the picture as the sprite shows it (a tap takes
+            what lies on the body's outline, so the outline must be what is
+            drawn); limit 3 px;
   overshoot the largest distance a piece's body reaches outside its sprite's
             box; limit 3 points;
   apart     the largest movement of a piece or the chick, in the first 5 s,
@@ -53,12 +54,17 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.dont_write_bytecode = True
+sys.path.insert(0, HERE)
+
+from perchgen import tables  # noqa: E402
+
+ROOT = tables.ROOT
 SLACK = 1.0  # overlaps up to this are contact, not a fault
 CIRCLE_SIDES = 48
 OPAQUE = 128  # alpha from which a pixel counts as part of the picture
 
-MARGIN_LIMIT = 4.0  # pixels
+UNDRAWN_LIMIT = 3.0  # picture pixels
 OVERSHOOT_LIMIT = 3.0  # points
 APART_LIMIT = 40.0  # points
 LOW_DROP_LIMIT = 10.0  # points
@@ -94,13 +100,6 @@ ALLOWED = {
     10: {
         "low": (39.0, _LOW),
     },
-    11: {
-        "margin": (166,
-            "the beam's first copy is centred 20 points below the ground's top and its second "
-            'stands mid-pile, and the planks under the chick sit too close to the block beside '
-            'them for a plank that carries the chick: its pieces keep their part-filled '
-            'pictures'),
-    },
     12: {
         "apart": (43.5,
             'the ice plate and the chick start 47 above the upper triangles (fit_sizes.py, steps '
@@ -111,9 +110,6 @@ ALLOWED = {
         "low": (38.5, _LOW),
     },
     14: {
-        "margin": (34,
-            "a layer's plank and boards are 39 points apart: filled, the top boards end 37 or "
-            'more under the chick, which fell off the pile'),
         "low": (27.5, _LOW),
     },
     16: {
@@ -156,9 +152,6 @@ ALLOWED = {
         "low": (40.5, _LOW),
     },
     30: {
-        "margin": (32,
-            "the lowest Ts' centres are 15 points off their bodies' (filled, tried, the crates "
-            'on them left the pile)'),
         "apart": (42.5,
             "fit_sizes.py's best, steps of 8 to 2 pixels (a middle-row crate; the pictures it had "
             'gave 44, the chick)'),
@@ -200,22 +193,11 @@ ALLOWED = {
         "buttons": (1,
             'its crosses reach 13 points into the refresh button\'s box: shorter ones tip over off '
             'their posts (100 tall tried), and narrower ones tip inwards beside the stone'),
-        "margin": (148,
-            "the pluses' table positions lie 18 points below their crates' tops: no plus can "
-            'fill its picture and stand on its crate'),
-    },
-    47: {
-        "margin": (75,
-            'the wedge rows are 92 points apart: filled wedges start 35 above the ground and '
-            'leave the ball 104 wide between its posts (tried: the pile fell apart)'),
     },
     48: {
         "low": (34.5, _LOW),
     },
     49: {
-        "margin": (104,
-            "the low Ts' centres are 141 above the ground under a plank 30 above their tops, "
-            'and the shaped blocks span 175 points about a centre 40 below theirs'),
         "buttons": (1,
             "the shaped block's picture must reach from the blocks under the plus (543) to the "
             'top T (718) about its centre at 670, so it reaches 797, under the refresh button'),
@@ -229,7 +211,7 @@ BUTTONS = ("lvlscreen_btn.png", "refresh_btn.png")
 
 
 def build_dir():
-    return os.environ.get("PERCH_BUILD_DIR", os.path.join(ROOT, "build"))
+    return tables.build_dir()
 
 
 def run_game(perch, n, frames, out, assets):
@@ -248,16 +230,10 @@ def run_game(perch, n, frames, out, assets):
 
 def table_pieces(levelbot, levels):
     """{level: [(image, tap), ...]} in creation order."""
-    run = subprocess.run([levelbot, "--pieces"] + [a for n in levels for a in ("--level", str(n))],
-                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                         env=dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy"))
-    if run.returncode != 0:
-        raise SystemExit(f"check_levels: {levelbot} --pieces failed: {run.stderr.strip()}")
-    out = {}
-    for line in run.stdout.splitlines():
-        d = json.loads(line)
-        out[d["level"]] = [(p["image"], p["tap"]) for p in d["pieces"]]
-    return out
+    try:
+        return tables.pieces(levels, levelbot)
+    except SystemExit as e:
+        raise SystemExit(f"check_levels: {e}")
 
 
 def shape_polygons(body):
@@ -383,7 +359,24 @@ def box_of_node(node):
     return x, y, x + w, y + h
 
 
+_ALPHAS = {}
 _OPAQUE_BOXES = {}
+
+
+def picture_alpha(image, dirs):
+    """(w, h, alpha rows from the top) of the picture."""
+    key = (image, tuple(dirs))
+    if key not in _ALPHAS:
+        import cairo  # only the picture checks read pixels
+        path = next((os.path.join(d, image) for d in dirs if os.path.exists(os.path.join(d, image))), None)
+        if path is None:
+            raise SystemExit(f"check_levels: no picture {image}")
+        s = cairo.ImageSurface.create_from_png(path)
+        w, h, stride = s.get_width(), s.get_height(), s.get_stride()
+        data = bytes(s.get_data())
+        alpha = 3 if sys.byteorder == "little" else 0
+        _ALPHAS[key] = (w, h, [data[y * stride + alpha: y * stride + 4 * w: 4] for y in range(h)])
+    return _ALPHAS[key]
 
 
 def opaque_box(image, dirs):
@@ -393,17 +386,9 @@ def opaque_box(image, dirs):
     key = (image, tuple(dirs))
     if key in _OPAQUE_BOXES:
         return _OPAQUE_BOXES[key]
-    import cairo  # only the picture checks read pixels
-    path = next((os.path.join(d, image) for d in dirs if os.path.exists(os.path.join(d, image))), None)
-    if path is None:
-        raise SystemExit(f"check_levels: no picture {image}")
-    s = cairo.ImageSurface.create_from_png(path)
-    w, h, stride = s.get_width(), s.get_height(), s.get_stride()
-    data = bytes(s.get_data())
-    alpha = 3 if sys.byteorder == "little" else 0
+    w, h, alphas = picture_alpha(image, dirs)
     rows, left, right = [], w, -1
-    for yy in range(h):
-        row = data[yy * stride + alpha: yy * stride + 4 * w: 4]
+    for yy, row in enumerate(alphas):
         if max(row) < OPAQUE:
             continue
         opaque = [xx for xx, a in enumerate(row) if a >= OPAQUE]
@@ -416,17 +401,57 @@ def opaque_box(image, dirs):
 
 def forget_picture(image):
     """Drops what was read of the picture (it is being drawn anew)."""
-    for key in [k for k in _OPAQUE_BOXES if k[0] == image]:
-        del _OPAQUE_BOXES[key]
+    for cache in (_ALPHAS, _OPAQUE_BOXES):
+        for key in [k for k in cache if k[0] == image]:
+            del cache[key]
 
 
-def picture_margin(image, dirs):
-    """The widest empty band between the picture's opaque part and an edge
-    of its image, in pixels (the whole size when nothing is opaque)."""
-    w, h, left, top, right, bottom = opaque_box(image, dirs)
-    if left is None:
-        return max(w, h)
-    return max(top, h - 1 - bottom, left, w - 1 - right)
+UNDRAWN_SEARCH = 12  # pixels: farther than this counts as this far
+
+
+def body_undrawn(item, dirs):
+    """How far, in picture pixels, the piece's body reaches beyond what its
+    picture draws: points 1.5 points inside each outline (its corners, and
+    along its edges every 6 points), each taken into the picture as the
+    sprite shows it, and the distance from each to the nearest opaque pixel."""
+    node = item.node
+    w, h, rows = picture_alpha(node["image"], dirs)
+    th = math.radians(node.get("rotation") or 0.0)  # clockwise
+    c, sn = math.cos(th), math.sin(th)
+    sx, sy = node.get("scale_x") or 1.0, node.get("scale_y") or 1.0
+    worst = 0.0
+    for poly in item.polys:
+        cx = sum(x for x, _ in poly) / len(poly)
+        cy = sum(y for _, y in poly) / len(poly)
+        samples = []
+        for k, (ax, ay) in enumerate(poly):
+            bx, by = poly[(k + 1) % len(poly)]
+            steps = max(1, int(math.hypot(bx - ax, by - ay) / 6))
+            samples += [(ax + (bx - ax) * i / steps, ay + (by - ay) * i / steps) for i in range(steps)]
+        for px, py in samples:
+            d = math.hypot(cx - px, cy - py)
+            if d > 1.5:
+                px, py = px + (cx - px) * 1.5 / d, py + (cy - py) * 1.5 / d
+            dx, dy = px - node["x"], py - node["y"]
+            lx, ly = dx * c - dy * sn, dx * sn + dy * c  # back out of the sprite's turn
+            u, v = lx / sx + w / 2, h / 2 - ly / sy
+            worst = max(worst, _to_opaque(rows, w, h, u, v))
+    return round(worst, 1)
+
+
+def _to_opaque(rows, w, h, u, v):
+    iu, iv = int(math.floor(u)), int(math.floor(v))
+    best = float(UNDRAWN_SEARCH)
+    for yy in range(max(0, iv - UNDRAWN_SEARCH), min(h, iv + UNDRAWN_SEARCH + 1)):
+        row = rows[yy]
+        for xx in range(max(0, iu - UNDRAWN_SEARCH), min(w, iu + UNDRAWN_SEARCH + 1)):
+            if row[xx] >= OPAQUE:
+                best = min(best, math.hypot(xx + 0.5 - u, yy + 0.5 - v))
+        if best == 0.0:
+            break
+    if best <= 0.75:
+        return 0.0  # on the pixel that holds it, or its edge
+    return best
 
 
 def picture_thickness(image, dirs):
@@ -464,16 +489,16 @@ def check(n, nodes, laters, table, dirs):
     res["overlaps"] = sum(1 for f in faults if f.startswith("OVERLAP"))
     pieces = [it for it in items if it.index]
 
-    # margins of the touchable pictures
-    worst = (0, "")
+    # bodies of touchable pieces where nothing is drawn
+    worst = (0.0, "")
     for it in pieces:
-        if it.tap:
-            m = picture_margin(it.node["image"], dirs)
-            if m > worst[0]:
-                worst = (m, it.label)
-            if m > limit(n, "margin", MARGIN_LIMIT):
-                faults.append(f"MARGIN {m} px: {it.label}")
-    res["margin"] = worst
+        if it.tap and it.polys:
+            u = body_undrawn(it, dirs)
+            if u > worst[0]:
+                worst = (u, it.label)
+            if u > limit(n, "undrawn", UNDRAWN_LIMIT):
+                faults.append(f"UNDRAWN {u} px: {it.label}")
+    res["undrawn"] = worst
 
     # the thinnest piece
     thin = (float("inf"), "")
@@ -594,7 +619,7 @@ def main():
         os.makedirs(out_dir, exist_ok=True)
         with concurrent.futures.ThreadPoolExecutor(max(1, args.jobs)) as pool:
             results = list(pool.map(lambda n: level_job(args, n, tables[n], out_dir, dirs), levels))
-    print("| level | margin px | overshoot | apart (5 s) | low drop | drop | buttons | overlaps | thin | result |")
+    print("| level | undrawn px | overshoot | apart (5 s) | low drop | drop | buttons | overlaps | thin | result |")
     print("|---|---|---|---|---|---|---|---|---|---|")
     bad = 0
     for r in results:
@@ -602,7 +627,7 @@ def main():
             return fmt.format(v[0]) + (f" {v[1].split(' ')[0]}" if v[0] > 0 else "")
         ok = not r["faults"]
         bad += not ok
-        print(f"| {r['level']} | {fig(r['margin'], '{}')} | {fig(r['overshoot'])} | {fig(r['apart'], '{:.0f}')} "
+        print(f"| {r['level']} | {fig(r['undrawn'])} | {fig(r['overshoot'])} | {fig(r['apart'], '{:.0f}')} "
               f"| {fig(r['low'])} | {fig(r['drop'])} | {r['buttons']} | {r['overlaps']} | {fig(r['thin'], '{}')} "
               f"| {'ok' if ok else 'FAIL (' + str(len(r['faults'])) + ')'} |")
     for n in levels:

@@ -34,7 +34,6 @@ import concurrent.futures
 import json
 import os
 import shutil
-import subprocess
 import tempfile
 import sys
 
@@ -53,14 +52,11 @@ UNTOUCHED_FRAMES = (601, 1201, 1801, 2401)
 
 
 def level_users():
-    out = subprocess.run([os.path.join(cl.build_dir(), "levelbot"), "--pieces", "--levels", "1-50"],
-                         stdout=subprocess.PIPE, text=True, check=True).stdout
-    users, tables = {}, {}
-    for line in out.splitlines():
-        d = json.loads(line)
-        tables[d["level"]] = [(p["image"], p["tap"]) for p in d["pieces"]]
-        for p in d["pieces"]:
-            users.setdefault(p["image"], set()).add(d["level"])
+    tables = cl.tables.pieces()
+    users = {}
+    for level, rows in tables.items():
+        for image, _ in rows:
+            users.setdefault(image, set()).add(level)
     return users, tables
 
 
@@ -152,7 +148,7 @@ def score(res, sizes=(), start=None, short=0.0):
     s = 0.0
     s += 200.0 * res["overlaps"] + 50.0 * res.get("overlap_depth", 0.0)
     s += 1000.0 * (res["chick_clear"] < 4.0)
-    s += 50.0 * max(0.0, res["margin"][0] - cl.MARGIN_LIMIT)
+    s += 50.0 * max(0.0, res["undrawn"][0] - cl.UNDRAWN_LIMIT)
     s += 30.0 * max(0.0, res["overshoot"][0] - cl.OVERSHOOT_LIMIT)
     s += 20.0 * max(0.0, res["apart"][0] - cl.APART_LIMIT)
     s += 10.0 * max(0.0, res["low"][0] - cl.LOW_DROP_LIMIT)
@@ -166,7 +162,7 @@ def score(res, sizes=(), start=None, short=0.0):
 
 
 def describe(res):
-    return (f"overlaps {res['overlaps']} margin {res['margin'][0]} overshoot {res['overshoot'][0]:.1f} "
+    return (f"overlaps {res['overlaps']} undrawn {res['undrawn'][0]} overshoot {res['overshoot'][0]:.1f} "
             f"apart {res['apart'][0]:.0f} low {res['low'][0]:.1f} drop {res['drop'][0]:.1f} "
             f"buttons {res['buttons']} thin {res['thin'][0]} chick clear {res['chick_clear']:.0f}")
 

@@ -14,8 +14,8 @@
 //
 // --check only replays the recorded scripts and the untouched runs.
 // --count-taps only replays the recorded scripts and counts, tap by tap,
-// what each one lands on: the boxes of two pieces or more, or no box at all
-// (and whether a finger's reach then takes a piece); it writes nothing.
+// what each one takes by the game's touch rule: two pieces or more, or a
+// piece it lands on no drawn shape of (a finger's reach); it writes nothing.
 // --pieces only prints each level's pieces, one JSON line per level:
 // {"level": N, "pieces": [{"image": ..., "tap": 0-4}, ...]} in creation
 // order (tap 0: never affected, 1-3: break kind, 4: bomb), for tools that
@@ -78,10 +78,11 @@ struct LevelResult {
     double seconds = 0.0;
     int evaluations = 0;
     std::string note;
-    // --count-taps: recorded taps that take two pieces or more, that land in
-    // no box, and of those the ones a finger's reach takes a piece with.
+    // --count-taps: recorded taps that take two pieces or more, that land on
+    // no piece's drawn shape, and of those the ones a finger's reach takes a
+    // piece with.
     int twoPieces = 0;
-    int noBox = 0;
+    int offShapes = 0;
     int reached = 0;
 };
 
@@ -214,8 +215,8 @@ void countTaps(int level, const std::string& recorded, LevelResult& res) {
     res.taps = static_cast<int>(r.taps.size());
     for (const levelbot::ResolvedTap& t : r.taps) {
         if (t.hits.size() >= 2) ++res.twoPieces;
-        if (t.boxes == 0) ++res.noBox;
-        if (t.boxes == 0 && !t.hits.empty()) ++res.reached;
+        if (t.onShapes == 0) ++res.offShapes;
+        if (t.onShapes == 0 && !t.hits.empty()) ++res.reached;
     }
     res.won = r.ending == Ending::Won;
     res.score = r.score;
@@ -323,7 +324,7 @@ LevelResult playLevel(int level, const Options& o) {
 std::string encode(const LevelResult& r) {
     std::ostringstream s;
     s << r.level << '\t' << r.untouchedOk << '\t' << r.won << '\t' << r.score << '\t' << r.taps
-      << '\t' << r.seconds << '\t' << r.evaluations << '\t' << r.twoPieces << '\t' << r.noBox
+      << '\t' << r.seconds << '\t' << r.evaluations << '\t' << r.twoPieces << '\t' << r.offShapes
       << '\t' << r.reached << '\t' << r.untouched << '\t' << r.note;
     return s.str();
 }
@@ -342,7 +343,7 @@ bool decode(const std::string& line, LevelResult& r) {
     r.seconds = std::atof(f[5].c_str());
     r.evaluations = std::atoi(f[6].c_str());
     r.twoPieces = std::atoi(f[7].c_str());
-    r.noBox = std::atoi(f[8].c_str());
+    r.offShapes = std::atoi(f[8].c_str());
     r.reached = std::atoi(f[9].c_str());
     r.untouched = f[10];
     r.note = f.size() > 11 ? f[11] : "";
@@ -352,8 +353,8 @@ bool decode(const std::string& line, LevelResult& r) {
 std::string tapCountRow(const LevelResult& r) {
     char line[256];
     std::snprintf(line, sizeof line,
-                  "level %d: %d taps, %d take two pieces or more, %d in no box (%d of them reach a piece); ",
-                  r.level, r.taps, r.twoPieces, r.noBox, r.reached);
+                  "level %d: %d taps, %d take two pieces or more, %d on no piece (%d of them reach one); ",
+                  r.level, r.taps, r.twoPieces, r.offShapes, r.reached);
     std::string out = line;
     out += r.won ? "won score=" + std::to_string(r.score) : std::string("NOT WON");
     if (!r.note.empty()) out += "; " + r.note;
@@ -521,12 +522,12 @@ int main(int argc, char** argv) {
         for (const LevelResult& r : results) {
             all.taps += r.taps;
             all.twoPieces += r.twoPieces;
-            all.noBox += r.noBox;
+            all.offShapes += r.offShapes;
             all.reached += r.reached;
         }
-        std::printf("levelbot: recorded taps %d, taking two pieces or more %d, in no box %d (%d of them "
-                    "reach a piece)\n",
-                    all.taps, all.twoPieces, all.noBox, all.reached);
+        std::printf("levelbot: recorded taps %d, taking two pieces or more %d, on no piece %d (%d of them "
+                    "reach one)\n",
+                    all.taps, all.twoPieces, all.offShapes, all.reached);
     } else if (!o.check) {
         writeResults(o, results, wall, command);
     }

@@ -8,8 +8,8 @@
 #include "app/replay.h"
 #include "app/rules.h"
 #include "engine/engine.h"
-#include "levels/level_builder.h"
 #include "levels/level_def.h"
+#include "levels/touch_rule.h"
 #include "scenes/play/play_layer.h"
 
 namespace levelbot {
@@ -38,7 +38,8 @@ bool onScreen(const eng::Rect& box, eng::Size screen) {
 
 class Table {
 public:
-    Table(const PlayLayer& layer) : layer_(layer.state()), def_(*layer_.def) {
+    Table(const PlayLayer& layer)
+        : layer_(layer.state()), def_(*layer_.def), around_(layer.touchSurroundings()) {
         for (size_t i = 0; i < def_.pieces.size(); ++i)
             if (def_.pieces[i].tap != Tap::None) touchable_.push_back(static_cast<int>(i) + 1);
     }
@@ -74,37 +75,39 @@ public:
     }
 
     // What a tap at p (scene points) takes by the game's own touch rule, in
-    // test order, and how many touchable boxes hold p.
-    HitSet takes(eng::Vec2 p, int* inBoxes = nullptr) const {
+    // test order, and how many touchable pieces' drawn shapes hold p (the
+    // rest is a finger's reach).
+    HitSet takes(eng::Vec2 p, int* onShapes = nullptr) const {
         HitSet hits;
-        // Counted only when asked: the point search tests many points.
-        if (inBoxes)
-            *inBoxes = perch::levels::touch_pieces(def_, layer_.piece_sprite, p,
-                                                   layer_.designScaleX, layer_.designScaleY,
-                                                   perch::levels::Reach::BoxesOnly, [](int) {});
-        perch::levels::touch_pieces(def_, layer_.piece_sprite, p, layer_.designScaleX,
-                                    layer_.designScaleY, perch::levels::Reach::Finger,
-                                    [&](int n) { hits.push_back(n); });
+        const perch::levels::Touch touch = perch::levels::touch_pieces(
+            def_, layer_.piece_sprite, around_, p, layer_.designScaleX,
+            layer_.designScaleY, [&](int n) { hits.push_back(n); });
+        if (onShapes) *onShapes = touch.landing == perch::levels::Landing::Pieces ? touch.taken : 0;
         return hits;
     }
 
-    // Whether a tap at p (scene points) takes exactly `target` and presses no button.
-    bool takesExactly(const Boxes& boxes, eng::Vec2 p, const HitSet& target) const {
+    // Whether a tap at p (scene points) takes exactly `target` and presses no
+    // button; `onShape` says whether it lands on the pieces' drawn shapes.
+    bool takesExactly(const Boxes& boxes, eng::Vec2 p, const HitSet& target, bool& onShape) const {
         for (const eng::Rect& b : boxes.buttons)
             if (b.containsPoint(p)) return false;
-        HitSet hits = takes(p);
+        int on = 0;
+        HitSet hits = takes(p, &on);
         std::sort(hits.begin(), hits.end());
+        onShape = on > 0;
         return hits == target;
     }
 
-    // A point inside `region` (scene points) that takes exactly `target`,
-    // nearest the region's centre; false when there is none on the grid.
+    // A point inside `region` (scene points) that takes exactly `target`:
+    // one on the pieces' drawn shapes when there is one, as a person would
+    // tap, nearest the region's centre; false when there is none on the grid.
     bool exactPoint(const Boxes& boxes, const eng::Rect& region, const HitSet& target,
                     eng::Vec2& out) const {
         const float sx = layer_.designScaleX;
         const float sy = layer_.designScaleY;
         const eng::Vec2 centre{region.getMidX(), region.getMidY()};
         bool found = false;
+        bool foundOnShape = false;
         float bestDist = 0.f;
         for (int iy = 0; iy < kTapGrid; ++iy) {
             for (int ix = 0; ix < kTapGrid; ++ix) {
@@ -119,10 +122,13 @@ public:
                 // Where the script puts it, back in scene points.
                 const eng::Vec2 design{scriptValue(p.x / sx), scriptValue(p.y / sy)};
                 const eng::Vec2 scene{design.x * sx, design.y * sy};
-                if (!takesExactly(boxes, scene, target)) continue;
+                bool onShape = false;
+                if (!takesExactly(boxes, scene, target, onShape)) continue;
                 const float dist = (scene - centre).length();
-                if (!found || dist < bestDist) {
+                if (!found || (onShape && !foundOnShape) ||
+                    (onShape == foundOnShape && dist < bestDist)) {
                     found = true;
+                    foundOnShape = onShape;
                     bestDist = dist;
                     out = design;
                 }
@@ -185,8 +191,8 @@ public:
         eng::Vec2 p;
         if (!exactPoint(tapBoxes(), region, target, p)) return false;
         out.point = p;
-        out.hits = target;
-        out.boxes = static_cast<int>(target.size());
+        // What the game really does there, counted as a recorded tap is.
+        out.hits = takes({p.x * layer_.designScaleX, p.y * layer_.designScaleY}, &out.onShapes);
         return true;
     }
 
@@ -216,6 +222,10 @@ public:
 private:
     const PlayLayer::State& layer_;
     const LevelDef& def_;
+    // What else a tap can land on: the chick and the ground by their
+    // sprites, and the top buttons' boxes, which stay as they are since a
+    // planned tap never presses one.
+    const perch::levels::Surroundings around_;
     std::vector<int> touchable_;
 };
 
@@ -271,7 +281,7 @@ RunReport run(int level, const RunSpec& runSpec) {
             if (const auto& at = runSpec.plan[nextTap].point) {
                 tap.point = *at;
                 tap.hits = table.takes({at->x * game.designScaleX, at->y * game.designScaleY},
-                                       &tap.boxes);
+                                       &tap.onShapes);
             } else if (!table.resolve(runSpec.plan[nextTap].target, tap)) {
                 report.ending = Ending::Broken;
                 report.endFrame = frame;

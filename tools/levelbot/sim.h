@@ -3,9 +3,10 @@
 // queued on the director like a finger would give them.
 //
 // A plan says which pieces to take at which frame; the point of each tap is
-// chosen from the pieces' bounding boxes at that frame, so that it lies in
-// the boxes of exactly the pieces meant (a tap inside several boxes takes
-// them all). The same plan always gives the same points and the same run.
+// searched in the pieces' bounding boxes at that frame and judged by the
+// game's own touch rule (levels/touch_rule.h), so that it takes exactly the
+// pieces meant, on their drawn shapes where it can. The same plan always
+// gives the same points and the same run.
 #pragma once
 
 #include <map>
@@ -32,8 +33,8 @@ struct PlanTap {
 struct ResolvedTap {
     int frame = 0;
     eng::Vec2 point;  // design units, already rounded to what a script holds
-    HitSet hits;      // what the game's touch rule takes there, in test order
-    int boxes = 0;    // touchable boxes that hold the point
+    HitSet hits;       // what the game's touch rule takes there, in test order
+    int onShapes = 0;  // touchable pieces' drawn shapes that hold the point
 };
 
 // A tap that could be given at some frame: its point and what it takes.

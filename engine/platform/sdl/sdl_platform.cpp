@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <thread>
 #include <unordered_set>
@@ -322,6 +323,13 @@ namespace platform {
 
 bool initVideo(bool headless, std::string& error) {
     if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+#ifdef PERCH_APP_ID
+    // The window's class (X11) and app id (Wayland) are the game's app id,
+    // which its desktop entry is named after and repeats as StartupWMClass:
+    // a dock ties the window to its launcher. A class set by the user stays.
+    ::setenv("SDL_VIDEO_X11_WMCLASS", PERCH_APP_ID, 0);
+    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", PERCH_APP_ID, 0);
+#endif
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

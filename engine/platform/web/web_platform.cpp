@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "engine/base/log.h"
 #include "engine/director.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/renderer.h"
@@ -79,6 +80,18 @@ private:
 };
 
 platform::TouchFilter touches;
+
+// The page's console: the game's debug lines as console.debug (shown only
+// at the console's "Verbose" level), its warnings as console.warn. A
+// replay's outcome line is on stdout, console.log (shell.html).
+void consoleLine(LogLevel level, const char* tag, const std::string& text) {
+    const std::string line = tag ? "[" + std::string(tag) + "] " + text : text;
+    if (level == LogLevel::Debug)
+        EM_ASM({ console.debug(UTF8ToString($0)); }, line.c_str());
+    else
+        EM_ASM({ console.warn(UTF8ToString($0)); }, line.c_str());
+}
+[[maybe_unused]] const bool consoleInstalled = (setLogSink(&consoleLine), setDebugLog(true), true);
 
 }  // namespace
 

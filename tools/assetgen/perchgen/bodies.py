@@ -5,13 +5,13 @@ import json
 import os
 
 from . import shapes
-from .catalog import BODIES, shape_of
+from .catalog import BODIES, NOT_OUTLINE, shape_of
 from .registry import maker
 
 
 def body_polygons(image, w, h):
     desc = shape_of(image)
-    params = {k: v for k, v in desc.items() if k not in ("look", "shape")}
+    params = {k: v for k, v in desc.items() if k not in NOT_OUTLINE}
     parts = shapes.parts_for(desc["shape"], w, h, params)
     out = []
     for part in parts:

@@ -3,7 +3,7 @@ import multiprocessing
 
 from .registry import maker_of, runs_last
 # the modules that make files: importing them registers their makers
-from . import bodies, chick, effects, icon, menu, pieces, poster, scenery, sound, ui  # noqa: F401
+from . import bodies, chick, effects, icon, menu, pieces, poster, scenery, sound, tables, ui  # noqa: F401
 
 
 def make(manifest, out_dir, name):
@@ -26,6 +26,10 @@ def make_one(args):
 
 
 def generate(manifest, out_dir, names, jobs=2):
+    if any(n in pieces.PIECES for n in names):
+        # the pieces' materials come from the level tables: read them once,
+        # here, before the workers fork (and fail once, not for each file)
+        tables.tap_of_images()
     first = [n for n in names if not runs_last(n)]
     _generate(manifest, out_dir, first, jobs)
     _generate(manifest, out_dir, [n for n in names if runs_last(n)], 1)

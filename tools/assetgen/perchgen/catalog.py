@@ -1,18 +1,31 @@
 """What every piece image is made of, and which bodies each shape file holds.
-Sizes are not here: they come from assets/manifest.tsv."""
+Sizes are not here: they come from assets/manifest.tsv.
+
+A piece's material is not here either: what a tap does to it, in its level's
+table, decides it (pieces.py). An entry gives the outline, with its
+parameters, and where the material leaves a choice its finish ("look"): a
+crate or a plank of wood, ice or glass, the paint of a shaped piece."""
 
 from .piles import l01_10, l11_20, l21_30, l31_40, l41_50
 
-# image -> look (material) and outline; shaped outlines carry their parameters.
 # The pieces of the main menu live here; those of the levels, ten levels to a
-# module, in piles/.
+# module, in piles/. The title's tableau is no level: each of its pieces says
+# which kind of level piece it is drawn as (a table's tap cell: 0 fixed, 1-3
+# the break kind, 4 the bomb).
 _MENU_PIECES = {
-    "main_bomb_box.png": {"look": "bomb"},
-    "main_box.png": {"look": "crate"},
-    "main_plus.png": {"look": "green", "shape": "plus", "t": 0.3},
-    "main_round_ston.png": {"look": "stone", "shape": "circle"},
-    "main_tringle_ice_2.png": {"look": "ice", "shape": "triangle", "flat": 0.3333},  # level 15's, larger
+    "main_bomb_box.png": {"kind": 4},
+    "main_box.png": {"kind": 1, "look": "crate"},
+    "main_plus.png": {"kind": 3, "look": "green", "shape": "plus", "t": 0.3},
+    "main_round_ston.png": {"kind": 0, "shape": "circle"},
+    "main_tringle_ice_2.png": {"kind": 2, "look": "ice", "shape": "triangle", "flat": 0.3333},  # level 15's, larger
 }
+
+# Fixed pieces drawn as the ground they are, with the title's grounds
+# (menu.py), not as pieces.
+LEDGES = ("ground20.png",)
+
+# The keys of an entry that are not its outline's parameters.
+NOT_OUTLINE = ("look", "shape", "kind")
 
 # shape files shared by the main menu and the levels; the rest are in piles/
 _SHARED_BODIES = {

@@ -154,43 +154,108 @@ def fill_parts(ctx, parts, color):
 
 
 def clip_parts(ctx, parts):
-    for p in parts:
+    for p in list(parts) + list(getattr(parts, "joins", ())):
         poly_path(ctx, p)
     ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
     ctx.clip()
 
 
-def _seg_dist(px, py, a, b):
-    ax, ay = a
-    bx, by = b
-    ex, ey = bx - ax, by - ay
-    L = ex * ex + ey * ey
-    t = 0.0 if L == 0 else max(0.0, min(1.0, ((px - ax) * ex + (py - ay) * ey) / L))
-    return math.hypot(px - (ax + t * ex), py - (ay + t * ey))
+class Inside(list):
+    """The inside of an outlined union: one polygon per part, in the parts'
+    order, and the strips where parts join (`joins`), which clip_parts
+    includes; `edges` are the stretches of the parts' edges that are the
+    union's edge, as (a, b) segments."""
+    joins = ()
+    edges = ()
 
 
-def internal_edges(parts, i):
-    """Edges of part i that lie along another part's edge (a seam inside the union)."""
-    p = parts[i]
-    out = set()
-    for k in range(len(p)):
-        a, b = p[k], p[(k + 1) % len(p)]
-        mx, my = (a[0] + b[0]) / 2, (a[1] + b[1]) / 2
-        for j, q in enumerate(parts):
-            if j == i:
+def _covered(a, b, parts, i, eps=0.05):
+    """The stretches of part i's edge a-b (as (t0, t1) of its length, merged)
+    that other parts cover: there a step out of part i lands in another."""
+    ex, ey = b[0] - a[0], b[1] - a[1]
+    ln = math.hypot(ex, ey)
+    nx, ny = ey / ln, -ex / ln  # outward for a counter-clockwise part
+    px, py = a[0] + nx * eps, a[1] + ny * eps
+    spans = []
+    for j, q in enumerate(parts):
+        if j == i:
+            continue
+        t0, t1 = 0.0, 1.0
+        for m in range(len(q)):
+            (qx, qy), (rx, ry) = q[m], q[(m + 1) % len(q)]
+            fx, fy = rx - qx, ry - qy
+            f0 = fx * (py - qy) - fy * (px - qx)  # >= 0: inside this edge of q
+            df = fx * ey - fy * ex
+            if abs(df) < 1e-12:
+                if f0 < 0:
+                    t0, t1 = 1.0, 0.0
+                    break
                 continue
-            if any(_seg_dist(mx, my, q[m], q[(m + 1) % len(q)]) < 1e-6 for m in range(len(q))):
-                out.add(k)
-    return out
+            t = -f0 / df
+            if df > 0:
+                t0 = max(t0, t)
+            else:
+                t1 = min(t1, t)
+        if t1 - t0 > 1e-9:
+            spans.append((t0, t1))
+    merged = []
+    for t0, t1 in sorted(spans):
+        if merged and t0 <= merged[-1][1] + 1e-9:
+            merged[-1] = (merged[-1][0], max(merged[-1][1], t1))
+        else:
+            merged.append((t0, t1))
+    return merged
 
 
-def outlined_parts(ctx, parts, fill, outline, width, seams=False):
-    """Union of convex parts: dark outline inside the outer edge, flat fill.
-    With seams, parts that meet edge to edge keep an outline between them."""
+def outlined_parts(ctx, parts, fill, outline, width):
+    """Union of convex parts: a flat fill and a dark outline `width` wide just
+    inside the union's own edge, so that parts meeting or overlapping show no
+    seam. Returns what lies inside the outline (Inside)."""
     fill_parts(ctx, parts, outline)
-    inner = [inset_convex(p, width, () if seams else internal_edges(parts, i))
-             for i, p in enumerate(parts)]
-    fill_parts(ctx, inner, fill)
+    ctx.push_group()
+    fill_parts(ctx, parts, fill)
+    # (cairo 1.16 strokes nothing with OPERATOR_CLEAR; DEST_OUT clears alike)
+    ctx.set_operator(cairo.OPERATOR_DEST_OUT)
+    ctx.set_source_rgba(0, 0, 0, 1)
+    inner, joins, edges = Inside(), [], []
+    for i, p in enumerate(parts):
+        kept = set()
+        for k in range(len(p)):
+            a, b = p[k], p[(k + 1) % len(p)]
+            covered = _covered(a, b, parts, i)
+            if covered and covered[0][0] <= 1e-9 and covered[0][1] >= 1 - 1e-9:
+                kept.add(k)  # wholly inside the union: no outline, nothing to keep clear
+                continue
+            edge = (b[0] - a[0], b[1] - a[1])
+            ln = math.hypot(*edge)
+            ux, uy = edge[0] / ln, edge[1] / ln
+            at = lambda t: (a[0] + edge[0] * t, a[1] + edge[1] * t)  # noqa: E731
+            # the open stretches carry the outline (square ends close the
+            # union's inner corners); a covered one joins this part's inside
+            # to the other's, short of the outline at its ends
+            t = 0.0
+            for t0, t1 in covered + [(1.0, 1.0)]:
+                if t0 - t > 1e-9:
+                    edges.append((at(t), at(t0)))
+                    ctx.move_to(*at(t))
+                    ctx.line_to(*at(t0))
+                if t1 - t0 > 1e-9:
+                    s0, s1 = t0 * ln + width, t1 * ln - width
+                    if s1 > s0:
+                        x0, y0 = a[0] + ux * s0, a[1] + uy * s0
+                        x1, y1 = a[0] + ux * s1, a[1] + uy * s1
+                        inx, iny = -uy * width, ux * width
+                        joins.append([(x0, y0), (x1, y1), (x1 + inx, y1 + iny), (x0 + inx, y0 + iny)])
+                t = max(t, t1)
+        inner.append(inset_convex(p, width, kept))
+    ctx.set_line_width(2 * width)
+    ctx.set_line_cap(cairo.LINE_CAP_SQUARE)
+    ctx.stroke()
+    ctx.set_line_cap(cairo.LINE_CAP_BUTT)
+    ctx.set_operator(cairo.OPERATOR_OVER)
+    ctx.pop_group_to_source()
+    ctx.paint()
+    inner.joins, inner.edges = joins, edges
     return inner
 
 

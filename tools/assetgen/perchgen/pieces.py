@@ -1,14 +1,57 @@
-"""Level pieces: wood, ice, glass, stone, painted shapes and bomb boxes."""
+"""Level pieces: wood, ice, glass, stone, painted shapes and bomb boxes.
+
+What a piece is made of follows from what a tap does to it in its level's
+table (tables.py), so that a picture never says otherwise: a piece no tap
+takes is stone, bolted in place; one that breaks with kind 1 is wood, kind 2
+ice or glass, kind 3 wood, plain or painted; the bomb is a bomb box. The
+catalog only picks among the finishes of that material."""
 import math
 import zlib
 
 import cairo
 
-from . import shapes
-from .catalog import PIECES
+from . import shapes, tables
+from .catalog import NOT_OUTLINE, PIECES
 from .common import (Rng, clip_parts, fill_stroke, hexc, inset_convex, mix, outlined_parts,
                      poly_path, set_c, shade, soft_highlight, yup)
 from .registry import image_maker
+
+# The finishes of each kind of piece (its tap cell); the first is the one an
+# entry that names none gets.
+FINISHES = {
+    tables.FIXED: ("stone",),
+    1: ("wood", "crate", "plank"),
+    2: ("ice", "glass"),
+    3: ("wood", "wheel", "green", "purple", "red", "yellow"),
+    tables.BOMB: ("bomb",),
+}
+KIND_NAMES = {tables.FIXED: "fixed", 1: "kind 1 (wood)", 2: "kind 2 (ice or glass)",
+              3: "kind 3 (wood, plain or painted)", tables.BOMB: "bomb"}
+
+
+def kind_of(image):
+    """The tap cell the piece's table gives it; a piece of the title's
+    tableau, in no table, names its own."""
+    desc = PIECES[image]
+    taps = tables.tap_of_images()
+    if image in taps:
+        if "kind" in desc:
+            raise SystemExit(f"{image} names a kind, but its level's table gives it one")
+        return taps[image]
+    if "kind" not in desc:
+        raise SystemExit(f"{image} is in no level's table and names no kind")
+    return desc["kind"]
+
+
+def look_of(image):
+    """(kind, finish): the finish the catalog picks, which must be one of the
+    kind's."""
+    kind = kind_of(image)
+    finish = PIECES[image].get("look", FINISHES[kind][0])
+    if finish not in FINISHES[kind]:
+        raise SystemExit(f"{image} is drawn as {finish}, but its table makes it a {KIND_NAMES[kind]} "
+                         f"piece: {' or '.join(FINISHES[kind])}")
+    return kind, finish
 
 MATERIALS = {
     "wood": {"fill": hexc("#C98A4B"), "outline": hexc("#5E3617"), "dark": hexc("#A86A33"),
@@ -149,12 +192,12 @@ def wood_crate(ctx, w, h, rng):
     _top_highlight(ctx, inner, w, h)
 
 
-def wood_parts(ctx, parts, w, h, rng, horizontal=True, seams=True):
+def wood_parts(ctx, parts, w, h, rng, horizontal=True):
+    """A shaped wooden piece, carved from one block: one body, so one outline
+    and no seams that would read as planks of their own."""
     m = MATERIALS["wood"]
     lw = line_w(w, h) * 0.9
-    # wooden shapes are boards nailed together: their seams show, unless the
-    # piece is carved from one block
-    inner = outlined_parts(ctx, parts, m["fill"], m["outline"], lw, seams=seams)
+    inner = outlined_parts(ctx, parts, m["fill"], m["outline"], lw)
     _grain(ctx, inner, w, h, m, rng, horizontal)
     _top_highlight(ctx, inner, w, h)
 
@@ -175,41 +218,6 @@ def wood_plank(ctx, w, h, rng, parts=None):
             _nail(ctx, w / 2, e, r, m)
             _nail(ctx, w / 2, h - e, r, m)
     _top_highlight(ctx, inner, w, h, 0.3)
-
-
-def wood_boards(ctx, parts, w, h, rng):
-    """A block of horizontal boards, each with its grain and two nails."""
-    m = MATERIALS["wood"]
-    lw = line_w(w, h)
-    inner = outlined_parts(ctx, parts, m["fill"], m["outline"], lw)
-    n = max(1, int(round(h / 34)))
-    bh = (h - 2 * lw) / n
-    ctx.save()
-    clip_parts(ctx, inner)
-    for i in range(n):
-        y0 = lw + i * bh
-        set_c(ctx, shade(m["fill"], 0.06 if i % 2 else -0.04))
-        ctx.rectangle(0, y0, w, bh)
-        ctx.fill()
-        set_c(ctx, m["dark"])
-        ctx.set_line_width(max(1.2, bh * 0.05))
-        for k in range(2):
-            yy = y0 + bh * (0.35 + 0.3 * k) + rng.uniform(-1.5, 1.5)
-            x0 = rng.uniform(0.1, 0.3) * w
-            ctx.move_to(x0, yy)
-            ctx.curve_to(x0 + w * 0.2, yy + 2, x0 + w * 0.35, yy - 2, x0 + w * rng.uniform(0.5, 0.65), yy)
-            ctx.stroke()
-        if i:
-            ctx.move_to(0, y0)
-            ctx.line_to(w, y0)
-            set_c(ctx, m["outline"])
-            ctx.set_line_width(lw * 0.7)
-            ctx.stroke()
-        r = max(1.5, bh * 0.08)
-        for nx in (lw + bh * 0.35, w - lw - bh * 0.35):
-            _nail(ctx, nx, y0 + bh / 2, r, m)
-    ctx.restore()
-    _top_highlight(ctx, inner, w, h, 0.25)
 
 
 def icy(ctx, parts, w, h, rng, mat="ice"):
@@ -262,12 +270,14 @@ def glassy(ctx, parts, w, h, rng):
     _lower_tint(ctx, h, (m["dark"][0], m["dark"][1], m["dark"][2], 0.55), 0.5)
     # the thickness of the glass shows along its edges
     band = max(2.0, s * 0.08)
-    edge = (m["outline"][0], m["outline"][1], m["outline"][2], 0.3)
-    for part in inner:
-        poly_path(ctx, part)
-        set_c(ctx, edge)
-        ctx.set_line_width(2 * band)
-        ctx.stroke()
+    for a, b in inner.edges:
+        ctx.move_to(*a)
+        ctx.line_to(*b)
+    set_c(ctx, (m["outline"][0], m["outline"][1], m["outline"][2], 0.3))
+    ctx.set_line_width(2 * (band + lw))
+    ctx.set_line_cap(cairo.LINE_CAP_SQUARE)
+    ctx.stroke()
+    ctx.set_line_cap(cairo.LINE_CAP_BUTT)
     # two straight reflections, a broad and a narrow one, across the pane
     d = math.hypot(w, h)
     for pos, width, alpha in ((0.3, 0.16, 0.5), (0.47, 0.06, 0.6)):
@@ -280,11 +290,7 @@ def glassy(ctx, parts, w, h, rng):
         ctx.fill()
     ctx.restore()
     # a bright bevel just inside the outline
-    for part in inner:
-        poly_path(ctx, inset_convex(part, band * 0.55))
-        set_c(ctx, (1, 1, 1, 0.55))
-        ctx.set_line_width(max(1.0, lw * 0.45))
-        ctx.stroke()
+    _bevel(ctx, parts, inner, band * 0.55, (1, 1, 1, 0.55), max(1.0, lw * 0.45), lw)
     # a sparkle near the upper right
     sx, sy, r = w * 0.78, h * 0.8, max(2.5, s * 0.07)
     ctx.save()
@@ -300,7 +306,75 @@ def glassy(ctx, parts, w, h, rng):
     ctx.restore()
 
 
+IRON = {"fill": hexc("#4A5B7A"), "outline": hexc("#1C2230"), "light": hexc("#A3B6D4")}
+
+
+def _bolt(ctx, x, y, r):
+    """An iron bolt head sunk in the stone: its hole's shadow, a rim, a slot."""
+    ctx.arc(x - r * 0.12, y - r * 0.12, r * 1.3, 0, 2 * math.pi)
+    set_c(ctx, (0, 0, 0, 0.3))
+    ctx.fill()
+    ctx.arc(x, y, r, 0, 2 * math.pi)
+    fill_stroke(ctx, IRON["fill"], IRON["outline"], max(1.0, r * 0.28))
+    ctx.arc(x, y, r * 0.62, math.pi * 0.55, math.pi * 1.05)
+    set_c(ctx, IRON["light"])
+    ctx.set_line_width(max(0.8, r * 0.22))
+    ctx.stroke()
+    ctx.move_to(x - r * 0.55, y - r * 0.55)
+    ctx.line_to(x + r * 0.55, y + r * 0.55)
+    set_c(ctx, IRON["outline"])
+    ctx.set_line_width(max(1.0, r * 0.3))
+    ctx.stroke()
+
+
+def _bolt_spots(parts, r, margin, circle=False):
+    """Where a fixed piece is bolted down: in each corner of its outline, as
+    far in as the bolt needs; corners too close together share one bolt. A
+    round stone has four, round its middle."""
+    pts = [p for part in parts for p in part]
+    xs, ys = [x for x, _ in pts], [y for _, y in pts]
+    if circle:
+        cx, cy = (min(xs) + max(xs)) / 2, (min(ys) + max(ys)) / 2
+        k = ((max(xs) - min(xs)) / 2 - margin) / math.sqrt(2)
+        return [(cx + sx * k, cy + sy * k) for sx, sy in ((-1, 1), (1, 1), (1, -1), (-1, -1))]
+    spots = []
+    for part in parts:
+        n = len(part)
+        cx, cy = sum(x for x, _ in part) / n, sum(y for _, y in part) / n
+        for i, (x, y) in enumerate(part):
+            (ax, ay), (bx, by) = part[i - 1], part[(i + 1) % n]
+            u = (ax - x, ay - y)
+            v = (bx - x, by - y)
+            lu, lv = math.hypot(*u), math.hypot(*v)
+            if lu < 1e-6 or lv < 1e-6:
+                continue
+            cos_a = max(-1.0, min(1.0, (u[0] * v[0] + u[1] * v[1]) / (lu * lv)))
+            angle = math.acos(cos_a)
+            if angle > math.radians(150):
+                continue  # no corner
+            d = margin / math.sin(angle / 2)
+            bis = (u[0] / lu + v[0] / lv, u[1] / lu + v[1] / lv)
+            lb = math.hypot(*bis)
+            if lb < 1e-6:
+                continue
+            # no further in than the part's middle
+            d = min(d, math.hypot(cx - x, cy - y))
+            spots.append((x + bis[0] / lb * d, y + bis[1] / lb * d))
+    merged = []
+    for p in spots:
+        for i, q in enumerate(merged):
+            if math.hypot(p[0] - q[0][0], p[1] - q[0][1]) < 2.6 * r:
+                k = q[1] + 1
+                merged[i] = (((q[0][0] * q[1] + p[0]) / k, (q[0][1] * q[1] + p[1]) / k), k)
+                break
+        else:
+            merged.append((p, 1))
+    return [p for p, _ in merged]
+
+
 def stony(ctx, parts, w, h, rng, circle=False):
+    """Stone, which only a fixed piece is: solid, with no crack that would
+    say it can break, and bolted in place."""
     m = MATERIALS["stone"]
     lw = line_w(w, h)
     inner = outlined_parts(ctx, parts, m["fill"], m["outline"], lw)
@@ -314,19 +388,14 @@ def stony(ctx, parts, w, h, rng, circle=False):
         ctx.arc(x, y, r, 0, 2 * math.pi)
         set_c(ctx, m["dark"] if rng.next() % 2 else m["light"])
         ctx.fill()
-    # one crack
-    set_c(ctx, m["outline"])
-    ctx.set_line_width(max(1.0, s * 0.03))
-    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
-    x, y = rng.uniform(0.55, 0.75) * w, h * 0.98
-    ctx.move_to(x, y)
-    for _ in range(3):
-        x += rng.uniform(-0.1, 0.1) * w
-        y -= rng.uniform(0.1, 0.18) * h
-        ctx.line_to(x, y)
-    ctx.stroke()
     soft_highlight(ctx, w * 0.08, h * 0.5, w * 0.5, h * 0.42, 0.45)
     ctx.restore()
+    xs = [x for part in parts for x, _ in part]
+    ys = [y for part in parts for _, y in part]
+    thin = min(max(xs) - min(xs), max(ys) - min(ys))
+    r = max(3.0, min(7.0, thin * 0.16))
+    for x, y in _bolt_spots(parts, r, lw + r * 1.5, circle):
+        _bolt(ctx, x, y, r)
 
 
 def painted(ctx, parts, w, h, rng, mat):
@@ -337,21 +406,24 @@ def painted(ctx, parts, w, h, rng, mat):
     clip_parts(ctx, inner)
     _lower_tint(ctx, h, m["dark"], 0.5)
     ctx.restore()
-    # a bevel line inside the outline: each part's own, minus where it runs
-    # inside or along another part, so crossings and seams stay clean
-    bd = lw * 1.6
-    bev = [inset_convex(p, bd) for p in inner]
     light = (m["light"][0], m["light"][1], m["light"][2], 0.55)
-    for i, p in enumerate(bev):
+    _bevel(ctx, parts, inner, lw * 1.6, light, max(1.0, lw * 0.5), lw)
+    _highlight_in(ctx, inner, w * 0.05, h * 0.5, w * 0.6, h * 0.5, 0.35)
+
+
+def _bevel(ctx, parts, inner, d, colour, width, lw):
+    """A line d inside the outline (lw wide): each part's own, minus where it
+    runs inside or along another part, so crossings and joins stay clean."""
+    for i, p in enumerate(inner):
         ctx.push_group()
-        poly_path(ctx, p)
-        set_c(ctx, light)
-        ctx.set_line_width(max(1.0, lw * 0.5))
+        poly_path(ctx, inset_convex(p, d))
+        set_c(ctx, colour)
+        ctx.set_line_width(width)
         ctx.stroke()
         ctx.set_operator(cairo.OPERATOR_CLEAR)
         for j, q in enumerate(parts):
             if j != i:
-                poly_path(ctx, inset_convex(q, -(bd + 1.0)))
+                poly_path(ctx, inset_convex(q, -(d + lw + 1.0)))
                 ctx.fill()
         ctx.set_operator(cairo.OPERATOR_OVER)
         ctx.pop_group_to_source()
@@ -359,7 +431,6 @@ def painted(ctx, parts, w, h, rng, mat):
         clip_parts(ctx, inner)
         ctx.paint()
         ctx.restore()
-    _highlight_in(ctx, inner, w * 0.05, h * 0.5, w * 0.6, h * 0.5, 0.35)
 
 
 def bomb_box(ctx, w, h, rng):
@@ -415,39 +486,22 @@ def bomb_box(ctx, w, h, rng):
     _top_highlight(ctx, inner, w, h, 0.18)
 
 
-def crossed_beams(ctx, w, h, rng, look, t):
-    """A cross as two beams of one material, the falling one laid first and
-    the rising one over it, casting a little shadow on it; each beam is drawn
-    as a straight piece of its own."""
-    frames = list(reversed(shapes.beam_frames(w, h, t)))
-    lower = shapes.cross(w, h, t)[1]
-
-    def into_frame(frame):
-        (cx, cy), ang, hl, ht = frame
+def wood_cross(ctx, w, h, rng, t):
+    """A wooden cross carved from one block: one outline round both beams,
+    each beam's grain along it."""
+    m = MATERIALS["wood"]
+    lw = line_w(w, h) * 0.9
+    parts = shapes.cross(w, h, t)
+    inner = outlined_parts(ctx, parts, m["fill"], m["outline"], lw)
+    for part, ((cx, cy), ang, hl, ht) in zip(inner, shapes.beam_frames(w, h, t)):
+        ctx.save()
+        clip_parts(ctx, [part])
         ctx.translate(cx, cy)
         ctx.rotate(ang)
         ctx.translate(-hl, -ht)
-        return 2 * hl, 2 * ht
-
-    for k, frame in enumerate(frames):
-        if k:
-            ctx.save()
-            poly_path(ctx, lower)
-            ctx.clip()
-            bw, bh = into_frame(frame)
-            ctx.rectangle(bh * 0.1, -bh * 0.22, bw - bh * 0.2, bh)
-            set_c(ctx, (0, 0, 0, 0.22))
-            ctx.fill()
-            ctx.restore()
-        ctx.save()
-        bw, bh = into_frame(frame)
-        if look == "wood":
-            wood_plank(ctx, bw, bh, rng)
-        elif look == "stone":
-            stony(ctx, shapes.box(bw, bh), bw, bh, rng)
-        else:
-            icy(ctx, shapes.box(bw, bh), bw, bh, rng, look)
+        _grain(ctx, [shapes.rect(0, 0, 2 * hl, 2 * ht)], 2 * hl, 2 * ht, m, rng)
         ctx.restore()
+    _top_highlight(ctx, inner, w, h)
 
 
 def wheel(ctx, parts, w, h, rng):
@@ -499,16 +553,17 @@ def draw_circle_piece(ctx, w, h, rng, mat):
 
 @image_maker(*PIECES)
 def piece(ctx, w, h, name):
-    """The piece's look and outline from the catalog; its randomness seeded
-    by its name."""
+    """The piece's material from its table, its finish and outline from the
+    catalog; its randomness seeded by its name."""
     yup(ctx, h)
-    _draw(ctx, w, h, PIECES[name], Rng(zlib.crc32(name.encode("utf-8"))))
+    _, finish = look_of(name)
+    _draw(ctx, w, h, dict(PIECES[name], look=finish), Rng(zlib.crc32(name.encode("utf-8"))))
 
 
 def _draw(ctx, w, h, desc, rng):
     look = desc["look"]
     shape = desc.get("shape", "box")
-    params = {k: v for k, v in desc.items() if k not in ("look", "shape")}
+    params = {k: v for k, v in desc.items() if k not in NOT_OUTLINE}
     if ("inset" in params or "within" in params) and not params.get("turn"):
         # drawn in part of the image, the rest left clear (see shapes.placed)
         x0, y0, x1, y1 = shapes.placed(w, h, params)
@@ -520,18 +575,16 @@ def _draw(ctx, w, h, desc, rng):
     if shape == "circle":
         draw_circle_piece(ctx, w, h, rng, look)
         return
-    if shape == "cross":
-        crossed_beams(ctx, w, h, rng, look, params.get("t", 0.2))
+    if shape == "cross" and look == "wood":
+        wood_cross(ctx, w, h, rng, params.get("t", 0.2))
         return
     parts = shapes.parts_for(shape, w, h, params)
     if look == "crate":
         wood_crate(ctx, w, h, rng)
-    elif look == "boards":
-        wood_boards(ctx, parts, w, h, rng)
     elif look == "plank":
         wood_plank(ctx, w, h, rng, parts if shape != "box" else None)
     elif look == "wood":
-        wood_parts(ctx, parts, w, h, rng, horizontal=w >= h, seams=params.get("seams", True))
+        wood_parts(ctx, parts, w, h, rng, horizontal=w >= h)
     elif look in ("ice", "glass"):
         icy(ctx, parts, w, h, rng, look)
     elif look == "stone":

@@ -152,6 +152,19 @@ def ice_break(manifest, out_dir, name):
     finish(out, out_dir, name, 0.85)
 
 
+@maker("knock.mp3")
+def knock(manifest, out_dir, name):
+    # a tap on a fixed stone: a dull, short knock with no ring and no
+    # crackle, so it is never heard as a break
+    rng = Rng(54)
+    out = buf(0.22)
+    add_tone(out, 0.0, 0.008, 150, 0.9, ((1, 1.0), (2.1, 0.25)), attack=0.001, decay=0.028,
+             release=0.08, glide=-1.5)
+    add_tone(out, 0.0, 0.004, 420, 0.25, ((1, 1.0),), attack=0.0005, decay=0.01, release=0.03)
+    add_noise(out, 0.0, 0.06, 0.6, rng, decay=0.012, lowpass=0.12)
+    finish(out, out_dir, name, 0.7)
+
+
 @maker("blast.mp3")
 def blast(manifest, out_dir, name):
     rng = Rng(52)

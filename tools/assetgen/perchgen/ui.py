@@ -100,6 +100,46 @@ def star_strip(ctx, w, h, name):
         gold_star(ctx, cx, cy, r * (1.12 if k == 1 else 0.95), k < n)
 
 
+@image_maker("lock.png")
+def lock(ctx, w, h, name):
+    """The padlock a locked level's badge wears where its stars would be."""
+    ink = hexc("#3B2A14")
+    lw = max(2.0, w * 0.06)
+    # the shackle: a steel arch whose legs go into the body
+    bx, bw = w * 0.1, w * 0.8
+    body_top = h * 0.44
+    steel = w * 0.15
+    sr = bw * 0.28
+    cx, cy = w / 2, 1 + steel / 2 + lw + sr
+    for colour, width in ((ink, steel + 2 * lw), (hexc("#C9CED6"), steel)):
+        ctx.new_path()
+        ctx.move_to(cx - sr, body_top + 2)
+        ctx.arc(cx, cy, sr, math.pi, 2 * math.pi)
+        ctx.line_to(cx + sr, body_top + 2)
+        set_c(ctx, colour)
+        ctx.set_line_width(width)
+        ctx.stroke()
+    ctx.new_path()
+    ctx.arc(cx, cy, sr, math.pi * 1.12, math.pi * 1.42)
+    set_c(ctx, (1, 1, 1, 0.7))
+    ctx.set_line_width(steel * 0.35)
+    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
+    ctx.stroke()
+    ctx.set_line_cap(cairo.LINE_CAP_BUTT)
+    # the body: a gold block with a keyhole
+    glossy_rrect(ctx, bx, body_top, bw, h - body_top - lw * 0.5, w * 0.14, GOLD, ink, lw)
+    ky = body_top + (h - body_top) * 0.42
+    ctx.new_path()
+    ctx.arc(cx, ky, w * 0.085, 0, 2 * math.pi)
+    ctx.move_to(cx - w * 0.045, ky)
+    ctx.line_to(cx - w * 0.07, ky + (h - body_top) * 0.32)
+    ctx.line_to(cx + w * 0.07, ky + (h - body_top) * 0.32)
+    ctx.line_to(cx + w * 0.045, ky)
+    ctx.close_path()
+    set_c(ctx, ink)
+    ctx.fill()
+
+
 @image_maker("back_star.png", "star.png")
 def panel_star(ctx, w, h, name):
     filled = name == "star.png"

@@ -16,31 +16,31 @@ PIECES = {
     # level 4
     "t_shape4.png": {"look": "wood", "shape": "tshape", "bar": 0.36, "stem": 0.34},
     "box4.png": {"look": "crate"},
-    "ston4.png": {"look": "stone"},
+    "ston4.png": {},
     "plus4.png": {"look": "green", "shape": "plus", "t": 0.13},
     "triangle4.png": {"look": "yellow", "shape": "triangle"},
     # level 5
     "box5.png": {"look": "crate"},
-    "ston5.png": {"look": "stone"},
+    "ston5.png": {},
     "plus5.png": {"look": "green", "shape": "plus", "t": 0.1765},
-    "bomb_box5.png": {"look": "bomb"},
+    "bomb_box5.png": {},
     # level 6
     "box6.png": {"look": "crate"},
     "ice_ball6.png": {"look": "ice", "shape": "circle"},
     "ice_square6.png": {"look": "ice"},
-    "round_ston6.png": {"look": "stone", "shape": "circle"},
+    "round_ston6.png": {"shape": "circle"},
     "wood6.png": {"look": "crate"},
     # level 7
-    "triangle_ston7.png": {"look": "stone", "shape": "triangle"},
-    "bomb_box7.png": {"look": "bomb"},
+    "triangle_ston7.png": {"shape": "triangle"},
+    "bomb_box7.png": {},
     "long_box7.png": {"look": "plank"},
     "standing_long_box7.png": {"look": "plank"},
     "ice_cube7.png": {"look": "ice"},
     # level 8
-    "swood8.png": {"look": "boards", "shape": "plank", "c": 0.03},
-    # level 9
-    "cross9.png": {"look": "stone", "shape": "cross", "t": 0.27},
-    "round_ston9.png": {"look": "stone", "shape": "circle"},
+    "swood8.png": {"look": "wood", "shape": "plank", "c": 0.03},
+    # level 9: the crosses are wooden, as every piece a tap takes is
+    "cross9.png": {"look": "wood", "shape": "cross", "t": 0.27},
+    "round_ston9.png": {"shape": "circle"},
     "ice_square9.png": {"look": "ice"},
     "box9.png": {"look": "crate"},
     "ice_triangle9.png": {"look": "ice", "shape": "triangle", "flat": 0.2},

@@ -25,45 +25,45 @@ PIECES = {
     "ice_square13_2.png": {"look": "ice"},
     "long_box13_1.png": {"look": "crate"},
     "long_box13_2.png": {"look": "plank"},
-    "square_ston13.png": {"look": "stone"},  # a post: narrow enough to stand beside the chick
+    "square_ston13.png": {},  # a post: narrow enough to stand beside the chick
     # level 14: the planks' outlines are in the parts of their pictures where
     # they meet the balls and each other. Filled pictures were tried: the
     # plank and the boards of a layer are 39 points apart, so the top boards
     # end 37 points or more under the chick, which fell off the pile
-    "round_ston14.png": {"look": "stone", "shape": "circle"},
+    "round_ston14.png": {"shape": "circle"},
     "ice_ball14.png": {"look": "ice", "shape": "circle"},
     "whell14.png": {"look": "wheel", "shape": "circle"},
     "wood14_2.png": {"look": "plank", "shape": "plank", "c": 0.12, "band": (0.0, 0.614)},
-    "wood14_1.png": {"look": "boards", "shape": "plank", "c": 0.1, "band": (0.185, 1.0)},
+    "wood14_1.png": {"look": "wood", "shape": "plank", "c": 0.1, "band": (0.185, 1.0)},
     # level 15: a wooden T between two posts, carved from one block (one
     # outline, no seams). The lower two stand on their posts and feet with
     # an ice triangle on each seat, filling it from post to post; the top
     # triangle lies on the flat tops of those two, and the top T sits on it,
     # its notch fitting the triangle's cut-off apex. The triangles are the
     # menu's, smaller (their body is the menu triangle's outline)
-    "t_shape15.png": {"look": "wood", "shape": "chair", "seams": False, "post": 0.075,
+    "t_shape15.png": {"look": "wood", "shape": "chair", "post": 0.075,
                       "seat_lo": 0.636, "seat_hi": 0.813, "stem_lo": 0.22, "stem_hi": 0.78,
                       "apex": 0.2, "notch": 0.34},
     "tringle_ice_15.png": {"look": "ice", "shape": "triangle", "flat": 0.3333},
     # level 16
     "box16.png": {"look": "crate"},
     "long_box16.png": {"look": "plank"},
-    "ston16.png": {"look": "stone", "shape": "plank", "c": 0.1},
+    "ston16.png": {"shape": "plank", "c": 0.1},
     "t_shape16.png": {"look": "wood", "shape": "tshape", "bar": 0.35, "stem": 0.2},
     "triangle16.png": {"look": "red", "shape": "triangle", "flat": 0.45},
-    "square_ston16.png": {"look": "stone"},
+    "square_ston16.png": {},
     # level 17
-    "square_ston17.png": {"look": "stone"},
+    "square_ston17.png": {},
     "box17.png": {"look": "crate"},
     "ice_cube17.png": {"look": "ice"},
     "long_box17.png": {"look": "plank"},
     "plus17.png": {"look": "green", "shape": "plus", "t": 0.3},
     # level 18
-    "ston18.png": {"look": "stone"},
+    "ston18.png": {},
     "box18.png": {"look": "crate"},
     "long_box18.png": {"look": "plank"},
     "ice_cube18.png": {"look": "ice"},
-    "bomb_box18.png": {"look": "bomb"},
+    "bomb_box18.png": {},
     # level 19
     "plus19.png": {"look": "purple", "shape": "plus", "t": 0.32},  # bars wide enough for the chick to stand on, arms clear of the sheet
     "ice_square19_2.png": {"look": "ice"},
@@ -71,8 +71,8 @@ PIECES = {
     # level 20 (its two ledges, "ground20.png", are drawn with the menu's grounds)
     "box20.png": {"look": "crate"},
     "long_box20.png": {"look": "plank"},
-    "round_ston20.png": {"look": "stone", "shape": "circle"},
-    "square_ston20.png": {"look": "stone"},
+    "round_ston20.png": {"shape": "circle"},
+    "square_ston20.png": {},
 }
 
 BODIES = {

@@ -1,0 +1,120 @@
+#!/usr/bin/python3
+"""Checks that every level piece looks like what a tap does to it.
+
+The level tables (`levelbot --pieces`) say which pieces a tap takes and with
+which break kind, and which it never takes. For every piece picture:
+
+  finish   the catalog's finish belongs to the material its table gives it
+           (fixed: stone; kind 1: wood; kind 2: ice or glass; kind 3: wood,
+           plain or painted; the bomb: a bomb box), and no picture serves
+           two kinds of piece;
+  stone    the picture as drawn reads as that material: the share of its
+           opaque pixels that are stone grey (little colour, neither dark
+           nor white) is at least 40 % on a fixed piece and at most 15 % on
+           every other one (so no piece a tap takes is drawn as stone);
+  bolts    a fixed piece shows the iron bolts that set it in place (at least
+           10 pixels of their iron).
+
+A fixed ledge drawn as the ground it is (catalog.LEDGES) is stone-free by
+design and is only checked to be fixed. Exit status 1 on any fault.
+
+    check_looks.py [--assets DIR] [--levelbot BINARY]
+--assets reads the pictures in DIR (art being tried out) instead of assets/.
+"""
+import argparse
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True
+sys.path.insert(0, HERE)
+
+import cairo  # noqa: E402
+
+from perchgen import pieces, tables  # noqa: E402
+from perchgen.catalog import LEDGES, PIECES  # noqa: E402
+
+OPAQUE = 128
+STONE_FIXED = 0.40  # at least, on a fixed piece
+STONE_OTHER = 0.15  # at most, on any other
+BOLT_PIXELS = 10
+IRON = tuple(int(round(c * 255)) for c in pieces.IRON["fill"][:3])
+
+
+def colours(path):
+    """(stone-grey share of the opaque pixels, pixels of bolt iron)."""
+    s = cairo.ImageSurface.create_from_png(path)
+    w, h, stride = s.get_width(), s.get_height(), s.get_stride()
+    data = bytes(s.get_data())
+    opaque = grey = iron = 0
+    for y in range(h):
+        row = y * stride
+        for x in range(w):
+            b, g, r, a = data[row + 4 * x: row + 4 * x + 4]
+            if a < OPAQUE:
+                continue
+            r, g, b = r * 255 // a, g * 255 // a, b * 255 // a  # cairo's are premultiplied
+            opaque += 1
+            hi, lo = max(r, g, b), min(r, g, b)
+            if hi - lo < 24 and 90 <= hi <= 235:
+                grey += 1
+            if abs(r - IRON[0]) + abs(g - IRON[1]) + abs(b - IRON[2]) < 30:
+                iron += 1
+    return grey / max(1, opaque), iron
+
+
+def check(assets):
+    faults, rows = [], []
+    try:
+        taps = tables.tap_of_images()
+    except SystemExit as e:
+        return [str(e)], rows
+    for image, tap in sorted(taps.items()):
+        if image in LEDGES:
+            if tap != tables.FIXED:
+                faults.append(f"{image}: drawn as ground, but a tap takes it (tap {tap})")
+            continue
+        if image not in PIECES:
+            faults.append(f"{image}: no entry in the catalog says how it is drawn")
+            continue
+        try:
+            _, finish = pieces.look_of(image)
+        except SystemExit as e:
+            faults.append(str(e))
+            continue
+        path = os.path.join(assets, image)
+        if not os.path.exists(path):
+            faults.append(f"{image}: no picture in {assets}")
+            continue
+        stone, iron = colours(path)
+        rows.append((image, tap, finish, stone, iron))
+        if tap == tables.FIXED:
+            if stone < STONE_FIXED:
+                faults.append(f"{image}: fixed, but only {stone:.0%} of it is drawn as stone")
+            if iron < BOLT_PIXELS:
+                faults.append(f"{image}: fixed, but shows no bolts ({iron} pixels of their iron)")
+        elif stone > STONE_OTHER:
+            faults.append(f"{image}: a tap takes it (tap {tap}), but {stone:.0%} of it is drawn as stone")
+    return faults, rows
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    ap.add_argument("--assets", default=os.path.join(tables.ROOT, "assets"))
+    ap.add_argument("--levelbot", help="the level bot that tells the tables (default: build/levelbot)")
+    args = ap.parse_args()
+    if args.levelbot:
+        os.environ["PERCH_LEVELBOT"] = os.path.abspath(args.levelbot)
+    faults, rows = check(args.assets)
+    for kind in sorted({tap for _, tap, _, _, _ in rows}):
+        of = [r for r in rows if r[1] == kind]
+        print(f"{pieces.KIND_NAMES[kind]}: {len(of)} pictures, stone {min(r[3] for r in of):.0%}"
+              f"-{max(r[3] for r in of):.0%}, bolt iron {min(r[4] for r in of)}-{max(r[4] for r in of)} px")
+    for f in faults:
+        print(f"check_looks: {f}")
+    print(f"check_looks: {len(rows)} piece pictures, {len(faults)} faults")
+    sys.exit(1 if faults else 0)
+
+
+if __name__ == "__main__":
+    main()
