@@ -13,7 +13,8 @@ function(perch_gtest_groups target)
   # cases is listed afresh without configuring again.
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups_include.cmake")
-  file(GENERATE OUTPUT ${include_file} CONTENT
+  # (file(GENERATE) takes its CONTENT as one argument)
+  string(CONCAT content
     "if(EXISTS \"$<TARGET_FILE:${target}>\")\n"
     "  execute_process(COMMAND \"${CMAKE_COMMAND}\" -D \"TEST_EXECUTABLE=$<TARGET_FILE:${target}>\"\n"
     "                  -D \"CTEST_FILE=${list_file}\" -P \"${PERCH_GTEST_GROUPS_WRITER}\"\n"
@@ -24,5 +25,6 @@ function(perch_gtest_groups target)
     "else()\n"
     "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
     "endif()\n")
+  file(GENERATE OUTPUT ${include_file} CONTENT "${content}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
