@@ -20,6 +20,7 @@ protocol drives the page. Checks, in one fresh browser profile:
 Then as a 390 x 844 phone (device pixel ratio 3, touch):
   - the canvas has a pixel for each device pixel, the picture reaches the
     screen's top and bottom, and touches outside the picture do nothing;
+    paused, a change of density draws the picture again at once;
 and, each in a fresh profile:
   - at most 1.3 MB over the wire before the title; a whole session (title, a
     tap, level select, a finger dragged over level 1, level 1 won) with no
@@ -1065,6 +1066,22 @@ def main():
                   bool(untouched) and toggled,
                   f"after the touches outside: title {'unchanged' if untouched else 'changed'};"
                   f" a tap on the sound button {'toggles' if toggled else 'does not toggle'} it")
+
+            # Paused (the focus elsewhere), the phone's density changes: the
+            # canvas gets its new size and the paused picture at once.
+            page.eval("window.dispatchEvent(new Event('blur'))")
+            page.pump(0.3)
+            page.send("Emulation.setDeviceMetricsOverride", width=390, height=844,
+                      deviceScaleFactor=2, mobile=True)
+            # (DevTools' override fires neither a resize nor the page's media
+            # query: the page's refit is called as that query would call it)
+            page.eval("Module.perchFit()")
+            page.pump(0.5)
+            size = page.eval("(() => { const c = document.getElementById('canvas'); return [c.width, c.height]; })()")
+            colours = page.canvas_colours()
+            page.eval("window.dispatchEvent(new Event('focus'))")
+            check("a density change while paused draws the picture again at once",
+                  size == [780, 1688] and colours > 20, f"canvas {size[0]}x{size[1]}, {colours} colours on it")
         finally:
             page.send("Emulation.setTouchEmulationEnabled", enabled=False)
             page.send("Emulation.clearDeviceMetricsOverride")
