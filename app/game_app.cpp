@@ -9,6 +9,7 @@
 
 #include "app/options.h"
 #include "app/progress.h"
+#include "app/save_notice.h"
 #include "engine/engine.h"
 #include "scenes/menu/hello_world.h"
 
@@ -108,9 +109,13 @@ bool GameApp::applicationDidFinishLaunching() {
     std::unique_ptr<eng::Scene> scene;
     if (launch_level == 0) scene = HelloWorld::createScene();
 
+    // A save that fails says so on whatever screen the player is on.
+    director->setNotificationNode(perch::SaveNotice::create());
+
     eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
     // Another copy of the game may be running on the same store.
     store->setRisingKeys(perch::isRisingKey);
+    store->setGameKeys(perch::isGameKey);
     if (!store->getBoolForKey("isRunMoreThanOnce", false)) initialiseStore(*store);
     loadProgress(*store);
     mendUnlockedLevels(*store);
@@ -130,6 +135,9 @@ bool GameApp::applicationDidFinishLaunching() {
 void GameApp::applicationDidEnterBackground() {
     eng::Director::getInstance()->stopAnimation();
     eng::AudioEngine::getInstance()->pauseBackgroundMusic();
+    // A save that failed is tried again: the player may not come back.
+    eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
+    if (eng::saveFailed(store->saveStatus())) store->flush();
 }
 
 void GameApp::applicationWillEnterForeground() {

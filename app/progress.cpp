@@ -38,6 +38,8 @@ bool isRisingKey(const std::string& key) {
     return rules::isLevel(level);
 }
 
+bool isGameKey(const std::string& key) { return key == "isRunMoreThanOnce" || isRisingKey(key); }
+
 void catchUpWithStore(eng::KeyValueStore& store) {
     auto raise = [&store](const char* key, int& global) {
         global = std::max(global, store.getIntegerForKey(key, global));

@@ -82,6 +82,8 @@ const char* scoreKey(int level);
 // The keys whose stored values only ever rise: "CURRENT", "DEFAULT" and the
 // fifty best scores.
 bool isRisingKey(const std::string& key);
+// Every key the game saves: the rising ones and "isRunMoreThanOnce".
+bool isGameKey(const std::string& key);
 // Raises every saved global to the store's value where the store holds more:
 // another running copy of the game saved it, and a flush brought it in.
 void catchUpWithStore(eng::KeyValueStore& store);

@@ -13,7 +13,7 @@ function(perch_gtest_groups target)
   # cases is listed afresh without configuring again.
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_groups_include.cmake")
-  # (file(GENERATE) takes its CONTENT as one argument)
+  # (file(GENERATE) takes its content as one argument)
   string(CONCAT content
     "if(EXISTS \"$<TARGET_FILE:${target}>\")\n"
     "  execute_process(COMMAND \"${CMAKE_COMMAND}\" -D \"TEST_EXECUTABLE=$<TARGET_FILE:${target}>\"\n"

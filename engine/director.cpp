@@ -25,6 +25,7 @@ void Director::reset() {
     if (running_ && running_->isRunning()) running_->onExit();
     running_.reset();
     pending_.reset();
+    notification_.reset();
     input_.clear();
     TouchDispatcher::getInstance()->reset();
     animating_ = true;
@@ -35,6 +36,8 @@ void Director::reset() {
 }
 
 void Director::setRenderView(std::unique_ptr<RenderView> view) { view_ = std::move(view); }
+
+void Director::setNotificationNode(std::unique_ptr<Node> node) { notification_ = std::move(node); }
 
 Size Director::getVisibleSize() const {
     if (view_) return view_->getFrameSize();
@@ -101,6 +104,11 @@ void Director::step(float dt) {
     advanceTransition(dt);
     ++frames_;
     totalTime_ += dt;
+    if (notification_) {
+        notification_->tickScheduler(dt);
+        notification_->tickActions(dt);
+        notification_->sweepRemoved();
+    }
     if (!running_) {
         input_.clear();
         return;
@@ -123,6 +131,7 @@ void Director::render() {
     Renderer& r = view_->renderer();
     r.beginFrame(getVisibleSize());
     if (running_) running_->visit(r, Affine::identity());
+    if (notification_) notification_->visit(r, Affine::identity());
     r.endFrame();
 }
 

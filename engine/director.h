@@ -8,7 +8,7 @@
 //   6. scene->stepSystems(dt): physics in fixed steps, contacts, node sync;
 //   7. nodes removed with removeFromParent are detached and destroyed.
 // Drawing is separate: render() draws the running scene as it stands, also
-// while the animation is stopped.
+// while the animation is stopped, and the notification node over it.
 //
 // Scene switches. replaceScene() only stores the scene; the switch happens at
 // the start of the next step(), never inside a callback of the old scene:
@@ -82,6 +82,12 @@ public:
     // Game time run by step() so far, in seconds.
     double getTotalTime() const { return totalTime_; }
 
+    // A node drawn over every scene (transitions too) and stepped with each
+    // frame, its updates, timers and actions: something the player must see
+    // whatever screen they are on. Null for none; reset() drops it.
+    void setNotificationNode(std::unique_ptr<Node> node);
+    Node* getNotificationNode() const { return notification_.get(); }
+
     // Touches in scene coordinates, delivered at the start of the next step.
     void queueTouchBegan(int id, Vec2 p);
     void queueTouchMoved(int id, Vec2 p);
@@ -114,6 +120,7 @@ private:
     std::unique_ptr<RenderView> view_;
     std::unique_ptr<Scene> running_;
     std::unique_ptr<Scene> pending_;
+    std::unique_ptr<Node> notification_;
     std::deque<QueuedTouch> input_;
     bool animating_ = true;
     bool quitRequested_ = false;

@@ -4,6 +4,7 @@
 // holds may come out lower, whatever the file beside it says.
 #include "engine/store/store.h"
 
+#include <dirent.h>
 #include <unistd.h>
 
 #include <climits>
@@ -37,10 +38,14 @@ void write(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+// Every file the last run left (the files kept aside included, or they would
+// pile up run after run).
 void removeAll(const std::string& dir) {
-    const std::string files[] = {"progress.json", "progress.json.bak", "progress.json.lock"};
-    for (const auto& f : files) ::unlink((dir + "/" + f).c_str());
-    for (int n = 1; n < 8; ++n) ::unlink((dir + "/progress.json.corrupt-" + std::to_string(n)).c_str());
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    while (dirent* e = ::readdir(d))
+        if (e->d_name[0] != '.') ::unlink((dir + "/" + e->d_name).c_str());
+    ::closedir(d);
 }
 
 }  // namespace

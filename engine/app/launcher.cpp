@@ -66,13 +66,17 @@ bool takeOutputPath(const std::string& path, std::string& to, std::string& error
     return true;
 }
 
-// --data-dir: a folder, made if missing, that can be written.
+// --data-dir: a folder, made if missing, that can be written, whose files'
+// paths stay within the system's limit.
 bool takeDataDir(const std::string& dir, std::string& to, std::string& error) {
     if (dir.empty()) {
         error = "empty path";
         return false;
     }
+    if (!storeFolderFits(dir, error)) return false;
     makeDirs(dir);
+    // (made now, the folder's real path may be longer than the one given)
+    if (!storeFolderFits(dir, error)) return false;
     struct stat st;
     if (::stat(dir.c_str(), &st) != 0) {
         error = std::string("cannot create the folder: ") + std::strerror(errno);

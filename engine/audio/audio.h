@@ -25,6 +25,21 @@ public:
                                 float pan = 0.f, float gain = 1.f) = 0;
 };
 
+// How long the sound in `bytes` plays, in seconds, read off its MP3 frame
+// headers or its WAV header without decoding it; negative when it is
+// neither. A decoder turns each second into 176 kB (44.1 kHz, stereo, 16
+// bits), whatever the file's own rate: a 16 MB file of 8 kbit/s silence
+// would be hours, and gigabytes.
+double soundSeconds(const std::string& bytes);
+// The longest a sound may play: an effect is decoded whole before it plays
+// (the game's longest, 2 s), and so is the music in a browser (32 s).
+inline constexpr double kEffectSecondsMost = 30;
+inline constexpr double kMusicSecondsMost = 600;
+// True when `bytes` decode to no more than `maxSeconds` of sound; else false
+// and one line naming `file` (`what`: "sound", "music").
+bool soundFitsDecoding(const std::string& what, const std::string& file, const std::string& bytes,
+                       double maxSeconds);
+
 // Remembers every request, missing files included; nothing is heard.
 class RecordingAudio : public AudioEngine {
 public:

@@ -11,7 +11,9 @@ namespace eng {
 // How much a file of each kind may hold: far beyond the biggest real one, so
 // that a huge or endless file is refused instead of filling memory.
 namespace filelimit {
-inline constexpr size_t kProgress = size_t{1} << 20;   // 1 MB (a real one is 1.5 kB)
+// 4 MB (a real one is 1 kB): the store never writes more, and every file an
+// earlier build wrote, pretty-printed, from files within its 1 MB, is read.
+inline constexpr size_t kProgress = size_t{4} << 20;
 inline constexpr size_t kTapScript = size_t{4} << 20;  // 4 MB (a few hundred bytes)
 inline constexpr size_t kShapes = size_t{4} << 20;     // 4 MB (5 kB)
 inline constexpr size_t kParticles = size_t{4} << 20;  // 4 MB (3 kB)

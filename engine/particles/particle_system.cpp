@@ -20,6 +20,12 @@ namespace {
 
 constexpr float kRadPerDeg = 3.14159265358979323846f / 180.f;
 constexpr int kMaxParticlesCap = 10000;
+// What a particle file may ask for: every particle is drawn each frame, so
+// count times size squared is what a frame costs. The game's own files use
+// at most 200 particles of at most 180 points (dust's end size and its
+// variance); a file beyond these, with room to spare, would freeze the game.
+constexpr float kFileParticlesMost = 500.f;
+constexpr float kFileSizeMost = 400.f;
 constexpr int kGlOne = 1;
 
 struct PlistValue {
@@ -174,6 +180,16 @@ bool parseParticleConfig(const std::string& data, const std::string& file, Parti
     num("rotatePerSecondVariance", c.rotatePerSecondVariance);
     if (auto it = d.find("textureFileName"); it != d.end()) c.textureFileName = it->second.text;
     (void)src;
+    // (start size and its variance; an end size of -1 is the start's)
+    const float largest = std::max(std::fabs(c.startSize) + std::fabs(c.startSizeVariance),
+                                   std::fabs(c.finishSize) + std::fabs(c.finishSizeVariance));
+    if (maxP > kFileParticlesMost || largest > kFileSizeMost) {
+        log("particles: \"%s\" asks for %.0f particles of size %.0f, more than a frame can draw "
+            "(at most %.0f of size %.0f); not used",
+            file.c_str(), std::min(maxP, 1e9f), std::min(largest, 1e9f), kFileParticlesMost,
+            kFileSizeMost);
+        return false;
+    }
     out = c;
     return true;
 }

@@ -81,6 +81,13 @@ float assetsProgress();
 // could not be fetched, and offers to try again.
 void assetsAwaited(bool waiting);
 
+// ---- saved progress ------------------------------------------------------------
+
+// True while what the store last wrote is still on its way to the platform's
+// own storage: a browser copies the page's files to its database a moment
+// after the write. A desktop's disk has it once the write returns (false).
+bool savePending();
+
 // ---- sound ------------------------------------------------------------------------
 
 // The sound of a windowed run (a headless one records only). A platform with

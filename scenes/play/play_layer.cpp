@@ -543,10 +543,23 @@ void PlayLayer::gameover() {
 
 void PlayLayer::level_complete(float) {
     eng::Sprite* chick = state_.chick_sprite;
-    if (state_.outcome != Outcome::Playing) return;
-    // Heights are scene points, whatever the screen.
-    if (chick->getPositionY() < frame().win_height) return;
-    state_.outcome = Outcome::Won;
+    if (state_.outcome == Outcome::Playing) {
+        // Heights are scene points, whatever the screen.
+        if (chick->getPositionY() < frame().win_height) return;
+        state_.outcome = Outcome::Won;
+        // The win is saved before anything shows it.
+        pause();
+        save_win();
+    }
+    if (state_.outcome != Outcome::Won || state_.win_shown) return;
+    // The panel waits until the save has landed or failed: a browser's
+    // storage has it a moment after the write. (The layer is paused: its
+    // scene asks again each frame.)
+    if (eng::KeyValueStore::getInstance()->saveStatus() == eng::SaveStatus::Pending && getParent()) {
+        getParent()->scheduleOnce([this](float dt) { level_complete(dt); }, 0.f, "win_saved");
+        return;
+    }
+    state_.win_shown = true;
 
     if (MUSIC == 0) playEffectOnce("levelddone.mp3");
     state_.levels_btn->setOpacity(100);
@@ -562,7 +575,9 @@ void PlayLayer::level_complete(float) {
                          eng::RotateTo::create(0.5f, 0.f)))))));
 
     showPanel();
-    pause();
+}
+
+void PlayLayer::save_win() {
     star_save();
 
     eng::KeyValueStore* store = eng::KeyValueStore::getInstance();

@@ -27,6 +27,7 @@ public:
         int time_left = 0;     // the countdown; at a win, the score
         int contact_done = 0;  // 1 once the chick's first ground contact is handled
         int stone_wrapped = 0;  // 1 once the level's returning piece has come back
+        bool win_shown = false;  // the won panel is up (its save landed or failed first)
         int break_kind = 0;     // of the latest tap removal
         eng::Vec2 touch_point;  // the last touch, in the layer's space
         eng::Size visible_size;
@@ -60,6 +61,8 @@ public:
     // The countdown tick, every half second.
     void pr(float dt);
     void gameover();
+    // Checks the chick's height; on a win saves it, then (once the save has
+    // landed or failed) shows the celebration, the panel and the stars.
     void level_complete(float dt);
     void star_save();
     void replay_method();
@@ -140,6 +143,8 @@ private:
     void runSlowPulse(eng::Node* node);
     // The won stars of the result panel, one to three, each with its pulse.
     void showStars(int stars);
+    // The best score and, at the frontier, the next level, in one flush.
+    void save_win();
 
     State state_;
     eng::Sprite* bg_sprite = nullptr;

@@ -105,7 +105,10 @@ TEST(HeadlessStart, HostileProgressFilesNeitherStallTheStartNorEmptyTheProgress)
          "is a FIFO, not a regular file; not used"},
         {"link to /dev/zero",
          [](const std::string& f) { ASSERT_EQ(::symlink("/dev/zero", f.c_str()), 0); },
-         "is a device, not a regular file; not used"},
+         "is a link to \"/dev/zero\", outside the data folder; not used"},
+        {"folder",
+         [](const std::string& f) { ASSERT_EQ(::mkdir(f.c_str(), 0755), 0); },
+         "is a folder, not a regular file; moved aside as"},
     };
     const std::string script = std::string(PERCH_SOURCE_DIR) + "/levels/scripts/level1.txt";
     for (const HostileStart& c : cases) {

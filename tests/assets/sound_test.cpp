@@ -8,10 +8,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
 #include "manifest_rows.h"
 
 namespace {
@@ -73,6 +76,20 @@ TEST_P(SoundRow, DecodesCleanWithinItsLength) {
     }
     EXPECT_EQ(clipped, 0u) << r.file << " clips";
     EXPECT_GT(peak, 32768 / 8) << r.file << " is nearly silent";
+}
+
+// The length the game reads off a file's frame headers before it lets a
+// decoder at it is the length the decoder gives, and the encoder's padding
+// (a few frames the decoder leaves out) at most.
+TEST_P(SoundRow, LengthReadOffItsHeadersIsTheDecodedLength) {
+    ASSERT_TRUE(ok_) << SDL_GetError();
+    const Row& r = GetParam();
+    std::ifstream in(assets_test::assetsDir() + "/" + r.file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const double decoded = seconds(decode(r.file));
+    ASSERT_GT(decoded, 0) << r.file;
+    EXPECT_GE(eng::soundSeconds(bytes), decoded - 0.01) << r.file;
+    EXPECT_LE(eng::soundSeconds(bytes), decoded + 0.1) << r.file;
 }
 
 INSTANTIATE_TEST_SUITE_P(Assets, SoundRow, ::testing::ValuesIn(assets_test::rowsOfKind("sound")),

@@ -22,6 +22,20 @@ using namespace eng;
 using eng::testing::HeadlessEnv;
 using eng::testing::TempDir;
 
+namespace {
+
+// `bytes` of MPEG 2.5 layer III frames at 8 kbit/s and 8 kHz, mono, all
+// silence: 72 bytes a frame, 576 samples.
+std::string silentMp3(size_t bytes) {
+    std::string frame = std::string("\xFF\xE3\x18\xC0", 4) + std::string(68, '\0');
+    std::string out;
+    out.reserve(bytes);
+    while (out.size() + frame.size() <= bytes) out += frame;
+    return out;
+}
+
+}  // namespace
+
 TEST(Log, LinesAreCapturedWithoutTagsOrNewlines) {
     logsink::setQuiet(true);
     logsink::clear();
@@ -281,6 +295,8 @@ TEST(MixerAudio, HostileSoundFilesAreRefusedWithoutWaitingOnThem) {
     ASSERT_EQ(::mkfifo(d.file("fifo.mp3").c_str(), 0644), 0);
     ASSERT_EQ(::symlink("/dev/zero", d.file("zero.mp3").c_str()), 0);
     std::ofstream(d.file("big.mp3"), std::ios::binary) << std::string((16 << 20) + 1, '\0');
+    // Within the size limit, but hours of 8 kbit/s silence: decoded, gigabytes.
+    std::ofstream(d.file("levelddone.mp3"), std::ios::binary) << silentMp3((16 << 20) - 1024);
     auto paths = FileUtils::getInstance()->getSearchPaths();
     paths.insert(paths.begin(), d.path());
     FileUtils::getInstance()->setSearchPaths(paths);
@@ -291,13 +307,39 @@ TEST(MixerAudio, HostileSoundFilesAreRefusedWithoutWaitingOnThem) {
     EXPECT_EQ(audio->playEffect("zero.mp3"), 0u);
     EXPECT_EQ(audio->playEffect("zero.mp3"), 0u);
     EXPECT_EQ(audio->playEffect("big.mp3"), 0u);
+    EXPECT_EQ(audio->playEffect("levelddone.mp3"), 0u);
     EXPECT_EQ(logsink::lines(), (std::vector<std::string>{
                                     "music cannot be read: \"fifo.mp3\" (a FIFO)",
                                     "sound cannot be read: \"zero.mp3\" (a device)",
                                     "sound cannot be read: \"big.mp3\" (more than 16 MB)",
+                                    "sound not decoded: \"levelddone.mp3\" would play 16776 s (at most 30 s)",
                                 }));
     // The real ones still play, from memory.
     audio->playBackgroundMusic("bg.mp3", true);
     EXPECT_NE(audio->playEffect("Button.mp3"), 0u);
-    EXPECT_EQ(logsink::lines().size(), 3u);
+    EXPECT_EQ(logsink::lines().size(), 4u);
+}
+
+// What a sound's headers say it plays, before any decoder sees it.
+TEST(SoundLength, IsReadOffTheHeadersOfMp3AndWavFiles) {
+    std::string wav = "RIFF____WAVEfmt " + std::string("\x10\0\0\0", 4) + std::string(16, '\0') + "data";
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) wav[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    put32(28, 88200);  // bytes a second: 44.1 kHz, 16 bits, mono
+    wav += std::string(4, '\0');
+    put32(40, 88200 * 3);
+    const struct {
+        const char* what;
+        std::string bytes;
+        double seconds;
+    } cases[] = {
+        {"hours of 8 kbit/s silence", silentMp3((16 << 20) - 1024), 16776.1},
+        {"one frame", silentMp3(72), 0.072},
+        {"behind an ID3 tag", std::string("ID3\x04\0\0\0\0\0\x05", 10) + "junk!" + silentMp3(720), 0.72},
+        {"three seconds of WAV", wav, 3.0},
+        {"no sound at all", std::string(5000, 'x'), -1},
+        {"empty", "", -1},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(soundSeconds(c.bytes), c.seconds, 0.05) << c.what;
 }

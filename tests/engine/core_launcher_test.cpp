@@ -71,6 +71,14 @@ struct BadCase {
 
 class BadCommandLine : public ::testing::TestWithParam<BadCase> {};
 
+// A folder whose progress files' names would pass the system's path limit
+// (every save would fail): folders of up to 200 letters, 4070 bytes in all.
+std::string tooDeepFolder() {
+    std::string dir = "/tmp/perch-too-deep";
+    while (dir.size() < 4070) dir += "/" + std::string(std::min<size_t>(200, 4069 - dir.size()), 'a');
+    return dir;
+}
+
 TEST_P(BadCommandLine, GetsOneLineNamingItAndStatus2) {
     HeadlessEnv env;
     TinyApp::launched = 0;
@@ -101,6 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCase{{"--bogus"}, "'--bogus'"},
                       BadCase{{"--data-dir", "/dev/null"}, "'/dev/null' for --data-dir: not a folder"},
                       BadCase{{"--data-dir", "/dev/null/perch"}, "'/dev/null/perch' for --data-dir: cannot create"},
+                      BadCase{{"--data-dir", tooDeepFolder()}, "for --data-dir: too long a path"},
                       BadCase{{"--headless=yes"}, "--headless takes no value"},
                       BadCase{{"--verbose=yes"}, "--verbose takes no value"}));
 

@@ -1,9 +1,15 @@
 // The key-value store: typed values, the JSON file, durability of a flush,
-// corrupt files and two copies of the game on one file.
+// corrupt and hostile files, saves that fail, links planted at its names and
+// two copies of the game on one file.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
 
 #include <fstream>
 #include <functional>
@@ -481,6 +487,14 @@ void PrintTo(const HostileCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// A file of another program, outside every test's data folder.
+const char* const kOtherProgram = R"({"prt_9": 99, "CURRENT": 40})";
+const std::string& otherProgramsFile() {
+    static TempDir elsewhere;
+    static const std::string file = elsewhere.file("settings.json");
+    return file;
+}
+
 void goodCopy(const TempDir&, const std::string& path) {
     spit(path + ".bak", kGoodProgress);
 }
@@ -527,9 +541,9 @@ const HostileCase kHostileCases[] = {
          goodCopy(d, p);
          ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0);
      },
-     "", "is a device, not a regular file; not used", true,
+     "", "is a link to \"/dev/zero\", outside the data folder; not used", true,
      [](const TempDir&, const std::string& p) {
-         EXPECT_TRUE(loggedLineWith(p, "is a link to no regular file; saving replaces the link"));
+         EXPECT_TRUE(loggedLineWith(p, "the next save replaces the link with a file"));
          EXPECT_TRUE(isKind("/dev/zero", S_IFCHR)) << "the device is left alone";
      }},
     {"link_to_dev_urandom",
@@ -537,14 +551,48 @@ const HostileCase kHostileCases[] = {
          goodCopy(d, p);
          ASSERT_EQ(::symlink("/dev/urandom", p.c_str()), 0);
      },
-     "", "is a device, not a regular file; not used", true},
-    {"bigger_than_a_megabyte",
+     "", "is a link to \"/dev/urandom\", outside the data folder; not used", true},
+    {"link_in_the_folder_to_a_fifo",
      [](const TempDir& d, const std::string& p) {
          goodCopy(d, p);
-         spit(p, "{" + std::string(2 << 20, ' ') + "}");
+         ASSERT_EQ(::mkfifo(d.file("pipe").c_str(), 0644), 0);
+         ASSERT_EQ(::symlink(d.file("pipe").c_str(), p.c_str()), 0);
      },
-     "", "is unreadable (more than 1 MB); kept aside as", true,
+     "", "is a FIFO, not a regular file; not used", true,
+     [](const TempDir& d, const std::string& p) {
+         EXPECT_TRUE(loggedLineWith(p, "is a link to no regular file; saving replaces the link"));
+         EXPECT_TRUE(isKind(d.file("pipe"), S_IFIFO)) << "the FIFO is left alone";
+     }},
+    {"bigger_than_the_limit",
+     [](const TempDir& d, const std::string& p) {
+         goodCopy(d, p);
+         spit(p, "{" + std::string(5 << 20, ' ') + "}");
+     },
+     "", "is unreadable (more than 4 MB); kept aside as", true,
      [](const TempDir&, const std::string& p) { EXPECT_TRUE(isKind(p + ".corrupt-1", S_IFREG)); }},
+    {"folder",
+     [](const TempDir& d, const std::string& p) {
+         goodCopy(d, p);
+         ASSERT_EQ(::mkdir(p.c_str(), 0755), 0);
+         spit(p + "/inside", "x");
+     },
+     "", "is a folder, not a regular file; moved aside as", true,
+     [](const TempDir&, const std::string& p) {
+         EXPECT_TRUE(isKind(p + ".corrupt-1", S_IFDIR));
+         EXPECT_EQ(slurp(p + ".corrupt-1/inside"), "x") << "what the folder held is kept";
+     }},
+    {"copy_a_link_to_another_programs_file",
+     [](const TempDir& d, const std::string& p) {
+         goodFile(d, p);
+         // Another program's numbers: merged, its prt_9 would become a best score.
+         spit(otherProgramsFile(), kOtherProgram);
+         ASSERT_EQ(::symlink(otherProgramsFile().c_str(), (p + ".bak").c_str()), 0);
+     },
+     ".bak", "outside the data folder, not a regular file; moved aside as", true,
+     [](const TempDir&, const std::string& p) {
+         EXPECT_EQ(slurp(otherProgramsFile()), kOtherProgram);
+         EXPECT_EQ(FileStore(p).getIntegerForKey("prt_9", -1), 69);
+     }},
     {"fifo_copy_and_no_file",
      [](const TempDir&, const std::string& p) {
          ASSERT_EQ(::mkfifo((p + ".bak").c_str(), 0644), 0);
@@ -558,7 +606,8 @@ const HostileCase kHostileCases[] = {
          goodFile(d, p);
          ASSERT_EQ(::symlink("/dev/zero", (p + ".bak").c_str()), 0);
      },
-     ".bak", "is a device, not a regular file; moved aside as", true},
+     ".bak", "is a link to \"/dev/zero\", outside the data folder, not a regular file; moved aside as",
+     true},
     {"copy_a_folder",
      [](const TempDir& d, const std::string& p) {
          goodFile(d, p);
@@ -653,4 +702,374 @@ TEST(FileStore, HostileLinkedFileStaysALinkAndItsTargetIsSaved) {
     EXPECT_EQ(FileStore(real).getIntegerForKey("CURRENT", 1), 12);
     EXPECT_EQ(FileStore(path).getIntegerForKey("prt_10", 0), 70);
     EXPECT_TRUE(logsink::lines().empty()) << logsink::lines().front();
+}
+
+// ---- saves that fail ------------------------------------------------------------------
+//
+// A save that cannot land keeps the progress in memory, says why (for the
+// line the player sees), writes nothing lower over what is on disk, and lands
+// with the next flush once the disk takes it again.
+
+namespace {
+
+struct FailedWriteCase {
+    const char* name;
+    int error;
+    SaveStatus status;
+};
+
+void PrintTo(const FailedWriteCase& c, std::ostream* os) { *os << c.name; }
+
+class FailedWrite : public ::testing::TestWithParam<FailedWriteCase> {
+protected:
+    void TearDown() override { FileStore::failWritesForTesting(std::nullopt); }
+};
+
+}  // namespace
+
+TEST_P(FailedWrite, KeepsTheWinSaysWhyAndLandsOnceTheDiskTakesIt) {
+    QuietLog q;
+    TempDir dir;
+    const std::string path = dir.file("progress.json");
+    spit(path, kGoodProgress);
+    FileStore s(path);
+    s.setRisingKeys(kRising);
+    ASSERT_EQ(s.getIntegerForKey("CURRENT", 1), 11);
+    const std::string before = slurp(path);
+
+    FileStore::failWritesForTesting(GetParam().error);
+    // Three wins, each saved as the game saves it, and each failing.
+    for (int level = 11; level <= 13; ++level) {
+        s.setIntegerForKey("prt_" + std::to_string(level), 70 + level);
+        s.setIntegerForKey("CURRENT", level + 1);
+        s.setIntegerForKey("DEFAULT", level + 1);
+        s.flush();
+        EXPECT_FALSE(s.lastFlushSucceeded());
+        EXPECT_EQ(s.saveStatus(), GetParam().status);
+        EXPECT_STRNE(saveStatusText(s.saveStatus()), "");
+    }
+    EXPECT_TRUE(loggedLineWith("cannot save \"" + path + "\"", std::strerror(GetParam().error)));
+    EXPECT_EQ(slurp(path), before) << "nothing written over the last save";
+    EXPECT_EQ(s.getIntegerForKey("prt_12", 0), 82) << "kept in memory";
+    EXPECT_EQ(s.getIntegerForKey("CURRENT", 0), 14);
+    for (const std::string& name : filesIn(dir.path()))
+        EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name << " left behind";
+
+    // The disk takes it again: the next flush, with nothing new set (the
+    // game going to the background, or quitting), saves every win.
+    FileStore::failWritesForTesting(std::nullopt);
+    s.flush();
+    EXPECT_TRUE(s.lastFlushSucceeded());
+    EXPECT_EQ(s.saveStatus(), SaveStatus::Saved);
+    EXPECT_TRUE(loggedContaining("saved again after 3 failed saves"));
+    FileStore next(path);
+    EXPECT_EQ(next.getIntegerForKey("CURRENT", 0), 14);
+    EXPECT_EQ(next.getIntegerForKey("DEFAULT", 0), 14);
+    for (int level = 1; level <= 13; ++level)
+        EXPECT_EQ(next.getIntegerForKey("prt_" + std::to_string(level), 0), level <= 10 ? 60 + level : 70 + level)
+            << level;
+    EXPECT_EQ(slurp(path + ".bak"), slurp(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(Errors, FailedWrite,
+                         ::testing::Values(FailedWriteCase{"no_space", ENOSPC, SaveStatus::DiskFull},
+                                           FailedWriteCase{"quota", EDQUOT, SaveStatus::DiskFull},
+                                           FailedWriteCase{"read_only", EROFS, SaveStatus::ReadOnly},
+                                           FailedWriteCase{"permission", EACCES, SaveStatus::NoPermission},
+                                           FailedWriteCase{"io", EIO, SaveStatus::WriteError}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- files the player cannot read --------------------------------------------------------
+//
+// A file that cannot be opened for lack of permission may hold the player's
+// whole progress: it is never taken for empty progress and never written over.
+
+namespace {
+
+// Runs `body` as a player who owns `dir` but is not root (root reads every
+// file whatever its mode): in a child process as "nobody" when the tests run
+// as root. Failures inside the child fail the test.
+void asPlayer(const TempDir& dir, const std::function<void()>& body) {
+    if (::geteuid() != 0) {
+        body();
+        return;
+    }
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const uid_t nobody = 65534;
+        if (::chown(dir.path().c_str(), nobody, nobody) != 0 || ::setgid(nobody) != 0 ||
+            ::setuid(nobody) != 0)
+            ::_exit(2);
+        body();
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the player's checks failed";
+}
+
+struct UnreadableCase {
+    const char* name;
+    bool mainUnreadable, copyUnreadable;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+
+class UnreadableProgress : public ::testing::TestWithParam<UnreadableCase> {};
+
+}  // namespace
+
+TEST_P(UnreadableProgress, IsNeitherTakenForEmptyNorWrittenOver) {
+    QuietLog q;
+    TempDir dir;
+    const UnreadableCase c = GetParam();
+    asPlayer(dir, [&] {
+        const std::string path = dir.file("progress.json");
+        spit(path, kGoodProgress);
+        spit(path + ".bak", kGoodProgress);
+        if (c.mainUnreadable) {
+            ASSERT_EQ(::chmod(path.c_str(), 0), 0);
+        }
+        if (c.copyUnreadable) {
+            ASSERT_EQ(::chmod((path + ".bak").c_str(), 0), 0);
+        }
+        auto bytes = [&](const std::string& file) {
+            ::chmod(file.c_str(), 0600);
+            const std::string text = slurp(file);
+            ::chmod(file.c_str(), 0);
+            return text;
+        };
+        const std::string mainBefore = bytes(path), copyBefore = bytes(path + ".bak");
+        if (!c.mainUnreadable) ::chmod(path.c_str(), 0644);
+        if (!c.copyUnreadable) ::chmod((path + ".bak").c_str(), 0644);
+
+        FileStore s(path);
+        s.setRisingKeys(kRising);
+        const bool anyReadable = !(c.mainUnreadable && c.copyUnreadable);
+        EXPECT_EQ(s.getIntegerForKey("CURRENT", 1), anyReadable ? 11 : 1) << "played from what could be read";
+        s.setIntegerForKey("prt_11", 77);
+        s.setIntegerForKey("CURRENT", 12);
+        s.flush();
+        // The file itself unreadable: no save can land without writing over it.
+        EXPECT_EQ(s.lastFlushSucceeded(), !c.mainUnreadable);
+        EXPECT_EQ(s.saveStatus(), c.mainUnreadable ? SaveStatus::Unreadable : SaveStatus::Saved);
+        s.flush();  // and a retry says nothing new
+        int said = 0;
+        for (const auto& l : logsink::lines()) said += l.find("cannot be read (Permission denied)") != std::string::npos;
+        EXPECT_EQ(said, static_cast<int>(c.mainUnreadable) + static_cast<int>(c.copyUnreadable)) << "said once";
+        if (c.mainUnreadable) {
+            EXPECT_EQ(bytes(path), mainBefore);
+        }
+        if (c.copyUnreadable) {
+            EXPECT_EQ(bytes(path + ".bak"), copyBefore);
+        }
+        EXPECT_EQ(filesIn(dir.path()).size(), 3u) << "nothing renamed or kept aside, only the lock made";
+
+        // The player mends the permissions: the next save lands, with all of it.
+        ::chmod(path.c_str(), 0644);
+        ::chmod((path + ".bak").c_str(), 0644);
+        s.setIntegerForKey("prt_12", 66);
+        s.flush();
+        EXPECT_TRUE(s.lastFlushSucceeded());
+        FileStore next(path);
+        next.setRisingKeys(kRising);
+        EXPECT_EQ(next.getIntegerForKey("CURRENT", 0), 12);
+        EXPECT_EQ(next.getIntegerForKey("prt_10", 0), 70);
+        EXPECT_EQ(next.getIntegerForKey("prt_11", 0), 77);
+        EXPECT_EQ(next.getIntegerForKey("prt_12", 0), 66);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, UnreadableProgress,
+                         ::testing::Values(UnreadableCase{"file", true, false},
+                                           UnreadableCase{"copy", false, true},
+                                           UnreadableCase{"both", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the store reads what it writes -----------------------------------------------------
+
+namespace {
+
+// `keys` integer keys the game does not know, "k0" ... in the file's order.
+std::string unknownKeys(int keys, const std::string& prefix = "k") {
+    std::string text;
+    for (int i = 0; i < keys; ++i) text += ",\"" + prefix + std::to_string(i) + "\":" + std::to_string(i % 10);
+    return text;
+}
+
+}  // namespace
+
+// Good progress and thousands of keys of some tool, compact: 700 kB (as a
+// player had it), and 3 MB, which pretty-printed would be over the limit.
+// Through a win and a relaunch, every key stays and the file stays readable.
+TEST(FileStore, AFileOfUnknownKeysWithinTheLimitStaysReadableThroughAWinAndARelaunch) {
+    QuietLog q;
+    for (int keys : {64593, 280000}) {
+        SCOPED_TRACE(keys);
+        TempDir dir;
+        const std::string path = dir.file("progress.json");
+        std::string text = std::string(kGoodProgress);
+        text.pop_back();
+        text += unknownKeys(keys, "key") + "}";
+        ASSERT_GT(text.size(), 700000u);
+        spit(path, text);
+        spit(path + ".bak", text);
+        {
+            FileStore s(path);
+            s.setRisingKeys(kRising);
+            ASSERT_EQ(s.getIntegerForKey("CURRENT", 1), 11);
+            s.setIntegerForKey("prt_11", 80);
+            s.setIntegerForKey("CURRENT", 12);
+            s.setIntegerForKey("DEFAULT", 12);
+            s.flush();
+            ASSERT_TRUE(s.lastFlushSucceeded());
+        }
+        EXPECT_LE(slurp(path).size(), 4u << 20);
+        logsink::clear();
+        FileStore next(path);
+        next.setRisingKeys(kRising);
+        EXPECT_EQ(next.getIntegerForKey("CURRENT", 1), 12);
+        EXPECT_EQ(next.getIntegerForKey("prt_11", 0), 80);
+        EXPECT_EQ(next.getIntegerForKey("prt_10", 0), 70);
+        EXPECT_EQ(next.getIntegerForKey("key" + std::to_string(keys - 1), -1), (keys - 1) % 10)
+            << "the tool's keys are kept";
+        EXPECT_TRUE(logsink::lines().empty()) << logsink::lines().front();
+    }
+}
+
+// A file and its copy, each within the limit, that hold different keys of a
+// tool: merged they would be over it. The save leaves out the tool's keys,
+// never the game's, so the next launch reads it.
+TEST(FileStore, AMergeOverTheLimitLeavesOutKeysTheGameDoesNotUse) {
+    QuietLog q;
+    TempDir dir;
+    const std::string path = dir.file("progress.json");
+    const std::string pad(60, 'x');
+    std::string main = kGoodProgress, copy = kGoodProgress;
+    main.pop_back();
+    copy.pop_back();
+    spit(path, main + unknownKeys(45000, "a" + pad) + "}");
+    spit(path + ".bak", copy + unknownKeys(45000, "b" + pad) + "}");
+    ASSERT_LE(slurp(path).size(), 4u << 20);
+    ASSERT_GT(slurp(path).size() + slurp(path + ".bak").size(), 4u << 20);
+    {
+        FileStore s(path);
+        s.setRisingKeys(kRising);
+        s.setGameKeys([](const std::string& k) { return kRising(k) || k == "isRunMoreThanOnce"; });
+        s.setIntegerForKey("prt_11", 80);
+        s.flush();
+        ASSERT_TRUE(s.lastFlushSucceeded());
+    }
+    EXPECT_LE(slurp(path).size(), 4u << 20);
+    EXPECT_TRUE(loggedContaining("keys the game does not use were left out"));
+    FileStore next(path);
+    next.setRisingKeys(kRising);
+    EXPECT_TRUE(next.getBoolForKey("isRunMoreThanOnce", false));
+    EXPECT_EQ(next.getIntegerForKey("CURRENT", 1), 11);
+    EXPECT_EQ(next.getIntegerForKey("prt_11", 0), 80);
+    EXPECT_FALSE(exists(path + ".corrupt-1"));
+}
+
+// ---- links and names ------------------------------------------------------------------------
+//
+// Links planted at the names the store writes: a save goes into the data
+// folder only, and no file outside it changes or appears.
+
+namespace {
+
+struct PlantedLinkCase {
+    const char* name;
+    // The name beside "progress.json" that is made a link to the victim file.
+    std::string (*at)(const std::string& path);
+    bool dangling;  // the victim does not exist (a save must not create it)
+};
+
+void PrintTo(const PlantedLinkCase& c, std::ostream* os) { *os << c.name; }
+
+class PlantedLink : public ::testing::TestWithParam<PlantedLinkCase> {};
+
+}  // namespace
+
+TEST_P(PlantedLink, NoFileOutsideTheDataFolderChanges) {
+    QuietLog q;
+    TempDir dir, outside;
+    const PlantedLinkCase& c = GetParam();
+    const std::string path = dir.file("progress.json");
+    spit(path, kGoodProgress);
+    spit(path + ".bak", kGoodProgress);
+    const std::string victim = outside.file("victim.json");
+    if (!c.dangling) spit(victim, kOtherProgram);
+    ASSERT_EQ(::symlink(victim.c_str(), c.at(path).c_str()), 0);
+    {
+        FileStore s(path);
+        s.setRisingKeys(kRising);
+        EXPECT_EQ(s.getIntegerForKey("prt_9", 0), 69);
+        s.setIntegerForKey("prt_11", 80);
+        s.flush();
+        EXPECT_TRUE(s.lastFlushSucceeded());
+        s.setIntegerForKey("prt_12", 81);
+        s.flush();
+        EXPECT_TRUE(s.lastFlushSucceeded());
+    }
+    if (c.dangling)
+        EXPECT_FALSE(exists(victim)) << "the link's target was made";
+    else
+        EXPECT_EQ(slurp(victim), kOtherProgram);
+    EXPECT_TRUE(isKind(path, S_IFREG));
+    EXPECT_TRUE(isKind(path + ".bak", S_IFREG));
+    FileStore next(path);
+    next.setRisingKeys(kRising);
+    EXPECT_EQ(next.getIntegerForKey("prt_9", 0), 69);
+    EXPECT_EQ(next.getIntegerForKey("CURRENT", 0), 11);
+    EXPECT_EQ(next.getIntegerForKey("prt_12", 0), 81);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PlantedLink,
+    ::testing::Values(
+        PlantedLinkCase{"temporary_file",
+                        [](const std::string& p) { return p + ".tmp-" + std::to_string(::getpid()); }, false},
+        PlantedLinkCase{"copys_temporary_file",
+                        [](const std::string& p) { return p + ".bak.tmp-" + std::to_string(::getpid()); },
+                        false},
+        PlantedLinkCase{"dangling_temporary_file",
+                        [](const std::string& p) { return p + ".tmp-" + std::to_string(::getpid()); }, true},
+        PlantedLinkCase{"lock", [](const std::string& p) { return p + ".lock"; }, false},
+        PlantedLinkCase{"dangling_lock", [](const std::string& p) { return p + ".lock"; }, true},
+        PlantedLinkCase{"progress_file_to_outside",
+                        [](const std::string& p) {
+                            ::unlink(p.c_str());
+                            return p;
+                        },
+                        false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A save keeps the mode the player gave the file, and a new copy takes it too.
+TEST(FileStore, SavedFilesKeepTheirMode) {
+    QuietLog q;
+    for (mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0644}}) {
+        SCOPED_TRACE(mode);
+        TempDir dir;
+        const std::string path = dir.file("progress.json");
+        spit(path, kGoodProgress);
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        FileStore s(path);
+        s.setIntegerForKey("prt_11", 80);
+        s.flush();
+        ASSERT_TRUE(s.lastFlushSucceeded());
+        struct stat st;
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        ASSERT_EQ(::stat((path + ".bak").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode) << "the new copy";
+    }
+}
+
+TEST(FileStore, AFolderWhosePathsWouldBeTooLongDoesNotFit) {
+    std::string why;
+    EXPECT_TRUE(storeFolderFits("/tmp/perch", why));
+    const std::string deep = "/tmp/" + std::string(PATH_MAX - 30, 'a');
+    EXPECT_FALSE(storeFolderFits(deep, why));
+    EXPECT_NE(why.find("too long"), std::string::npos) << why;
 }

@@ -323,3 +323,48 @@ TEST_F(Particles, HostileFilesGiveAnEmptySystemAndOneShortLine) {
     ASSERT_EQ(eng::logsink::lines().size(), 2u);
     for (const auto& l : eng::logsink::lines()) EXPECT_LT(l.size(), 400u) << l.substr(0, 100);
 }
+
+// Every particle is drawn each frame: a file that asks for thousands of huge
+// particles (10,000 of size 2000 made 60 frames take 79 s) is refused with
+// one line. Up to the limits, well beyond the game's own files, it loads.
+TEST_F(Particles, FilesBeyondWhatAFrameCanDrawAreRefusedWithOneLine) {
+    struct Case {
+        const char* file;
+        std::map<std::string, std::string> changes;
+        const char* logged;  // "" when the file loads
+    };
+    const Case cases[] = {
+        {"sun.plist",
+         {{"maxParticles", "10000"}, {"startParticleSize", "2000"}},
+         "particles: \"sun.plist\" asks for 10000 particles of size 2004, more than a frame can draw "
+         "(at most 500 of size 400); not used"},
+        {"many.plist", {{"maxParticles", "501"}}, "asks for 501 particles of size 24"},
+        {"big.plist", {{"startParticleSize", "380"}, {"startParticleSizeVariance", "30"}},
+         "asks for 50 particles of size 410"},
+        {"big_end.plist", {{"finishParticleSize", "401"}}, "asks for 50 particles of size 401"},
+        {"huge.plist", {{"maxParticles", "1e30"}}, "asks for 1000000000 particles"},
+        {"at_the_limits.plist", {{"maxParticles", "500"}, {"startParticleSize", "396"}}, ""},
+    };
+    dir.png("spark.png", 8, 8);
+    startScene();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto keys = sparks();
+        for (const auto& [k, v] : c.changes) keys[k] = v;
+        dir.write(c.file, plist(keys));
+        eng::logsink::clear();
+        ParticleSystem* ps = add(c.file);
+        if (*c.logged) {
+            EXPECT_FALSE(ps->isActive());
+            ASSERT_EQ(eng::logsink::lines().size(), 1u);
+            EXPECT_NE(eng::logsink::lines()[0].find(c.logged), std::string::npos) << eng::logsink::lines()[0];
+        } else {
+            EXPECT_TRUE(ps->isActive());
+            EXPECT_TRUE(eng::logsink::lines().empty());
+        }
+        env.run(0.5f);
+        if (*c.logged) {
+            EXPECT_EQ(ps->getParticleCount(), 0);
+        }
+    }
+}

@@ -30,6 +30,12 @@ and, each in a fresh profile:
   - a replay of level 5 leaves the saved progress without a score for it;
   - with the server stopped and the HTTP cache off, a second visit shows the title;
   - the site's storage cleared under a level: the win's save makes it anew;
+  - without Web Locks: three visits each win level 1 with a better score,
+    and each is in IndexedDB; the first one's panel waits for its commit;
+    a second tab takes the game over, sets a broken IndexedDB entry aside
+    and its save lands;
+  - a write over the quota during a win: the line over the game, the panel
+    all the same, and a later save lands and clears the line;
   - the title's picture within 1.5 s on a slow 4G line (150 ms, 1.6 Mbit/s),
     the title within 5 s; no task over 200 ms before the title at 4x CPU
     slowdown;
@@ -292,11 +298,12 @@ class Page:
         return self.wait_for("the first frame", lambda: self.eval(
             "window.Module && Module.perchFirstFrame"), timeout)
 
-    def win_level_1(self, tap, shots=None, before_taps=None):
-        """From the title: play, level 1 and its three pieces tapped away; the stored
-        progress after the win."""
-        play = self.wait_for("the title", lambda: self.node("main_Play.png"), 30)
-        tap(play["x"], play["y"])
+    def win_level_1(self, tap, shots=None, before_taps=None, above=0, from_select=False):
+        """From the title (or the level select): play, level 1 and its three pieces
+        tapped away; the stored progress once its best score is over `above`."""
+        if not from_select:
+            play = self.wait_for("the title", lambda: self.node("main_Play.png"), 30)
+            tap(play["x"], play["y"])
         one = self.wait_for("the level select", lambda: not self.node("main_Play.png")
                             and self.node("num1.png"), 15)
         self.pump(1.2)
@@ -314,7 +321,7 @@ class Page:
         for x, y in ((380, 446), (380, 346), (380, 281)):
             tap(x, y)
             self.pump(0.3)
-        self.wait_for("the win of level 1", lambda: (self.stored() or {}).get("prt_1", 0) > 0, 30)
+        self.wait_for("the win of level 1", lambda: (self.stored() or {}).get("prt_1", 0) > above, 30)
         self.pump(3.5)
         if shots:
             shots("phone-won.png")
@@ -397,9 +404,48 @@ class Page:
         self.send("Input.dispatchTouchEvent", type=kind, touchPoints=points)
 
     def stored(self):
+        """The progress in the page's own files (what the game wrote)."""
         return self.eval("""(() => { try {
             return JSON.parse(Module.FS.readFile('/persist/progress.json', {encoding: 'utf8'}));
           } catch (e) { return null; } })()""")
+
+    def idb(self, script):
+        """Runs `script` (a function body given `store`, the page's IndexedDB
+        file store, read-write) and resolves with what it resolves."""
+        return self.eval(f"""new Promise(resolve => {{
+            const req = indexedDB.open('/persist');
+            req.onerror = () => resolve(null);
+            req.onsuccess = () => {{
+              const db = req.result;
+              if (!db.objectStoreNames.contains('FILE_DATA')) {{ db.close(); resolve(null); return; }}
+              const store = db.transaction(['FILE_DATA'], 'readwrite').objectStore('FILE_DATA');
+              const done = v => {{ db.close(); resolve(v); }};
+              {script}
+            }};
+          }})""")
+
+    def idb_progress(self, name="progress.json"):
+        """The progress as the browser's storage holds it (not the page's copy)."""
+        return self.idb(f"""const get = store.get('/persist/{name}');
+            get.onerror = () => done(null);
+            get.onsuccess = () => {{
+              const e = get.result;
+              try {{ done(JSON.parse(new TextDecoder().decode(e.contents))); }} catch (err) {{ done(null); }}
+            }};""")
+
+    def idb_names(self):
+        return self.idb("""const all = store.getAllKeys();
+            all.onerror = () => done(null);
+            all.onsuccess = () => done(all.result.map(k => String(k).replace('/persist/', '')));""")
+
+    def save_notice(self):
+        """The page's line over the game while saving fails, or None."""
+        return self.eval("""(() => { const n = document.getElementById('perch-save-failed');
+            return n && n.style.display !== 'none' ? n.textContent.replace('\\n', ': ') : null; })()""")
+
+    def panel_shown(self):
+        panel = self.node("panel.png")
+        return bool(panel) and panel["x"] < 768
 
 
 def rgba(css):
@@ -445,20 +491,30 @@ def first_picture(chromium, site, cpu=1, slow=False):
 
 
 @contextlib.contextmanager
-def fresh_page(chromium, site):
-    """A phone's page in a fresh browser profile, and a server of `site`: (page, server, origin)."""
+def fresh_visit(chromium, site):
+    """A served copy of the site and a tab of a browser with a profile of its
+    own: (the tab, the site's origin); all of it gone afterwards. The tab's
+    `server` is its server (a test may change its site or read its answers)."""
     server = serve(site)
     profile = tempfile.mkdtemp(prefix="perch-chromium-")
     page = Page(chromium, profile)
+    page.server = server
     try:
-        page.phone()
-        page.send("Network.enable")
-        yield page, server, f"http://127.0.0.1:{server.server_address[1]}"
+        yield page, f"http://127.0.0.1:{server.server_address[1]}"
     finally:
         page.close()
         server.shutdown()
         server.server_close()
         shutil.rmtree(profile, ignore_errors=True)
+
+
+@contextlib.contextmanager
+def phone_visit(chromium, site):
+    """A fresh visit as a phone, its network watched: (the tab, its server, the origin)."""
+    with fresh_visit(chromium, site) as (page, origin):
+        page.phone()
+        page.send("Network.enable")
+        yield page, page.server, origin
 
 
 def card(page):
@@ -472,7 +528,7 @@ def card(page):
 def start_up(chromium, site, check):
     """The poster within 1.5 s on slow 4G; no task over 200 ms from the first
     byte to the title at 4x CPU slowdown."""
-    with fresh_page(chromium, site) as (page, server, origin):
+    with phone_visit(chromium, site) as (page, server, origin):
         page.send("Network.emulateNetworkConditions", **SLOW_4G)
         page.open(origin + "/index.html")
         page.first_frame(60)
@@ -485,7 +541,7 @@ def start_up(chromium, site, check):
     # A busy machine only lengthens the tasks: the least busy of three visits counts.
     visits = []
     for _ in range(3):
-        with fresh_page(chromium, site) as (page, server, origin):
+        with phone_visit(chromium, site) as (page, server, origin):
             page.send("Page.addScriptToEvaluateOnNewDocument", source="""window.perchTasks = [];
                 new PerformanceObserver(list => list.getEntries().forEach(e =>
                     perchTasks.push([Math.round(e.startTime), Math.round(e.duration)])))
@@ -522,7 +578,7 @@ def fresh_taps(chromium, site, check, pages=10):
     the audio context is made once the page counts as used."""
     warned, silent, early = [], 0, 0
     for _ in range(pages):
-        with fresh_page(chromium, site) as (page, server, origin):
+        with phone_visit(chromium, site) as (page, server, origin):
             page.send("Page.addScriptToEvaluateOnNewDocument", source=AUDIO_WATCH)
             page.open(origin + "/index.html")
             page.first_frame(60)
@@ -546,7 +602,7 @@ def package_failures(chromium, site, check):
                              if "could not be fetched" in (card(page) or [""])[0] else None, 40)
 
     # The title's own files: the poster stays, the card's button starts the game.
-    with fresh_page(chromium, site) as (page, server, origin):
+    with phone_visit(chromium, site) as (page, server, origin):
         page.send("Network.setBlockedURLs", urls=["*/core-*.data"])
         page.open(origin + "/index.html")
         text = said(page, "the title's files")
@@ -558,7 +614,7 @@ def package_failures(chromium, site, check):
               bool(title) and button == "Try again", f"'{text}' [{button}]")
 
     # The levels' files: the loading view says so; back online, the level plays.
-    with fresh_page(chromium, site) as (page, server, origin):
+    with phone_visit(chromium, site) as (page, server, origin):
         page.send("Network.setBlockedURLs", urls=["*/levels-*.data"])
         page.open(origin + "/index.html?level=1")
         text = said(page, "the levels' files")
@@ -572,7 +628,7 @@ def package_failures(chromium, site, check):
               bool(level) and card(page) is None, f"'{text}'")
 
     # The music: the game goes on; the card's button brings the music.
-    with fresh_page(chromium, site) as (page, server, origin):
+    with phone_visit(chromium, site) as (page, server, origin):
         page.send("Network.setBlockedURLs", urls=["*/music-*.data"])
         page.open(origin + "/index.html")
         page.wait_for("the title", lambda: page.node("main_Play.png"), 60)
@@ -625,7 +681,7 @@ def two_builds(chromium, site, check):
     folder = tempfile.mkdtemp(prefix="perch-builds-")
     try:
         first_js, next_js = second_build(site, os.path.join(folder, "next"))
-        with fresh_page(chromium, site) as (page, server, origin):
+        with phone_visit(chromium, site) as (page, server, origin):
             def visit():
                 page.open(origin + "/index.html")
                 page.first_frame(60)
@@ -656,11 +712,7 @@ def two_builds(chromium, site, check):
 def storage_lost(chromium, site, check):
     """The site's storage cleared under a level: the win's save makes it anew,
     with all the progress the game holds."""
-    server = serve(site)
-    origin = f"http://127.0.0.1:{server.server_address[1]}"
-    profile = tempfile.mkdtemp(prefix="perch-chromium-")
-    page = Page(chromium, profile)
-    try:
+    with fresh_visit(chromium, site) as (page, origin):
         page.phone()
         page.open(origin + "/index.html")
         page.wait_for("the game", lambda: page.scene())
@@ -680,11 +732,150 @@ def storage_lost(chromium, site, check):
               stored.get("prt_1", 0) >= 20 and stored.get("prt_7") == 60
               and stored.get("CURRENT") == 8 and "CURRENT_LEVEL===8" in page.console,
               f"prt_1={stored.get('prt_1')} prt_7={stored.get('prt_7')} CURRENT={stored.get('CURRENT')}")
-    finally:
-        page.close()
-        server.shutdown()
-        server.server_close()
-        shutil.rmtree(profile, ignore_errors=True)
+
+
+NO_LOCKS = "Object.defineProperty(Navigator.prototype, 'locks', {get: () => undefined, configurable: true});"
+
+
+def without_locks(page):
+    """Every page this tab opens from now on has no navigator.locks (plain
+    http from another host than localhost, or an old browser)."""
+    page.send("Page.addScriptToEvaluateOnNewDocument", source=NO_LOCKS)
+
+
+def visits_without_locks(chromium, site, check, shots_dir):
+    """Three visits without Web Locks, each winning level 1 with a better
+    score: each win is in the browser's storage. The first one's panel waits
+    until its copy has been committed. Then a second tab takes the game over
+    without locks, finds a broken entry in the storage, sets it aside, and
+    its save lands."""
+    with fresh_visit(chromium, site) as (page, origin):
+        without_locks(page)
+        scores, stored = [], []
+        # Slower first: each visit's score beats the one before.
+        for visit, wait in ((1, 9), (2, 4.5), (3, 0)):
+            page.open(origin + "/index.html")
+            page.wait_for("the game", lambda: page.scene())
+            locks = page.eval("!!navigator.locks")
+            if visit == 1:
+                # The copy to IndexedDB answers 1.5 s late: the panel must wait for it.
+                page.eval("""(() => { const syncfs = Module.FS.syncfs;
+                    window.perchCopies = [];
+                    Module.FS.syncfs = function(populate, done) {
+                      const copy = {asked: performance.now()};
+                      window.perchCopies.push(copy);
+                      syncfs.call(this, populate, err => setTimeout(() => {
+                        copy.committed = performance.now(); done(err); }, 1500));
+                    }; })()""")
+                play = page.wait_for("the title", lambda: page.node("main_Play.png"), 30)
+                page.click_scene_point(play["x"], play["y"])
+                page.wait_for("the level select", lambda: not page.node("main_Play.png")
+                              and page.node("num1.png"), 15)
+                page.pump(1.2)
+                one = page.node("num1.png")
+                page.click_scene_point(one["x"], one["y"])
+                page.wait_for("level 1", lambda: page.node("refresh_btn.png"), 30)
+                page.pump(1.2 + wait)
+                for x, y in ((380, 446), (380, 346), (380, 281)):
+                    page.click_scene_point(x, y)
+                    page.pump(0.3)
+                page.wait_for("the win's save", lambda: page.eval("window.perchCopies.length > 0"), 30)
+                early = []
+                while not page.eval("window.perchCopies.every(c => c.committed)"):
+                    early.append(page.panel_shown())
+                    page.pump(0.1)
+                page.wait_for("the panel", page.panel_shown, 5)
+                check("the win's panel comes only after its save is committed to IndexedDB",
+                      bool(early) and not any(early),
+                      f"looked {len(early)} times while the copy was on its way: shown {sum(early)} times")
+                page.pump(1)
+                won = page.stored() or {}
+            else:
+                won = page.win_level_1(page.click_scene_point, before_taps=lambda: page.pump(wait),
+                                       above=scores[-1])
+            scores.append(won.get("prt_1", 0))
+            stored.append((page.idb_progress() or {}).get("prt_1"))
+            if shots_dir and visit == 3:
+                page.screenshot(os.path.join(shots_dir, "no-locks-visit3.png"))
+            check(f"without Web Locks, visit {visit}'s win is in the browser's storage",
+                  not locks and stored[-1] == scores[-1] and (visit == 1 or scores[-1] > scores[-2]),
+                  f"navigator.locks {'there' if locks else 'removed'}; won {scores[-1]}, stored {stored[-1]}")
+
+        # A broken entry: its timestamp is no Date (the game's own copy of
+        # the file's bytes is fine). The next page to read the storage sets it
+        # aside, restores the last good copy, and saves it back.
+        good = page.idb_progress()
+        page.idb("""const get = store.get('/persist/progress.json');
+            get.onsuccess = () => { const e = get.result; e.timestamp = 12345;
+              store.put(e, '/persist/progress.json').onsuccess = () => done(true); };""")
+        tab = page.new_tab()
+        try:
+            without_locks(tab)
+            tab.open(origin + "/index.html")
+            tab.wait_for("the game in the second tab", lambda: tab.scene(), 30)
+            said = page.wait_for("the first tab to say so", lambda: page.eval(
+                "document.getElementById('loader').className === 'stopped' && "
+                "document.getElementById('status').textContent"), 10)
+            tab.pump(1.5)
+            names = tab.idb_names() or []
+            again = tab.idb_progress() or {}
+            check("without Web Locks, a second tab takes the game over and its save lands",
+                  "another tab" in said and again.get("prt_1") == good.get("prt_1")
+                  and again.get("CURRENT") == 2,
+                  f"the first tab says '{said}'; stored after the second tab's start: "
+                  f"prt_1={again.get('prt_1')} CURRENT={again.get('CURRENT')}")
+            check("a broken IndexedDB entry is set aside and saving goes on",
+                  "progress.json.corrupt-1" in names and "CURRENT_LEVEL===2" in tab.console,
+                  f"entries {sorted(names)}; the game started at level 2: {'CURRENT_LEVEL===2' in tab.console}")
+        finally:
+            tab.close()
+
+
+# The next write to IndexedDB ends as a write over the quota does: its
+# transaction aborts with a QuotaExceededError.
+QUOTA = """(() => { const put = IDBObjectStore.prototype.put;
+    window.perchQuota = true;
+    IDBObjectStore.prototype.put = function(...args) {
+      const req = put.apply(this, args);
+      if (window.perchQuota) {
+        const t = this.transaction;
+        Object.defineProperty(t, 'error', {value: new DOMException('The quota has been exceeded.', 'QuotaExceededError')});
+        t.abort();
+      }
+      return req;
+    }; })()"""
+
+
+def storage_full(chromium, site, check, shots_dir):
+    """A write over the browser's quota during a win: the line says so over
+    the game, the panel still comes, and a later save lands and clears it."""
+    with fresh_visit(chromium, site) as (page, origin):
+        page.phone()
+        page.open(origin + "/index.html")
+        page.wait_for("the game", lambda: page.scene())
+        def full():
+            page.eval(QUOTA)
+            page.pump(9)  # a slow win: the next one beats it
+        first = page.win_level_1(page.tap_scene_point, before_taps=full)
+        line = page.wait_for("the line", page.save_notice, 10)
+        if shots_dir:
+            page.screenshot(os.path.join(shots_dir, "phone-storage-full.png"))
+        panel = page.panel_shown()
+        kept = (page.idb_progress() or {}).get("prt_1")
+        check("a write over the quota shows the line, and the win's panel still comes",
+              line.startswith("Progress could not be saved") and "the browser's storage is full" in line
+              and panel and not kept,
+              f"'{line}'; panel shown {panel}; the storage holds prt_1={kept} after a win of {first.get('prt_1')}")
+        # Room again: the next win's save lands, with all of it.
+        page.eval("window.perchQuota = false")
+        levels = page.node("level.png")
+        page.tap_scene_point(levels["x"], levels["y"])
+        second = page.win_level_1(page.tap_scene_point, above=first.get("prt_1", 0), from_select=True)
+        page.wait_for("the line to go", lambda: not page.save_notice(), 10)
+        stored = page.idb_progress() or {}
+        check("a later save lands and the line goes",
+              stored.get("prt_1") == second.get("prt_1") and stored.get("CURRENT") == 2,
+              f"stored prt_1={stored.get('prt_1')} CURRENT={stored.get('CURRENT')} after a win of {second.get('prt_1')}")
 
 
 def phone_checks(chromium, site, check, shots_dir):
@@ -801,7 +992,7 @@ def replays(chromium, site, check, levels, jobs=3):
             expected[n] = re.search(r"# expect: (.*)", f.read()).group(1).strip()
 
     def play(n):
-        with fresh_page(chromium, site) as (page, server, origin):
+        with phone_visit(chromium, site) as (page, server, origin):
             page.open(f"{origin}/index.html?level={n}&replay=levels/scripts/level{n}.txt")
             return n, page.wait_for(f"level {n}'s outcome", lambda: next(
                 (l for l in page.console if re.match(r"^(won|lost|left|unfinished)\b", l)), None), 180)
@@ -1107,6 +1298,8 @@ def main():
 
     phone_checks(args.chromium, site, check, args.shots)
     storage_lost(args.chromium, site, check)
+    visits_without_locks(args.chromium, site, check, args.shots)
+    storage_full(args.chromium, site, check, args.shots)
     start_up(args.chromium, site, check)
     two_builds(args.chromium, site, check)
     package_failures(args.chromium, site, check)

@@ -97,7 +97,11 @@ public:
         if (music_) mix.FreeMusic(music_);
         music_ = nullptr;
         musicFile_.clear();
-        if (!readSound(file, "music", musicFile_)) return;
+        if (!readSound(file, "music", musicFile_) ||
+            !soundFitsDecoding("music", file, musicFile_, kMusicSecondsMost)) {
+            musicFile_.clear();
+            return;
+        }
         // The music streams from these bytes while it plays: they are kept
         // until it is freed.
         SDL_RWops* rw = SDL_RWFromConstMem(musicFile_.data(), static_cast<int>(musicFile_.size()));
@@ -139,7 +143,9 @@ private:
         if (it != chunks_.end()) return it->second;
         Mix_Chunk* chunk = nullptr;
         std::string bytes;
-        if (readSound(file, "sound", bytes)) {
+        // Bounded before it is decoded: a long file of silence would be gigabytes.
+        if (readSound(file, "sound", bytes) &&
+            soundFitsDecoding("sound", file, bytes, kEffectSecondsMost)) {
             // Decoded whole here, so the bytes can go at once.
             SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
             if (!rw || !(chunk = mix.LoadWAV_RW(rw, 1)))

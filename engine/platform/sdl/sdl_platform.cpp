@@ -500,6 +500,8 @@ float assetsProgress() { return 1.f; }
 
 void assetsAwaited(bool) {}
 
+bool savePending() { return false; }
+
 void keepFramesForScreenshot(RenderView& view) {
     if (auto* r = dynamic_cast<SdlRenderer*>(&view.renderer())) r->setKeepFrame(true);
 }

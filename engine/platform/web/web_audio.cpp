@@ -2,6 +2,7 @@
 // and plays them; browsers allow sound only after the first touch, so until
 // then the music waits and effects are skipped (web_library.js).
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "engine/audio/audio.h"
@@ -32,6 +33,7 @@ public:
         // The music's file comes after the first touch: "" lets the page
         // wait for it (and say so if the game has no such file).
         std::string path = FileUtils::getInstance()->fullPathForFilename(file);
+        if (!path.empty() && !fitsDecoding("music", file, path, kMusicSecondsMost)) return;
         perch_web_music_play(path.c_str(), file.c_str(), loop ? 1 : 0, volume_);
     }
     void pauseBackgroundMusic() override { perch_web_music_pause(); }
@@ -51,13 +53,30 @@ public:
             if (missing_.insert(file).second) log("sound not found: \"%s\"", file.c_str());
             return 0;
         }
+        if (!fitsDecoding("sound", file, path, kEffectSecondsMost)) return 0;
         return perch_web_effect_play(path.c_str(), loop ? 1 : 0, std::clamp(pan, -1.f, 1.f),
                                      std::clamp(gain, 0.f, 1.f));
     }
 
 private:
+    // The page decodes a sound whole: one too long to decode is refused
+    // before it is handed over (looked at once a file).
+    bool fitsDecoding(const char* what, const std::string& file, const std::string& path,
+                      double maxSeconds) {
+        auto it = fits_.find(path);
+        if (it != fits_.end()) return it->second;
+        std::string bytes, why;
+        bool ok = readFile(path, filelimit::kSound, bytes, &why) == ReadStatus::Ok;
+        if (!ok)
+            log("%s cannot be read: \"%s\" (%s)", what, file.c_str(), why.c_str());
+        else
+            ok = soundFitsDecoding(what, file, bytes, maxSeconds);
+        return fits_[path] = ok;
+    }
+
     float volume_ = 1.f;
     std::set<std::string> missing_;
+    std::map<std::string, bool> fits_;
 };
 
 }  // namespace

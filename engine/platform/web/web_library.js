@@ -275,6 +275,12 @@ var PerchWebLibrary = {
   // A scene waits for them (the loading view), or no longer does.
   perch_web_assets_awaited: function(waiting) { PerchPacks.await(!!waiting); },
 
+  // 1 while the progress the game wrote is still on its way to IndexedDB
+  // (web_pre.js): the win's panel waits for it.
+  perch_web_save_pending: function() {
+    return Module['perchSavePending'] && Module['perchSavePending']() ? 1 : 0;
+  },
+
   perch_web_audio_available__deps: ['$PerchAudio'],
   perch_web_audio_available: function() { return PerchAudio.available() ? 1 : 0; },
 

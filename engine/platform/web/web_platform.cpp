@@ -26,6 +26,7 @@ void perch_web_wait_frame();
 int perch_web_next_event(int* id, float* x, float* y);
 float perch_web_assets_progress();
 void perch_web_assets_awaited(int waiting);
+int perch_web_save_pending();
 }
 
 namespace eng {
@@ -159,6 +160,8 @@ void sleepSeconds(double) {}
 float assetsProgress() { return perch_web_assets_progress(); }
 
 void assetsAwaited(bool waiting) { perch_web_assets_awaited(waiting ? 1 : 0); }
+
+bool savePending() { return perch_web_save_pending() != 0; }
 
 }  // namespace platform
 }  // namespace eng

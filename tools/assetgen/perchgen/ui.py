@@ -354,6 +354,36 @@ def loss_reason(ctx, w, h, name):
                  shadow=False)
 
 
+# the line over every screen while the progress cannot be saved: why
+SAVE_FAILURES = {
+    "save_full.png": "the disk is full",
+    "save_readonly.png": "the disk is read-only",
+    "save_permission.png": "no permission to write its folder",
+    "save_unreadable.png": "a progress file cannot be read",
+    "save_error.png": "the disk could not be written",
+}
+SAVE_FAILED = "Progress could not be saved"
+
+
+@image_maker(*SAVE_FAILURES)
+def save_failure(ctx, w, h, name):
+    """A dark strip that reads on any sky or ground: the title's lettering in
+    the panel's cream, and under it why, in one size for every reason."""
+    rrect_path(ctx, 2, 2, w - 4, h - 4, 18)
+    set_c(ctx, hexc("#2A1A0C", 0.86))
+    ctx.fill_preserve()
+    set_c(ctx, hexc("#FFE7B0", 0.9))
+    ctx.set_line_width(2)
+    ctx.stroke()
+    owidth = 1.5
+    head = fit_font(ctx, SAVE_FAILED, w - 40, h * 0.42, 30)
+    why = min(fit_font(ctx, text, w - 40, h * 0.32, 24) for text in SAVE_FAILURES.values())
+    cartoon_text(ctx, SAVE_FAILED, w / 2, h * 0.34, head, hexc("#FFE7B0"), hexc("#000000"), owidth,
+                 shadow=False)
+    cartoon_text(ctx, SAVE_FAILURES[name], w / 2, h * 0.72, why, hexc("#FFFFFF"), hexc("#000000"), owidth,
+                 shadow=False)
+
+
 SCORE_SIZE = 52
 SCORE_OUTLINE = 4
 SCORE_DIGITS = "0123456789"
