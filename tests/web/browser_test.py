@@ -814,7 +814,7 @@ def visits_without_locks(chromium, site, check, shots_dir):
             tab.open(origin + "/index.html")
             tab.wait_for("the game in the second tab", lambda: tab.scene(), 30)
             said = page.wait_for("the first tab to say so", lambda: page.eval(
-                "document.getElementById('loader').className === 'stopped' && "
+                "document.getElementById('loader').classList.contains('stopped') && "
                 "document.getElementById('status').textContent"), 10)
             tab.pump(1.5)
             names = tab.idb_names() or []
