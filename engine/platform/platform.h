@@ -80,6 +80,15 @@ float assetsProgress();
 // Whether a scene waits for those files: a browser then says so if they
 // could not be fetched, and offers to try again.
 void assetsAwaited(bool waiting);
+// The pictures are wanted at `scale` pixels per design unit (the director
+// asks at every frame where the screen needs more than 1): a browser fetches
+// the 2x set then, once, after the title and the levels. A desktop has every
+// file already.
+void wantPictureScale(int scale);
+// How many times files have come in since the start (a browser's packages,
+// as each is written; always 0 on a desktop): when it changes, the texture
+// cache looks again for the sharper twins of its pictures.
+unsigned arrivals();
 
 // ---- saved progress ------------------------------------------------------------
 

@@ -33,7 +33,7 @@ bool LoadingScreen::init() {
         sprite->setScaleY(sy);
         return addChild(std::move(sprite));
     };
-    place("bg.png", 384, 512);
+    place("bg.png", 384, 512)->setBackdrop(true);
     eng::Sprite* chick = place("tazzo.png", 384, 560);
     chick->runAction(eng::RepeatForever::create(eng::Sequence::create(
         eng::actions(eng::ScaleTo::create(0.4f, 1.1f * sx, 0.9f * sy), eng::ScaleTo::create(0.4f, sx, sy)))));

@@ -92,6 +92,7 @@ bool Level_screen::init() {
         return addChild(std::move(s));
     };
     bg_sprite = sprite("bg.png", {384, 512});
+    bg_sprite->setBackdrop(true);
     prev_sprite = sprite("previousbtn.png", {220, 50});
     prev_sprite->setVisible(false);
     next_sprite = sprite("nextbtn.png", {510, 50});

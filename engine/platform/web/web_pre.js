@@ -44,6 +44,8 @@ var PerchPacks = {
   failed: {},
   awaited: false,  // a scene waits for the levels' files (the loading view)
   listeners: [],   // called as each package's files are in
+  arrivals: 0,  // packages written so far (the game looks again for sharper pictures)
+  scale: 1,     // the pictures' scale the game asked for
   byName: function(name) {
     return (Module['perchPacks'] || []).filter(function(p) { return p.name === name; })[0];
   },
@@ -111,6 +113,7 @@ var PerchPacks = {
       delete PerchPacks.downloads[name];  // (its bytes are in the files now)
       PerchPacks.got[name] = pack.size;
       PerchPacks.ready[name] = true;
+      PerchPacks.arrivals++;
       if (Module['onPerchPackLoaded']) Module['onPerchPackLoaded'](name);
       PerchPacks.listeners.forEach(function(f) { f(name); });
     }, function(err) {
@@ -124,10 +127,13 @@ var PerchPacks = {
     return PerchPacks.loads[name];
   },
   // Says that a package could not be fetched, with a way to try again: the
-  // core and the music at once, the levels' files when a level waits for them.
+  // core and the music at once, the levels' files when a level waits for
+  // them (the sharper pictures' are tried again unsaid: the game plays on
+  // with the others).
   tell: function(name) {
     if (!PerchPacks.failed[name] || !Module['onPerchPackFailed']) return;
-    if (name !== 'core' && name !== 'music' && !PerchPacks.awaited) return;
+    var later = PerchPacks.later().some(function(p) { return p.name === name; });
+    if (name !== 'core' && name !== 'music' && !(later && PerchPacks.awaited)) return;
     Module['onPerchPackFailed'](name, function() { return PerchPacks.load(name).catch(function() {}); });
   },
   // Writes a package's files into the page's file system. The core is written
@@ -150,11 +156,30 @@ var PerchPacks = {
       slice();
     });
   },
-  // The packages a level needs: every one but the core and the music.
+  // The packages a level needs: every one but the core, the music and the
+  // pictures' 2x sets (the game plays on with the 1x ones).
   later: function() {
     return (Module['perchPacks'] || []).filter(function(p) {
-      return p.name !== 'core' && p.name !== 'music';
+      return p.name !== 'core' && p.name !== 'music' && !p.scale;
     });
+  },
+  // The game shows its pictures at more than 1.2 device pixels per design
+  // unit: the 2x sets, once the title shows and the levels have come (a
+  // level needs those; sharper pictures can wait), replacing the 1x ones as
+  // they come. Asked for at every frame; fetched once.
+  wantScale: function(scale) {
+    if (scale <= PerchPacks.scale) return;
+    PerchPacks.scale = scale;
+    var fetch = function() {
+      var later = PerchPacks.later().map(function(p) { return PerchPacks.load(p.name); });
+      Promise.all(later).then(function() {
+        (Module['perchPacks'] || []).forEach(function(p) {
+          if (p.scale === scale) PerchPacks.load(p.name).catch(function() {});
+        });
+      }, function() {});
+    };
+    if (Module['perchFirstFrame']) fetch();
+    else PerchPacks.sharperAfterTitle = fetch;
   },
   loadLater: function() {
     PerchPacks.later().forEach(function(p) { PerchPacks.load(p.name).catch(function() {}); });
@@ -201,6 +226,8 @@ Module['preRun'].push(function() {
   Module['onPerchFirstFrame'] = function() {
     if (shown) shown();
     PerchPacks.loadLater();
+    if (PerchPacks.sharperAfterTitle) PerchPacks.sharperAfterTitle();
+    PerchPacks.sharperAfterTitle = null;
   };
 });
 

@@ -26,7 +26,7 @@ def game_binary():
     return path
 
 
-@maker("web_poster.png", last=True)
+@maker("web_poster.png", one_size=True, last=True)
 def poster(manifest, out_dir, name):
     w, h = manifest.size(name)
     game = game_binary()
