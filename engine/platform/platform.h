@@ -70,6 +70,11 @@ double nowSeconds();
 // Sleeps until the next step is due (may be a no-op where something else,
 // such as the page's animation frames, paces the loop).
 void sleepSeconds(double seconds);
+// Lets the system breathe between two heavy parts of a frame: a page gives
+// control back to the browser for a moment (one long task would leave a slow
+// phone unresponsive); nothing on a desktop. Reached from the frame loop by
+// direct calls only (see web.cmake).
+void breathe();
 
 // ---- files ------------------------------------------------------------------------
 

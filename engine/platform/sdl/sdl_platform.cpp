@@ -506,6 +506,8 @@ unsigned arrivals() { return 0; }
 
 void assetsAwaited(bool) {}
 
+void breathe() {}
+
 bool savePending() { return false; }
 
 void keepFramesForScreenshot(RenderView& view) {

@@ -81,9 +81,11 @@ set_property(TARGET perch APPEND PROPERTY LINK_DEPENDS
   ${web_packs_js} ${web_dir}/web_library.js ${web_dir}/web_pre.js ${web_dir}/shell.html
   ${web_dir}/sw.js ${web_dir}/site.py ${CMAKE_SOURCE_DIR}/assets/web_poster.png)
 # Asyncify lets the unchanged main loop give control back to the browser in
-# its two waits (pollEvents, waitEvents). Both are reached from main by direct
-# calls only, so indirect calls are left uninstrumented: a much smaller and
-# faster build. A wait added anywhere else must be reached the same way.
+# its waits (pollEvents, waitEvents, platform::breathe between the heavy parts
+# of a frame, the WebGL renderer's start-up slices). All are reached from main
+# by direct calls only, so indirect calls are left uninstrumented: a much
+# smaller and faster build. A wait added anywhere else must be reached the
+# same way.
 target_link_options(perch PRIVATE
   -sENVIRONMENT=web
   -sMINIFY_HTML=0

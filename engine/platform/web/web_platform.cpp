@@ -172,6 +172,8 @@ double nowSeconds() { return emscripten_get_now() / 1000.0; }
 // The wait for the next animation frame in pollEvents paces the loop.
 void sleepSeconds(double) {}
 
+void breathe() { emscripten_sleep(0); }
+
 float assetsProgress() { return perch_web_assets_progress(); }
 
 void assetsAwaited(bool waiting) { perch_web_assets_awaited(waiting ? 1 : 0); }
