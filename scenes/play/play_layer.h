@@ -39,6 +39,9 @@ public:
         std::vector<eng::PhysicsBody*> piece_body;  // null for a piece without one
         eng::Sprite* levels_btn = nullptr;
         eng::Sprite* refresh_btn = nullptr;
+        // The physics steps the pile took to come to rest before the level
+        // was shown (comeToRest).
+        int rest_steps = 0;
     };
 
     // The scene of level `lvl`: a physics world with the game's gravity and a
@@ -50,6 +53,12 @@ public:
     static std::unique_ptr<PlayLayer> create();
 
     ~PlayLayer() override;
+
+    // A level opens on its pile at rest: runs the scene's world ahead,
+    // before the scene is shown or its countdown starts, until every piece
+    // and the chick lie still (rules::kOpeningRestLimit at most). The scene
+    // does it when it is made (createScene).
+    void comeToRest(eng::PhysicsWorld& world);
 
     bool init() override;
     void update(float dt) override;
