@@ -400,10 +400,10 @@ void PlayLayer::next_method() {
 void PlayLayer::pr(float) {
     // Pausing the layer stops this tick; the check keeps a second ending out
     // even on a frame where another watcher got there first.
-    if (state_.outcome != Outcome::Playing) return;
+    if (state_.outcome != perch::Outcome::Playing) return;
     if (state_.time_left <= rules::kCountdownLast) {
         unschedule("pr");
-        state_.outcome = Outcome::LostTime;
+        state_.outcome = perch::Outcome::LostTime;
         gameover();
         return;
     }
@@ -440,14 +440,14 @@ void PlayLayer::bringPieceBack() {
 }
 
 void PlayLayer::watchFall() {
-    if (state_.outcome != Outcome::Playing) return;
+    if (state_.outcome != perch::Outcome::Playing) return;
     // A chick off the screen at a side is as lost as one that has dropped:
     // its centre leaving is the moment it falls.
     const eng::Vec2 at = state_.chick_sprite->getPosition();
     const bool off_side = at.x < 0.f || at.x > state_.visible_size.width;
     if (at.y > frame().fall_height && !off_side) return;
     unscheduleUpdate();
-    state_.outcome = Outcome::LostFall;
+    state_.outcome = perch::Outcome::LostFall;
     gameover();
 }
 
@@ -528,10 +528,10 @@ void PlayLayer::gameover() {
     holdChickInView();
     // It counts as fallen half sunk into the soil, or beside the screen; it
     // is shown lying on the soil's surface where it went down.
-    if (state_.outcome == Outcome::LostFall) layChickOnSoil();
+    if (state_.outcome == perch::Outcome::LostFall) layChickOnSoil();
     // The bar stops at its last value while the level is played; at the end
     // there is no time left.
-    if (state_.outcome == Outcome::LostTime && bar_timer) bar_timer->setPercentage(0.f);
+    if (state_.outcome == perch::Outcome::LostTime && bar_timer) bar_timer->setPercentage(0.f);
     state_.levels_btn->setOpacity(100);
     state_.refresh_btn->setOpacity(100);
     auto feathers = eng::ParticleSystem::create("Feather.plist");
@@ -543,15 +543,15 @@ void PlayLayer::gameover() {
 
 void PlayLayer::level_complete(float) {
     eng::Sprite* chick = state_.chick_sprite;
-    if (state_.outcome == Outcome::Playing) {
+    if (state_.outcome == perch::Outcome::Playing) {
         // Heights are scene points, whatever the screen.
         if (chick->getPositionY() < frame().win_height) return;
-        state_.outcome = Outcome::Won;
+        state_.outcome = perch::Outcome::Won;
         // The win is saved before anything shows it.
         pause();
         save_win();
     }
-    if (state_.outcome != Outcome::Won || state_.win_shown) return;
+    if (state_.outcome != perch::Outcome::Won || state_.win_shown) return;
     // The panel waits until the save has landed or failed: a browser's
     // storage has it a moment after the write. (The layer is paused: its
     // scene asks again each frame.)
@@ -602,7 +602,7 @@ float PlayLayer::panelHeightClearOfChick() const {
     // the bar's lower edge, which the panel stays under where it can so that
     // the bar shows the time left.
     const eng::Rect chick = chickBox(true);
-    const float rise = state_.outcome == Outcome::Won ? kJumpUp + kJumpHeight : 0.f;
+    const float rise = state_.outcome == perch::Outcome::Won ? kJumpUp + kJumpHeight : 0.f;
     const float c_x0 = chick.getMinX() / sx - kChickMargin, c_x1 = chick.getMaxX() / sx + kChickMargin;
     const float c_y0 = chick.getMinY() / sy - kChickMargin;
     const float c_y1 = (chick.getMaxY() + rise) / sy + kChickMargin;
@@ -627,7 +627,7 @@ float PlayLayer::panelHeightClearOfChick() const {
 
 void PlayLayer::showPanel() {
     const float sx = state_.designScaleX, sy = state_.designScaleY;
-    const bool won = state_.outcome == Outcome::Won;
+    const bool won = state_.outcome == perch::Outcome::Won;
     const float y = panelHeightClearOfChick();
     auto place = [sx, sy](eng::Node* node, float x, float y) { node->setPosition(x * sx, y * sy); };
 
@@ -637,7 +637,7 @@ void PlayLayer::showPanel() {
     place(won ? next_menu : replay_menu, kPanelX + kLeftButtonDX, y + kButtonsDY);
     place(levels_menu, kPanelX + kRightButtonDX, y + kButtonsDY);
     if (!won) {
-        panel_reason->setTexture(state_.outcome == Outcome::LostFall ? "lost_fall.png" : "lost_time.png");
+        panel_reason->setTexture(state_.outcome == perch::Outcome::LostFall ? "lost_fall.png" : "lost_time.png");
         place(panel_reason, kPanelX, y + kRowDY);
         return;
     }

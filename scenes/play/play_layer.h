@@ -9,21 +9,19 @@
 #include <memory>
 #include <vector>
 
+#include "app/outcome.h"
 #include "engine/engine.h"
 #include "levels/level_def.h"
 #include "levels/level_host.h"
 
 class PlayLayer : public eng::Layer, private perch::levels::LevelHost {
 public:
-    // How the attempt has ended so far.
-    enum class Outcome { Playing, Won, LostTime, LostFall };
-
     // What tests and the level bot read of an attempt. Only the layer writes
     // it; the nodes belong to the scene.
     struct State {
         int level = 0;  // the level built here
         const perch::levels::LevelDef* def = nullptr;  // its table and frame
-        Outcome outcome = Outcome::Playing;
+        perch::Outcome outcome = perch::Outcome::Playing;  // how the attempt has ended so far
         int time_left = 0;     // the countdown; at a win, the score
         int contact_done = 0;  // 1 once the chick's first ground contact is handled
         int stone_wrapped = 0;  // 1 once the level's returning piece has come back
@@ -73,7 +71,7 @@ public:
     void particls();
 
     const State& state() const { return state_; }
-    Outcome outcome() const { return state_.outcome; }
+    perch::Outcome outcome() const { return state_.outcome; }
     // What besides the pieces a touch can land on, for the touch rule
     // (levels/touch_rule.h): the chick, the ground strip, the top buttons.
     perch::levels::Surroundings touchSurroundings() const override;

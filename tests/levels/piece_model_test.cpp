@@ -170,7 +170,7 @@ TEST(PieceModel, AMissingImageGivesAPieceWithoutBodyAndALogLine) {
     EXPECT_EQ(layer->state().piece_body[1], nullptr);
     EXPECT_TRUE(play.env().logged("piece no_such_piece.png: no image size, left without a body"));
     play.frames(10);
-    EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
+    EXPECT_EQ(layer->outcome(), perch::Outcome::Playing);
 }
 
 namespace {

@@ -207,7 +207,7 @@ void expectWinPanel(PlayEnv& play) {
 // Wins level n from the ground fixture (checked 5 s after landing).
 PlayLayer* winQuickly(PlayEnv& play, int n, const LevelDef& def) {
     PlayLayer* layer = play.start(n, &def);
-    play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 8.f);
+    play.runUntil([&] { return layer->outcome() != perch::Outcome::Playing; }, 8.f);
     return layer;
 }
 
@@ -223,11 +223,11 @@ TEST(Countdown, DoingNothingLosesAtFortyAndAHalfSeconds) {
         eng::ProgressTimer* bar = play.childrenOfType<eng::ProgressTimer>().at(0);
         EXPECT_EQ(layer->state().time_left, 20);
         EXPECT_FLOAT_EQ(bar->getPercentage(), 20.f);
-        EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
+        EXPECT_EQ(layer->outcome(), perch::Outcome::Playing);
         play.frames(29);
-        EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
+        EXPECT_EQ(layer->outcome(), perch::Outcome::Playing);
         play.frame();  // 40.5 s
-        EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::LostTime);
+        EXPECT_EQ(layer->outcome(), perch::Outcome::LostTime);
         EXPECT_FLOAT_EQ(bar->getPercentage(), 0.f) << "no time is left";
         EXPECT_EQ(play.env().audio().effectCount("gameover.mp3"), 1);
         expectGameOverPanel(play, "lost_time.png");
@@ -268,7 +268,7 @@ TEST(FallWatch, HeightsAreRawPointsAndLevelTwentyIsLower) {
         layer->state().chick_sprite->setPosition(300.f * layer->state().designScaleX, c.y);
         play.frames(2);
         EXPECT_EQ(layer->outcome(),
-                  c.lost ? PlayLayer::Outcome::LostFall : PlayLayer::Outcome::Playing);
+                  c.lost ? perch::Outcome::LostFall : perch::Outcome::Playing);
         if (c.lost) {
             expectGameOverPanel(play, "lost_fall.png");
             expectLyingOnTheSoil(play);
@@ -300,7 +300,7 @@ TEST(FallWatch, AChickWhoseCentreLeavesTheScreenAtASideHasFallen) {
         layer->state().chick_body->setDynamic(false);
         layer->state().chick_sprite->setPosition(c.x * layer->state().designScaleX, 600.f);
         play.frames(2);
-        EXPECT_EQ(layer->outcome(), c.lost ? PlayLayer::Outcome::LostFall : PlayLayer::Outcome::Playing);
+        EXPECT_EQ(layer->outcome(), c.lost ? perch::Outcome::LostFall : perch::Outcome::Playing);
         if (c.lost) expectGameOverPanel(play, "lost_fall.png");
     }
 }
@@ -338,7 +338,7 @@ TEST(FallWatch, AFallenChickLiesOnTheSoilInView) {
         layer->state().chick_sprite->setPosition(c.x * sx, 190.f);
         layer->state().chick_body->setVelocity({0.f, -300.f});
         play.frame();
-        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::LostFall);
+        ASSERT_EQ(layer->outcome(), perch::Outcome::LostFall);
         expectGameOverPanel(play, "lost_fall.png");
         const eng::Rect box = layer->state().chick_sprite->getBoundingBox();
         const eng::Vec2 held = layer->state().chick_sprite->getPosition();
@@ -373,7 +373,7 @@ TEST(TimeUp, ThePanelKeepsClearOfTheChick) {
         st.chick_body->setDynamic(false);
         st.chick_sprite->setPosition(384 * st.designScaleX, c.chick_y * st.designScaleY);
         play.run(40.6f);
-        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::LostTime);
+        ASSERT_EQ(layer->outcome(), perch::Outcome::LostTime);
         expectGameOverPanel(play, "lost_time.png");
         const eng::Rect panel = play.sprite("panel.png")->getBoundingBox();
         const eng::Rect chick = drawnChick(*layer);
@@ -397,7 +397,7 @@ TEST(TimeUp, EveryLevelLeftAloneShowsAnEmptyBarAndTheChick) {
         PlayLayer* layer = play.start(level);
         ASSERT_NE(layer, nullptr);
         play.run(40.6f);
-        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::LostTime);
+        ASSERT_EQ(layer->outcome(), perch::Outcome::LostTime);
         EXPECT_FLOAT_EQ(play.childrenOfType<eng::ProgressTimer>().at(0)->getPercentage(), 0.f);
         expectGameOverPanel(play, "lost_time.png");
         // The bar stays in sight above the panel.
@@ -423,8 +423,8 @@ TEST(Completion, LandingAtEightyFiveAndCheckingAtSeventyFiveGivesTwoStars) {
         EXPECT_EQ(layer->state().time_left, 85);
         EXPECT_EQ(play.logCount("done"), level <= 20 ? 1 : 0);
 
-        play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 6.f);
-        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+        play.runUntil([&] { return layer->outcome() != perch::Outcome::Playing; }, 6.f);
+        ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
         EXPECT_EQ(layer->state().time_left, 75);
         EXPECT_EQ(play.env().audio().effectCount("levelddone.mp3"), 1);
         const std::vector<eng::Sprite*> holders = play.starHolders();
@@ -441,7 +441,7 @@ TEST(Completion, LandingAtEightyFiveAndCheckingAtSeventyFiveGivesTwoStars) {
         // The countdown and the fall watch have stopped with the win.
         play.run(45.f);
         EXPECT_EQ(layer->state().time_left, 75);
-        EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+        EXPECT_EQ(layer->outcome(), perch::Outcome::Won);
         EXPECT_EQ(play.env().audio().effectCount("gameover.mp3"), 0);
     }
 }
@@ -461,8 +461,8 @@ TEST(Completion, StarsFromTimeLeftAndTheStaggeredPulses) {
         PlayLayer* layer = play.start(9, &def);
         runToTimeLeft(play, c.time_left + 10);
         play.tap(supportTap());
-        play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 6.f);
-        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+        play.runUntil([&] { return layer->outcome() != perch::Outcome::Playing; }, 6.f);
+        ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
         ASSERT_EQ(layer->state().time_left, c.time_left);
         EXPECT_EQ(prt[9], c.time_left);
         const int stars = c.stars;
@@ -489,8 +489,8 @@ TEST(Completion, TheChickLooksHappyForTheFirstFifthOfEverySecond) {
         PlayEnv play;
         const LevelDef def = groundLevel(level);
         PlayLayer* layer = play.start(level, &def);
-        play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 8.f);
-        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+        play.runUntil([&] { return layer->outcome() != perch::Outcome::Playing; }, 8.f);
+        ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
         EXPECT_FLOAT_EQ(layer->state().chick_body->getRotationOffset(), 0.f);
         struct Moment {
             float at;  // seconds after the win
@@ -526,8 +526,8 @@ TEST(Completion, BestScoreOnlyRises) {
         PlayLayer* layer = play.start(11, &def);
         runToTimeLeft(play, 95);
         play.tap(supportTap());
-        play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 6.f);
-        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+        play.runUntil([&] { return layer->outcome() != perch::Outcome::Playing; }, 6.f);
+        ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
         ASSERT_EQ(layer->state().time_left, 85);
         EXPECT_EQ(prt[11], c.after);
         EXPECT_EQ(play.env().store().getIntegerForKey("prt_11", -1), c.after);
@@ -541,16 +541,16 @@ TEST(Completion, AWorseReplayKeepsTheBetterScore) {
     // First attempt: the support goes at once, a quick landing and a high score.
     PlayLayer* layer = play.start(16, &def);
     play.tap(supportTap());
-    play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 8.f);
-    ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+    play.runUntil([&] { return layer->outcome() != perch::Outcome::Playing; }, 8.f);
+    ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
     const int best = layer->state().time_left;
     EXPECT_EQ(prt[16], best);
     // The next attempt waits ten seconds before tapping.
     layer = play.start(16, &def);
     play.run(10.f);
     play.tap(supportTap());
-    play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 8.f);
-    ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+    play.runUntil([&] { return layer->outcome() != perch::Outcome::Playing; }, 8.f);
+    ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
     EXPECT_LT(layer->state().time_left, best);
     EXPECT_EQ(prt[16], best);
     EXPECT_EQ(play.env().store().getIntegerForKey("prt_16", -1), best);
@@ -568,7 +568,7 @@ TEST(Completion, UnlockOnlyWhenTheFrontierIsWon) {
         CURRENT_LEVEL = DEFAULT_LEVEL = c.frontier;
         const LevelDef def = groundLevel(c.level);
         PlayLayer* layer = winQuickly(play, c.level, def);
-        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+        ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
         EXPECT_EQ(DEFAULT_LEVEL, c.after);
         EXPECT_EQ(CURRENT_LEVEL, c.after);
         const auto& values = play.env().store().values();
@@ -593,7 +593,7 @@ TEST(Completion, ABestScoreBelowTheFrontierIsOnDiskRightAfterTheWin) {
     CURRENT_LEVEL = DEFAULT_LEVEL = 40;  // level 31 is below the frontier: no unlock flush
     const LevelDef def = groundLevel(31);
     PlayLayer* layer = winQuickly(play, 31, def);
-    ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+    ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
     // Read back by another store, as the next launch would after a kill.
     eng::FileStore disk(file);
     EXPECT_EQ(disk.getIntegerForKey("prt_31", -1), layer->state().time_left);
@@ -621,7 +621,7 @@ TEST(Completion, EveryFlushOfAFrontierWinHoldsTheScoreAndBothUnlockKeys) {
         CURRENT_LEVEL = DEFAULT_LEVEL = level;
         const LevelDef def = groundLevel(level);
         PlayLayer* layer = winQuickly(play, level, def);
-        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+        ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
         ASSERT_FALSE(store->flushed.empty());
         for (const auto& disk : store->flushed) {
             EXPECT_EQ(store->getIntegerForKey("CURRENT", -1), level + 1);
@@ -656,7 +656,7 @@ TEST(Completion, ACopyLeftRunningNeverLowersWhatAnotherCopySaved) {
     }
     const LevelDef def = groundLevel(1);
     PlayLayer* layer = winQuickly(play, 1, def);
-    ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+    ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
     ASSERT_LT(layer->state().time_left, 100);
     eng::FileStore disk(file);
     EXPECT_EQ(disk.getIntegerForKey("prt_1", -1), 100);
@@ -681,7 +681,7 @@ TEST(Completion, TooLowAtTheCheckChangesNothingAndNeverChecksAgain) {
         layer->state().chick_body->setDynamic(false);
         layer->state().chick_sprite->setPosition(384, 215);
         play.run(5.2f);
-        EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
+        EXPECT_EQ(layer->outcome(), perch::Outcome::Playing);
         EXPECT_FALSE(layer->isPaused());
         EXPECT_TRUE(offScreen(play.sprite("panel.png"), layer->state().visible_size));
         EXPECT_EQ(prt[level], 0);
@@ -693,11 +693,11 @@ TEST(Completion, TooLowAtTheCheckChangesNothingAndNeverChecksAgain) {
         layer->state().chick_sprite->setPosition(384, groundTop(136) + chickHalf() + 30);
         play.run(8.f);
         EXPECT_FALSE(layer->isScheduled("level_complete"));
-        EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
+        EXPECT_EQ(layer->outcome(), perch::Outcome::Playing);
         EXPECT_EQ(play.env().audio().effectCount("levelddone.mp3"), 0);
         // Only the countdown can end it now.
-        play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 40.f);
-        EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::LostTime);
+        play.runUntil([&] { return layer->outcome() != perch::Outcome::Playing; }, 40.f);
+        EXPECT_EQ(layer->outcome(), perch::Outcome::LostTime);
     }
 }
 
@@ -726,7 +726,7 @@ TEST(Completion, WinHeightIsRawPointsAndLowerOnLevelTwenty) {
         layer->state().chick_body->setDynamic(false);
         layer->state().chick_sprite->setPosition(384.f * layer->state().designScaleX, c.y);
         play.run(5.2f);
-        EXPECT_EQ(layer->outcome(), c.won ? PlayLayer::Outcome::Won : PlayLayer::Outcome::Playing);
+        EXPECT_EQ(layer->outcome(), c.won ? perch::Outcome::Won : perch::Outcome::Playing);
         EXPECT_EQ(play.env().audio().effectCount("levelddone.mp3"), c.won ? 1 : 0);
         EXPECT_EQ(prt[c.level] > 0, c.won);
     }
@@ -742,10 +742,10 @@ TEST(Completion, AFallDuringTheWaitLosesAndTheCheckNeverRuns) {
     layer->state().chick_body->setDynamic(false);
     layer->state().chick_sprite->setPosition(384, 150);
     play.frame();
-    EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::LostFall);
+    EXPECT_EQ(layer->outcome(), perch::Outcome::LostFall);
     layer->state().chick_sprite->setPosition(384, 400);  // high enough, were the check to run
     play.run(6.f);
-    EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::LostFall);
+    EXPECT_EQ(layer->outcome(), perch::Outcome::LostFall);
     EXPECT_EQ(play.env().audio().effectCount("levelddone.mp3"), 0);
     EXPECT_EQ(prt[6], 0);
 }
@@ -769,11 +769,11 @@ TEST(AfterTheEnd, LayerTapsAreIgnoredWhileThePanelAnswers) {
                                    {.is_static = true}, Tap::Break2));
         PlayLayer* layer = play.start(c.level, &def);
         if (c.win) {
-            play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 8.f);
-            ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+            play.runUntil([&] { return layer->outcome() != perch::Outcome::Playing; }, 8.f);
+            ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
         } else {
             play.run(40.6f);
-            ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::LostTime);
+            ASSERT_EQ(layer->outcome(), perch::Outcome::LostTime);
         }
         play.env().audio().clear();
         eng::Sprite* loose = layer->state().piece_sprite.back();

@@ -262,7 +262,7 @@ TEST(Frame, ACloudGoneOutOnTheLeftComesBackOnTheRightAndDriftsOn) {
             if (!back) before = cloud->getPositionX();
         }
         ASSERT_TRUE(back);
-        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
+        ASSERT_EQ(layer->outcome(), perch::Outcome::Playing);
         // Out by less than a frame's drift, in again at the right edge.
         EXPECT_LT(before, -half);
         EXPECT_GT(before, -half - 0.5f);

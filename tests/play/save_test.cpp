@@ -62,8 +62,8 @@ TEST(WinSave, ComesBeforeTheSoundAndThePanelWaitsUntilItHasLanded) {
     const LevelDef def = groundLevel(4);
     CURRENT_LEVEL = DEFAULT_LEVEL = 4;
     PlayLayer* layer = play.start(4, &def);
-    play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 8.f);
-    ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+    play.runUntil([&] { return layer->outcome() != perch::Outcome::Playing; }, 8.f);
+    ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
     ASSERT_EQ(store->flushCount(), 1);
     EXPECT_EQ(store->soundsAtFlush, std::vector<int>{0}) << "the sound came before the save";
     EXPECT_EQ(store->panelAtFlush, std::vector<bool>{false});
@@ -95,8 +95,8 @@ TEST(WinSave, APanelAfterAFailedSaveComesAtOnce) {
     play.env().store().setFlushOutcomeForTesting(eng::SaveStatus::DiskFull);
     const LevelDef def = groundLevel(4);
     PlayLayer* layer = play.start(4, &def);
-    play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 8.f);
-    ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+    play.runUntil([&] { return layer->outcome() != perch::Outcome::Playing; }, 8.f);
+    ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
     EXPECT_TRUE(panelShown(play));
     EXPECT_EQ(play.env().audio().effectCount("levelddone.mp3"), 1);
 }
@@ -136,8 +136,8 @@ TEST_P(FullDisk, KeepsTheWinShowsTheLineAndSavesOnceThereIsRoom) {
     eng::FileStore::failWritesForTesting(ENOSPC);
     const LevelDef seven = groundLevel(7);
     PlayLayer* layer = play.start(7, &seven);
-    play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 8.f);
-    ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+    play.runUntil([&] { return layer->outcome() != perch::Outcome::Playing; }, 8.f);
+    ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
     const int score = layer->state().time_left;
     play.frame();
     EXPECT_EQ(line->shown(), "save_full.png");
@@ -158,8 +158,8 @@ TEST_P(FullDisk, KeepsTheWinShowsTheLineAndSavesOnceThereIsRoom) {
     if (GetParam().retryByNextWin) {
         const LevelDef six = groundLevel(6);
         PlayLayer* again = play.start(6, &six);
-        play.runUntil([&] { return again->outcome() != PlayLayer::Outcome::Playing; }, 8.f);
-        ASSERT_EQ(again->outcome(), PlayLayer::Outcome::Won);
+        play.runUntil([&] { return again->outcome() != perch::Outcome::Playing; }, 8.f);
+        ASSERT_EQ(again->outcome(), perch::Outcome::Won);
     } else {
         GameApp app;
         app.applicationDidEnterBackground();

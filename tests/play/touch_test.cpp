@@ -518,7 +518,7 @@ TEST(TouchRule, AFixedPieceKnocksOnceAndMovesNothing) {
             EXPECT_EQ(fixed->getOpacity(), 255);
             EXPECT_EQ(fixed->getChildrenCount(), 0u);
             EXPECT_EQ(play.env().audio().effectCount("knock.mp3"), tapped && c.music == 0 ? 1 : 0);
-            EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
+            EXPECT_EQ(layer->outcome(), perch::Outcome::Playing);
             return seen;
         };
         const std::vector<eng::Vec2> untouched = track(false);

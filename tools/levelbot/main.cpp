@@ -53,7 +53,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using levelbot::Ending;
+using perch::Outcome;
 
 namespace rules = perch::rules;
 
@@ -218,12 +218,12 @@ void countTaps(int level, const std::string& recorded, LevelResult& res) {
         if (t.onShapes == 0) ++res.offShapes;
         if (t.onShapes == 0 && !t.hits.empty()) ++res.reached;
     }
-    res.won = r.ending == Ending::Won;
+    res.won = r.outcome == Outcome::Won;
     res.score = r.score;
     // The bot's run must be the replay's, or the counts are of another game.
     const perch::ReplayResult rr = replay(level, recorded, error);
-    if (rr.outcome != perch::ReplayOutcome::Won || rr.score != r.score || !res.won)
-        res.note = std::string("bot run ") + levelbot::endingName(r.ending) + ", replay " +
+    if (rr.outcome != Outcome::Won || rr.score != r.score || !res.won)
+        res.note = std::string("bot run ") + perch::outcomeName(r.outcome) + ", replay " +
                    perch::describe(rr);
 }
 
@@ -246,11 +246,11 @@ LevelResult playLevel(int level, const Options& o) {
     still.toTheEnd = true;
     const levelbot::RunReport r0 = levelbot::run(level, still);
     const float fallHeight = perch::levels::level_def(level)->frame.fall_height;
-    res.untouchedOk = r0.ending == Ending::LostTime && r0.contactFrame < 0 && r0.chickMinY > fallHeight;
+    res.untouchedOk = r0.outcome == Outcome::LostTime && r0.contactFrame < 0 && r0.chickMinY > fallHeight;
     char what[200];
     std::snprintf(what, sizeof what,
                   "%s at %.1f s, chick y %.0f -> %.0f (lowest %.0f, moved %.0f after 0.5 s, turned %.0f deg)",
-                  levelbot::endingName(r0.ending), r0.endFrame / 60.0, r0.chickStartY, r0.chickY,
+                  perch::outcomeName(r0.outcome), r0.endFrame / 60.0, r0.chickStartY, r0.chickY,
                   r0.chickMinY, r0.chickMaxDrift, r0.chickRotation);
     res.untouched = what;
     if (r0.contactFrame >= 0) res.untouched += ", touched the ground";
@@ -265,7 +265,7 @@ LevelResult playLevel(int level, const Options& o) {
         perch::ReplayResult rr = replay(level, recorded, error);
         if (!error.empty()) {
             res.note = error;
-        } else if (rr.outcome == perch::ReplayOutcome::Won) {
+        } else if (rr.outcome == Outcome::Won) {
             recordedScore = rr.score;
         } else {
             res.note = "recorded script: " + perch::describe(rr);
@@ -290,7 +290,7 @@ LevelResult playLevel(int level, const Options& o) {
         const std::string text = levelbot::scriptText(level, found.best);
         std::string error;
         perch::ReplayResult check = replay(level, text, error);
-        if (check.outcome == perch::ReplayOutcome::Won && check.score == found.best.score) {
+        if (check.outcome == Outcome::Won && check.score == found.best.score) {
             fs::create_directories(o.out);
             std::ofstream(path, std::ios::binary) << text;
             res.won = true;

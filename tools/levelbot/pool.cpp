@@ -29,7 +29,7 @@ void putHits(std::ostringstream& s, const HitSet& hits) {
 
 std::string encode(const RunReport& r) {
     std::ostringstream s;
-    s << static_cast<int>(r.ending) << ' ' << r.score << ' ' << r.contactFrame << ' ' << r.endFrame
+    s << static_cast<int>(r.outcome) << ' ' << r.score << ' ' << r.contactFrame << ' ' << r.endFrame
       << ' ' << r.piecesGone;
     for (float v : {r.chickStartY, r.chickY, r.chickMinY, r.chickMaxDrift, r.chickRotation})
         putFloat(s, v);
@@ -69,9 +69,9 @@ HitSet getHits(std::istringstream& s) {
 
 bool decode(const std::string& line, RunReport& r) {
     std::istringstream s(line);
-    int ending = 0;
-    s >> ending >> r.score >> r.contactFrame >> r.endFrame >> r.piecesGone;
-    r.ending = static_cast<Ending>(ending);
+    int outcome = 0;
+    s >> outcome >> r.score >> r.contactFrame >> r.endFrame >> r.piecesGone;
+    r.outcome = static_cast<Outcome>(outcome);
     for (float* v : {&r.chickStartY, &r.chickY, &r.chickMinY, &r.chickMaxDrift, &r.chickRotation})
         *v = getFloat(s);
     size_t taps = 0;

@@ -231,18 +231,6 @@ private:
 
 }  // namespace
 
-const char* endingName(Ending e) {
-    switch (e) {
-        case Ending::Playing: return "playing";
-        case Ending::Won: return "won";
-        case Ending::LostTime: return "lost time";
-        case Ending::LostFall: return "lost fall";
-        case Ending::Pruned: return "pruned";
-        case Ending::Broken: return "broken";
-    }
-    return "?";
-}
-
 RunReport run(int level, const RunSpec& runSpec) {
     RunReport report;
     eng::Director* director = eng::Director::getInstance();
@@ -251,7 +239,7 @@ RunReport run(int level, const RunSpec& runSpec) {
     PlayLayer* layer = perch::findPlayLayer(*scene);
     director->runWithScene(std::move(scene));
     if (!layer || !layer->state().chick_sprite) {
-        report.ending = Ending::Broken;
+        report.outcome = Outcome::Broken;
         return report;
     }
     const PlayLayer::State& game = layer->state();
@@ -283,7 +271,7 @@ RunReport run(int level, const RunSpec& runSpec) {
                 tap.hits = table.takes({at->x * game.designScaleX, at->y * game.designScaleY},
                                        &tap.onShapes);
             } else if (!table.resolve(runSpec.plan[nextTap].target, tap)) {
-                report.ending = Ending::Broken;
+                report.outcome = Outcome::Broken;
                 report.endFrame = frame;
                 return report;
             }
@@ -309,21 +297,17 @@ RunReport run(int level, const RunSpec& runSpec) {
             contactTimeLeft = game.time_left;
         }
 
-        switch (game.outcome) {
-            case PlayLayer::Outcome::Won:
-                report.ending = Ending::Won;
-                report.score = game.time_left;
-                return report;
-            case PlayLayer::Outcome::LostTime: report.ending = Ending::LostTime; return report;
-            case PlayLayer::Outcome::LostFall: report.ending = Ending::LostFall; return report;
-            case PlayLayer::Outcome::Playing: break;
+        if (game.outcome != Outcome::Playing) {
+            report.outcome = game.outcome;
+            if (game.outcome == Outcome::Won) report.score = game.time_left;
+            return report;
         }
 
         if (runSpec.scoreToBeat >= 0) {
             const int reachable = (report.contactFrame >= 0 ? contactTimeLeft : game.time_left) -
                                   (kTicksToCheck - 1);
             if (reachable <= runSpec.scoreToBeat) {
-                report.ending = Ending::Pruned;
+                report.outcome = Outcome::Pruned;
                 return report;
             }
         }
@@ -332,7 +316,7 @@ RunReport run(int level, const RunSpec& runSpec) {
         stillFor = table.still() ? stillFor + 1 : 0;
         if (stillFor >= runSpec.settleFrames || frame - quietFrom >= runSpec.settleLimit) break;
     }
-    report.ending = Ending::Playing;
+    report.outcome = Outcome::Playing;
     return report;
 }
 
@@ -347,7 +331,7 @@ std::string frameTime(int frame) {
 
 std::string scriptText(int level, const RunReport& report) {
     std::string out = "# Level " + std::to_string(level) + ", found by tools/levelbot.\n";
-    if (report.ending == Ending::Won) {
+    if (report.outcome == Outcome::Won) {
         out += "# expect: won score=" + std::to_string(report.score) +
                " stars=" + std::to_string(perch::rules::starsForScore(report.score)) + "\n";
     }

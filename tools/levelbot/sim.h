@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/outcome.h"
 #include "app/rules.h"
 #include "engine/base/types.h"
 #include "tools/levelbot/config.h"
@@ -43,16 +44,9 @@ struct Option {
     eng::Vec2 point;
 };
 
-enum class Ending {
-    Playing,   // still undecided when the run stopped
-    Won,
-    LostTime,
-    LostFall,
-    Pruned,    // stopped: it could no longer beat the score to beat
-    Broken,    // a planned tap could not be given (its piece was gone)
-};
-
-const char* endingName(Ending e);
+// How a run ended: the game's outcome, or Pruned or Broken when the bot
+// stopped it (app/outcome.h).
+using perch::Outcome;
 
 struct RunSpec {
     std::vector<PlanTap> plan;
@@ -72,7 +66,7 @@ struct RunSpec {
 };
 
 struct RunReport {
-    Ending ending = Ending::Playing;
+    Outcome outcome = Outcome::Playing;
     int score = 0;           // time left at a win
     int contactFrame = -1;   // first chick-ground contact
     int endFrame = 0;        // frames run
