@@ -193,13 +193,13 @@ ReplayResult playTapScript(int n, const std::vector<ScriptTap>& taps, float limi
         // The director switches scenes at the start of a frame: this one is
         // the level's first.
         director->replaceScene(std::move(scene));
-        director->step(1.f / 60.f);
+        director->step(eng::kFrameSeconds);
     } else {
         director->runWithScene(std::move(scene));
     }
-    const int limit = static_cast<int>(std::ceil(limitSeconds * 60.f));
+    const int limit = static_cast<int>(std::ceil(limitSeconds * eng::kFramesPerSecond));
     for (int frame = 0; frame < limit && result->outcome == Outcome::Playing; ++frame)
-        director->step(1.f / 60.f);
+        director->step(eng::kFrameSeconds);
     return *result;
 }
 

@@ -2,8 +2,8 @@
 //
 // Script format, one tap per line:
 //     <seconds> <x> <y>
-// seconds since the level started (frames of 1/60 s; a tap is delivered at
-// the start of the first frame that begins at or after its time), x and y in
+// seconds since the level started (a tap is delivered at the start of the
+// first frame that begins at or after its time), x and y in
 // design units (768 x 1024, scaled to the screen). Times never go back.
 // '#' starts a comment; blank lines are skipped.
 //
@@ -28,7 +28,7 @@ class PlayLayer;
 namespace perch {
 
 // Taps are due at the frame that starts at their time; this margin keeps
-// float sums of 1/60 s from slipping a frame.
+// float sums of frame lengths from slipping a frame.
 inline constexpr float kTapDueMargin = 1e-4f;
 
 struct ScriptTap {
@@ -93,7 +93,7 @@ private:
 };
 
 // Plays a script against level n on the current director (which must have a
-// render view, audio and store), stepping frames of 1/60 s until the attempt
+// render view, audio and store), stepping frames until the attempt
 // ends or `limitSeconds` of game time have passed.
 ReplayResult playTapScript(int n, const std::vector<ScriptTap>& taps, float limitSeconds = 60.f);
 

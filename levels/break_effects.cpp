@@ -129,9 +129,7 @@ void box_chick_body(LevelHost& host) {
         x0 = -w / 2.f, x1 = w / 2.f, y0 = -h / 2.f, y1 = h / 2.f;
     }
     auto body = eng::PhysicsBody::createBox({x1 - x0, y1 - y0});
-    body->setName("chick");
-    body->setCollisionBitmask(2);
-    body->setContactTestBitmask(1);
+    dress_chick_body(*body);
     chick->setPhysicsBody(std::move(body));
     eng::PhysicsBody* made = chick->getPhysicsBody();
     made->setPositionOffset({(x0 + x1) / 2.f, (y0 + y1) / 2.f});

@@ -52,6 +52,26 @@ std::unique_ptr<eng::PhysicsBody> makeBody(const Piece& piece, eng::Sprite& spri
 
 }  // namespace
 
+void set_category(eng::PhysicsBody& body, rules::Category category) {
+    body.setCollisionBitmask(category.collision);
+    body.setContactTestBitmask(category.contact_test);
+}
+
+void dress_chick_body(eng::PhysicsBody& body) {
+    body.setName("chick");
+    set_category(body, rules::kChick);
+}
+
+std::unique_ptr<eng::PhysicsBody> chick_body(eng::Sprite& chick) {
+    MyBodyParser* parser = MyBodyParser::getInstance();
+    parser->parseJsonFile("chickenscene.json");
+    auto body = parser->bodyFormJson(&chick, "angry");
+    if (!body) return nullptr;
+    dress_chick_body(*body);
+    body->setMass(1000.f);
+    return body;
+}
+
 void build_level(const LevelDef& def, LevelHost& host) {
     const float sx = host.scaleX();
     const float sy = host.scaleY();
@@ -72,6 +92,7 @@ void build_level(const LevelDef& def, LevelHost& host) {
         eng::PhysicsBody* body = nullptr;
         if (auto made_body = makeBody(piece, *sprite, sx, sy)) {
             made_body->setName(piece.image);
+            set_category(*made_body, rules::kPiece);
             if (set.is_static) made_body->setDynamic(false);
             if (set.rotation_locked) made_body->setRotationEnable(false);
             if (set.rotation_offset && set.rotation_offset_first)

@@ -187,9 +187,9 @@ public:
 
     void setGravity(Vec2 g);
     Vec2 getGravity() const;
-    // Fixed steps of 1/60 s from accumulated frame time, then node sync.
+    // Fixed steps of one frame (kFrameSeconds) from accumulated frame time,
+    // then node sync.
     void step(float dt) override;
-    static constexpr float kFixedStep = 1.f / 60.f;
 
     // Body registration (done when a node with a body enters/leaves the scene).
     void addBody(PhysicsBody* body);

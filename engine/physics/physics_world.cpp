@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/base/frame.h"
 #include "engine/base/log.h"
 #include "engine/input/event_listener.h"
 #include "engine/physics/physics.h"
@@ -156,7 +157,7 @@ bool PhysicsWorld::isLocked() const { return cpSpaceIsLocked(spc(space_)); }
 void PhysicsWorld::step(float dt) {
     if (!(dt > 0.f)) return;
     accumulator_ += dt;
-    const double fixed = kFixedStep;
+    const double fixed = kFrameSeconds;
     int steps = 0;
     while (accumulator_ + 1e-9 >= fixed) {
         if (steps == kMaxStepsPerFrame) {

@@ -1,8 +1,9 @@
 #include "scenes/menu/hello_world.h"
 
 #include "app/progress.h"
-#include "engine/engine.h"
 #include "app/rules.h"
+#include "engine/engine.h"
+#include "levels/level_builder.h"
 #include "physics/my_body_parser.h"
 #include "scenes/buttons.h"
 #include "scenes/select/level_screen.h"
@@ -87,8 +88,8 @@ bool HelloWorld::init() {
     stone_body = attach(stone_sprite,
                         eng::PhysicsBody::createCircle(stone_sprite->getContentSize().width * sx / 2.f,
                                                        material, eng::Vec2{}));
-    stone_body->setContactTestBitmask(1);
-    stone_body->setCollisionBitmask(2);
+    // The stone rolls in as the chick would, the ice stands as the ground.
+    perch::levels::set_category(*stone_body, perch::rules::kChick);
 
     sound_sprite = addProp("main_sound.png", 718, 42);
 
@@ -96,8 +97,7 @@ bool HelloWorld::init() {
     parser->parseJsonFile("scene15.json");
     ice_body = attach(ice_sprite, parser->bodyFormJson(ice_sprite, "tringle_ice_15"));
     if (ice_body) {
-        ice_body->setCollisionBitmask(1);
-        ice_body->setContactTestBitmask(1);
+        perch::levels::set_category(*ice_body, perch::rules::kGround);
     }
 
     // The play button shakes and swells once every 2.8 s. The swell is taken

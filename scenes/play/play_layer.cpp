@@ -70,7 +70,7 @@ void breakSound(bool logs, const char* material) {
 // Wraps a new layer in a physics scene with the game's gravity.
 std::unique_ptr<eng::Scene> makePlayScene(std::unique_ptr<PlayLayer> layer) {
     auto scene = eng::Scene::createWithPhysics();
-    if (eng::PhysicsWorld* world = scene->getPhysicsWorld()) world->setGravity({0.f, -150.f});
+    if (eng::PhysicsWorld* world = scene->getPhysicsWorld()) world->setGravity(rules::kGravity);
     if (layer) {
         scene->addChild(std::move(layer));
     } else {
@@ -172,8 +172,7 @@ void PlayLayer::addGround() {
     body->setName("ground");
     body->setRotationEnable(false);
     body->setDynamic(false);
-    body->setCollisionBitmask(1);
-    body->setContactTestBitmask(1);
+    perch::levels::set_category(*body, rules::kGround);
     ground_sprite->setPhysicsBody(std::move(body));
     ground_body = ground_sprite->getPhysicsBody();
     ground_body->setPositionOffset({0.f, -15.f * sy});
@@ -228,13 +227,7 @@ void PlayLayer::addChick() {
     eng::Sprite* sprite = addChild(std::move(chick), 1);
     state_.chick_sprite = sprite;
 
-    MyBodyParser* parser = MyBodyParser::getInstance();
-    parser->parseJsonFile("chickenscene.json");
-    if (auto body = parser->bodyFormJson(sprite, "angry")) {
-        body->setName("chick");
-        body->setMass(1000.f);
-        body->setCollisionBitmask(2);
-        body->setContactTestBitmask(1);
+    if (auto body = perch::levels::chick_body(*sprite)) {
         sprite->setPhysicsBody(std::move(body));
         state_.chick_body = sprite->getPhysicsBody();
     }

@@ -88,7 +88,7 @@ public:
 
     // Steps frames until `done` holds; false after `limit` seconds.
     bool runUntil(const std::function<bool()>& done, float limit) {
-        for (int n = static_cast<int>(limit * 60.f); n > 0; --n) {
+        for (int n = static_cast<int>(limit * eng::kFramesPerSecond); n > 0; --n) {
             if (done()) return true;
             env_.frame();
         }

@@ -188,13 +188,13 @@ TEST(Frame, OnlyTheGroundAndTheChickAskForContacts) {
         ASSERT_EQ(asking.size(), 2u);
         EXPECT_TRUE((asking[0] == ground && asking[1] == chick) || (asking[1] == ground && asking[0] == chick));
 
-        EXPECT_EQ(ground->getContactTestBitmask(), 1u);
-        EXPECT_EQ(ground->getCollisionBitmask(), 1u);
+        EXPECT_EQ(ground->getContactTestBitmask(), perch::rules::kGround.contact_test);
+        EXPECT_EQ(ground->getCollisionBitmask(), perch::rules::kGround.collision);
         EXPECT_EQ(ground->getCategoryBitmask(), 0xFFFFFFFFu);
         EXPECT_FALSE(ground->isDynamic());
         EXPECT_FALSE(ground->isRotationEnabled());
-        EXPECT_EQ(chick->getContactTestBitmask(), 1u);
-        EXPECT_EQ(chick->getCollisionBitmask(), 2u);
+        EXPECT_EQ(chick->getContactTestBitmask(), perch::rules::kChick.contact_test);
+        EXPECT_EQ(chick->getCollisionBitmask(), perch::rules::kChick.collision);
         EXPECT_NEAR(chick->getMass(), 1000.f, 0.01f);
         EXPECT_EQ(st.chick_sprite->getLocalZOrder(), 1);
     }
@@ -256,7 +256,7 @@ TEST(Frame, ACloudGoneOutOnTheLeftComesBackOnTheRightAndDriftsOn) {
         const float y = cloud->getPositionY();
         float before = cloud->getPositionX();
         bool back = false;
-        for (int f = 0; f < 40 * 60 && !back; ++f) {
+        for (int f = 0; f < 40 * eng::kFramesPerSecond && !back; ++f) {
             play.frame();
             back = cloud->getPositionX() > before + 1.f;
             if (!back) before = cloud->getPositionX();

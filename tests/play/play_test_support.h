@@ -27,8 +27,6 @@ using perch::levels::LevelDef;
 using perch::levels::Piece;
 using perch::levels::Tap;
 
-inline constexpr float kFrame = 1.f / 60.f;
-
 // A fixture level played in the frame of level n (its sky, ground, heights
 // and drawing order), with no pieces yet.
 inline LevelDef fixtureOn(int n) {
@@ -117,12 +115,12 @@ public:
     template <class F>
     float runUntil(F done, float limit) {
         int n = 0;
-        const int max = static_cast<int>(limit * 60.f + 0.5f);
+        const int max = static_cast<int>(limit * eng::kFramesPerSecond + 0.5f);
         while (!done() && n < max) {
             env_.frame();
             ++n;
         }
-        return static_cast<float>(n) * kFrame;
+        return static_cast<float>(n) * eng::kFrameSeconds;
     }
 
     // Children of the layer showing `texture`.

@@ -287,7 +287,7 @@ TEST_F(Select, AnOpenNumberPulsesShedsFeathersAndStartsItsLevel) {
         env.frames(1);
         ++frames;
     }
-    EXPECT_NEAR(frames / 60.f, 0.7f, 2.5f / 60.f);
+    EXPECT_NEAR(frames * eng::kFrameSeconds, 0.7f, 2.5f * eng::kFrameSeconds);
     env.run(1.05f);
     EXPECT_EQ(runningLevel(), 4);
 }

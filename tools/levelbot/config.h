@@ -7,10 +7,9 @@
 #include <cstddef>
 #include <vector>
 
-namespace levelbot {
+#include "engine/base/frame.h"
 
-// Frames a second, as the game steps them.
-inline constexpr int kFps = 60;
+namespace levelbot {
 
 // ---- judging a run (sim.cpp) ----------------------------------------------------
 
@@ -22,7 +21,7 @@ inline constexpr float kStillSpin = 3.f;
 inline constexpr int kTapGrid = 9;
 // The chick settles a little on its pile at the start: its drift counts from
 // where it is this many frames in.
-inline constexpr int kDriftFromFrame = kFps / 2;
+inline constexpr int kDriftFromFrame = eng::kFramesPerSecond / 2;
 // After the last tap and the last observation, an undecided run stops once
 // the pile has been still for this many frames, or this many frames later.
 inline constexpr int kSettleFrames = 30;

@@ -192,8 +192,8 @@ std::string readFile(const fs::path& p) {
 // that starts at or after its time.
 int dueFrame(float time) {
     int frame = 0;
-    while (static_cast<double>(time) >
-           frame / static_cast<double>(levelbot::kFps) + static_cast<double>(perch::kTapDueMargin))
+    while (static_cast<double>(time) > frame / static_cast<double>(eng::kFramesPerSecond) +
+                                           static_cast<double>(perch::kTapDueMargin))
         ++frame;
     return frame;
 }
@@ -248,10 +248,11 @@ LevelResult playLevel(int level, const Options& o) {
     const float fallHeight = perch::levels::level_def(level)->frame.fall_height;
     res.untouchedOk = r0.outcome == Outcome::LostTime && r0.contactFrame < 0 && r0.chickMinY > fallHeight;
     char what[200];
-    std::snprintf(what, sizeof what,
-                  "%s at %.1f s, chick y %.0f -> %.0f (lowest %.0f, moved %.0f after 0.5 s, turned %.0f deg)",
-                  perch::outcomeName(r0.outcome), r0.endFrame / 60.0, r0.chickStartY, r0.chickY,
-                  r0.chickMinY, r0.chickMaxDrift, r0.chickRotation);
+    std::snprintf(
+        what, sizeof what,
+        "%s at %.1f s, chick y %.0f -> %.0f (lowest %.0f, moved %.0f after 0.5 s, turned %.0f deg)",
+        perch::outcomeName(r0.outcome), r0.endFrame / static_cast<double>(eng::kFramesPerSecond),
+        r0.chickStartY, r0.chickY, r0.chickMinY, r0.chickMaxDrift, r0.chickRotation);
     res.untouched = what;
     if (r0.contactFrame >= 0) res.untouched += ", touched the ground";
     if (r0.piecesGone > 0) res.untouched += ", " + std::to_string(r0.piecesGone) + " piece(s) left the screen";

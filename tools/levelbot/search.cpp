@@ -113,7 +113,8 @@ private:
                     if (r.outcome != Outcome::Playing) continue;
                     // Lower is nearer the ground, and sooner is better.
                     const int frame = batch[i].back().frame;
-                    const double key = r.chickY + config_.pointsPerSecond * frame / kFps;
+                    const double key =
+                        r.chickY + config_.pointsPerSecond * frame / eng::kFramesPerSecond;
                     children.push_back({batch[i], std::move(r), parentOf[at + i], key});
                 }
             }

@@ -18,7 +18,6 @@ namespace {
 using perch::levels::LevelDef;
 using perch::levels::Tap;
 
-constexpr float kFrame = 1.f / kFps;
 // The completion check comes this many countdown ticks after the landing;
 // one of them may fall in the check's own frame, after it.
 constexpr int kTicksToCheck =
@@ -280,7 +279,7 @@ RunReport run(int level, const RunSpec& runSpec) {
             ++nextTap;
         }
 
-        director->step(kFrame);
+        director->step(eng::kFrameSeconds);
         report.endFrame = frame + 1;
 
         const float y = game.chick_sprite->getPositionY();
@@ -323,7 +322,8 @@ RunReport run(int level, const RunSpec& runSpec) {
 std::string frameTime(int frame) {
     // Rounded down to four decimals: never later than the frame's start, and
     // far less than a frame before it.
-    const double t = std::floor(static_cast<double>(frame) / kFps * 10000.0) / 10000.0;
+    const double t =
+        std::floor(static_cast<double>(frame) / eng::kFramesPerSecond * 10000.0) / 10000.0;
     char text[32];
     std::snprintf(text, sizeof text, "%.4f", t);
     return text;

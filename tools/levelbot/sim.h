@@ -53,8 +53,8 @@ struct RunSpec {
     // Frames at which to list the taps that could be given.
     std::vector<int> observe;
     // One tick past the countdown's end.
-    int maxFrames =
-        static_cast<int>((perch::rules::kCountdownSeconds + perch::rules::kCountdownTick) * kFps);
+    int maxFrames = static_cast<int>(
+        (perch::rules::kCountdownSeconds + perch::rules::kCountdownTick) * eng::kFramesPerSecond);
     // After the last tap and the last observation, stop an undecided run once
     // the pile has been still for this many frames, or this long after.
     int settleFrames = kSettleFrames;
