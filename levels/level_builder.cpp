@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/design.h"
 #include "engine/engine.h"
 #include "physics/my_body_parser.h"
 
@@ -73,19 +74,16 @@ std::unique_ptr<eng::PhysicsBody> chick_body(eng::Sprite& chick) {
 }
 
 void build_level(const LevelDef& def, LevelHost& host) {
-    const float sx = host.scaleX();
-    const float sy = host.scaleY();
+    const DesignScale scale = host.designScale();
+    const float sx = scale.x;
+    const float sy = scale.y;
     if (!def.shape_file.empty()) MyBodyParser::getInstance()->parseJsonFile(def.shape_file);
     if (def.before_chick) def.before_chick(host);
-    if (eng::Sprite* chick = host.chickSprite()) chick->setPosition(def.chick.x * sx, def.chick.y * sy);
+    if (eng::Sprite* chick = host.chickSprite()) chick->setPosition(scale.at(def.chick));
 
     eng::Node& layer = host.pieceParent();
     for (const Piece& piece : def.pieces) {
-        auto made = eng::Sprite::create(piece.image);
-        made->setPosition(piece.x * sx, piece.y * sy);
-        made->setScaleX(sx);
-        made->setScaleY(sy);
-        eng::Sprite* sprite = layer.addChild(std::move(made));
+        eng::Sprite* sprite = addScaledSprite(layer, piece.image, scale, {piece.x, piece.y});
         const Settings& set = piece.settings;
         if (set.sprite_rotation) sprite->setRotation(*set.sprite_rotation);
 

@@ -1,5 +1,6 @@
 #include "scenes/menu/hello_world.h"
 
+#include "app/design.h"
 #include "app/progress.h"
 #include "app/rules.h"
 #include "engine/engine.h"
@@ -21,11 +22,7 @@ std::unique_ptr<HelloWorld> HelloWorld::create() {
 }
 
 eng::Sprite* HelloWorld::addProp(const char* image, float x, float y, int z) {
-    auto sprite = eng::Sprite::create(image);
-    sprite->setPosition(x * designScaleX, y * designScaleY);
-    sprite->setScaleX(designScaleX);
-    sprite->setScaleY(designScaleY);
-    return addChild(std::move(sprite), z);
+    return perch::addScaledSprite(*this, image, {designScaleX, designScaleY}, {x, y}, z);
 }
 
 eng::PhysicsBody* HelloWorld::attach(eng::Sprite* sprite, std::unique_ptr<eng::PhysicsBody> body) {
@@ -40,8 +37,9 @@ bool HelloWorld::init() {
     eng::ads::banner(1);
 
     visible_size = eng::Director::getInstance()->getVisibleSize();
-    designScaleX = visible_size.width / perch::rules::kDesignWidth;
-    designScaleY = visible_size.height / perch::rules::kDesignHeight;
+    const perch::DesignScale scale = perch::DesignScale::of(visible_size);
+    designScaleX = scale.x;
+    designScaleY = scale.y;
     const float sx = designScaleX;
     const float sy = designScaleY;
 

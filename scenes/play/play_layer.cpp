@@ -140,8 +140,9 @@ bool PlayLayer::init() {
 
 void PlayLayer::setupScaleAndListeners() {
     state_.visible_size = eng::Director::getInstance()->getVisibleSize();
-    state_.designScaleX = state_.visible_size.width / rules::kDesignWidth;
-    state_.designScaleY = state_.visible_size.height / rules::kDesignHeight;
+    const perch::DesignScale scale = perch::DesignScale::of(state_.visible_size);
+    state_.designScaleX = scale.x;
+    state_.designScaleY = scale.y;
 
     auto contact = eng::EventListenerPhysicsContact::create();
     contact->onContactBegin = [this](eng::PhysicsContact& c) { return onContactBegan(c); };
@@ -156,10 +157,7 @@ void PlayLayer::setupScaleAndListeners() {
 }
 
 eng::Sprite* PlayLayer::addScaledSprite(const char* image, float x, float y, int z) {
-    auto sprite = eng::Sprite::create(image);
-    sprite->setPosition(x * state_.designScaleX, y * state_.designScaleY);
-    sprite->setScale(state_.designScaleX, state_.designScaleY);
-    return addChild(std::move(sprite), z);
+    return perch::addScaledSprite(*this, image, designScale(), {x, y}, z);
 }
 
 void PlayLayer::addGround() {

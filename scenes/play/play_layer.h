@@ -81,8 +81,9 @@ private:
 
     // LevelHost: what the builder and the touch rules use.
     eng::Node& pieceParent() override { return *this; }
-    float scaleX() const override { return state_.designScaleX; }
-    float scaleY() const override { return state_.designScaleY; }
+    perch::DesignScale designScale() const override {
+        return {state_.designScaleX, state_.designScaleY};
+    }
     eng::Size visibleSize() const override { return state_.visible_size; }
     eng::Vec2 touchPoint() const override { return state_.touch_point; }
     eng::Sprite* chickSprite() override { return state_.chick_sprite; }

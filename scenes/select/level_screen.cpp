@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/design.h"
 #include "app/rules.h"
 #include "engine/engine.h"
 #include "scenes/buttons.h"
@@ -23,6 +24,8 @@ constexpr const char* kStarStrip[4] = {"", "1_star.png", "2_star.png", "3_star.p
 // number's own space; a tap on it shakes it this far to each side (design
 // units) and back, in 0.3 s.
 constexpr eng::Vec2 kLockPlace{70.f, 18.f};
+// Where the star strip hangs in its number's own space.
+constexpr eng::Vec2 kStarPlace{70.f, 10.f};
 constexpr float kShake = 8.f;
 
 // A page holds ten levels, two columns of five; the arrows walk the pages
@@ -75,8 +78,9 @@ bool Level_screen::init() {
     eng::ads::fullScreen();
 
     visible_size = eng::Director::getInstance()->getVisibleSize();
-    designScaleX = visible_size.width / perch::rules::kDesignWidth;
-    designScaleY = visible_size.height / perch::rules::kDesignHeight;
+    const perch::DesignScale screen = perch::DesignScale::of(visible_size);
+    designScaleX = screen.x;
+    designScaleY = screen.y;
 
     auto listener = eng::EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return onTouchBegan(t, e); };
@@ -84,17 +88,10 @@ bool Level_screen::init() {
     listener->onTouchEnded = [this](eng::Touch* t, eng::Event* e) { onTouchEnded(t, e); };
     addEventListener(std::move(listener));
 
-    auto sprite = [this](const std::string& image, eng::Vec2 design) {
-        auto s = eng::Sprite::create(image);
-        s->setPosition(scaled(design));
-        s->setScaleX(designScaleX);
-        s->setScaleY(designScaleY);
-        return addChild(std::move(s));
-    };
-    bg_sprite = sprite("bg.png", {384, 512});
-    prev_sprite = sprite("previousbtn.png", {220, 50});
+    bg_sprite = perch::addScaledSprite(*this, "bg.png", scale(), {384, 512});
+    prev_sprite = perch::addScaledSprite(*this, "previousbtn.png", scale(), {220, 50});
     prev_sprite->setVisible(false);
-    next_sprite = sprite("nextbtn.png", {510, 50});
+    next_sprite = perch::addScaledSprite(*this, "nextbtn.png", scale(), {510, 50});
 
     auto item = eng::MenuItemImage::create("homebtn.png", "homebtn.png",
                                            [this](eng::Node*) { home_method(); });
@@ -102,28 +99,24 @@ bool Level_screen::init() {
     home_item->setScaleX(designScaleX);
     home_item->setScaleY(designScaleY);
     auto menu = eng::Menu::createWithItem(std::move(item));
-    menu->setPosition(scaled({690, 80}));
+    menu->setPosition(scale().at({690, 80}));
     home_menu = addChild(std::move(menu));
 
     for (int i = 1; i <= kLevelCount; ++i) {
-        auto num = eng::Sprite::create("num" + std::to_string(i) + ".png");
-        num->setScaleX(designScaleX);
-        num->setScaleY(designScaleY);
-        num_sprite[i] = addChild(std::move(num));
+        // The first page shows; the others wait on the right.
+        num_sprite[i] =
+            perch::addScaledSprite(*this, "num" + std::to_string(i) + ".png", scale(),
+                                   i < firstOnPage(1) ? gridPlace(i) : rightWaitingPlace(i));
         num_sprite[i]->setOpacity(kLocked);
 
         // The star strip is a child of its number, which already carries the
         // screen scale: scaling it again would blow it up on larger screens.
+        // It sits in the number's own (unscaled) space, so at the same spot of
+        // the badge on every screen.
         auto star = eng::Sprite::create("blank_star.png");
         star_sprite[i] = num_sprite[i]->addChild(std::move(star));
         star_sprite[i]->setOpacity(0);
-    }
-    for (int i = 1; i <= kLevelCount; ++i) {
-        num_sprite[i]->setPosition(
-            scaled(i < firstOnPage(1) ? gridPlace(i) : rightWaitingPlace(i)));
-        // In the number's own (unscaled) space, so it sits at the same spot of
-        // the badge on every screen.
-        star_sprite[i]->setPosition(70.f, 10.f);
+        star_sprite[i]->setPosition(kStarPlace.x, kStarPlace.y);
     }
 
     apply_lock_and_stars();
@@ -158,7 +151,7 @@ void Level_screen::apply_lock_and_stars() {
 
 void Level_screen::slide(int level, eng::Vec2 design) {
     num_sprite[level]->runAction(
-        eng::EaseBackOut::create(eng::MoveTo::create(1.f, scaled(design))));
+        eng::EaseBackOut::create(eng::MoveTo::create(1.f, scale().at(design))));
 }
 
 void Level_screen::refuse(int level) {

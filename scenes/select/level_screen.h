@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/design.h"
 #include "app/progress.h"
 #include "engine/base/types.h"
 #include "engine/scene/layer.h"
@@ -57,7 +58,7 @@ public:
     eng::Sprite* lock_sprite[perch::rules::kLevelCount + 1] = {};  // index 1..50
 
 private:
-    eng::Vec2 scaled(eng::Vec2 design) const { return {design.x * designScaleX, design.y * designScaleY}; }
+    perch::DesignScale scale() const { return {designScaleX, designScaleY}; }
     // The lock state of every number and the stars of every finished level.
     void apply_lock_and_stars();
     // Starts the 1 s sliding move of a level's number to a design position.
