@@ -119,17 +119,19 @@ Touch touch_pieces(const LevelDef& def, const std::vector<eng::Sprite*>& sprites
 
 Touch apply_touch_rules(const LevelDef& def, LevelHost& host) {
     auto& sprites = host.pieceSprites();
-    const Touch touch = touch_pieces(def, sprites, host.touchSurroundings(), host.touchPoint(),
-                                     host.designScale().x, host.designScale().y, [&](int number) {
-                                         const Piece& piece = def.pieces[number - 1];
-                                         eng::Sprite* sprite = sprites[number - 1];
-                                         if (piece.tap == Tap::Bomb) {
-                                             bomb_blast(def, host, sprite);
-                                         } else {
-                                             host.breakEffects(static_cast<int>(piece.tap));
-                                             sprite->setPosition(kRemovalPoint);
-                                         }
-                                     });
+    const DesignScale scale = host.designScale();
+    const Touch touch = touch_pieces(
+        def, sprites, host.touchSurroundings(), host.touchPoint(), scale.x, scale.y,
+        [&](int number) {
+            const Piece& piece = def.pieces[number - 1];
+            eng::Sprite* sprite = sprites[number - 1];
+            if (piece.tap == Tap::Bomb) {
+                bomb_blast(def, host, sprite);
+            } else {
+                host.breakEffects(static_cast<int>(piece.tap));
+                sprite->setPosition(kRemovalPoint);
+            }
+        });
     if (touch.landing == Landing::FixedPiece) host.fixedPieceTouched(touch.piece);
     return touch;
 }
