@@ -34,7 +34,7 @@ constexpr int kSettleFrames = 5 * eng::kFramesPerSecond;
 constexpr double kBareStep = eng::kFrameSeconds;
 
 std::unique_ptr<eng::Scene> levelScene(int n) {
-    perch::resetProgressGlobals();
+    perch::progress::reset();
     return perch::createLevelScene(n);
 }
 

@@ -21,7 +21,7 @@ namespace {
 
 void BM_RestingLevelFrame(benchmark::State& state) {
     eng::testing::HeadlessEnv env;
-    perch::resetProgressGlobals();
+    perch::progress::reset();
     lvl = 23;
     env.runScene(PlayLayer::createScene());
     // The pile is asleep after half a second; the countdown runs out at

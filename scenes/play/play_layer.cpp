@@ -540,7 +540,7 @@ void PlayLayer::level_complete(float) {
         state_.outcome = perch::Outcome::Won;
         // The win is saved before anything shows it.
         pause();
-        save_win();
+        star_save();
     }
     if (state_.outcome != perch::Outcome::Won || state_.win_shown) return;
     // The panel waits until the save has landed or failed: a browser's
@@ -566,24 +566,6 @@ void PlayLayer::level_complete(float) {
                          eng::RotateTo::create(0.5f, 0.f)))))));
 
     showPanel();
-}
-
-void PlayLayer::save_win() {
-    star_save();
-
-    eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
-    if (DEFAULT_LEVEL == lvl) {
-        ++DEFAULT_LEVEL;
-        store->setIntegerForKey("DEFAULT", DEFAULT_LEVEL);
-        ++CURRENT_LEVEL;
-        store->setIntegerForKey("CURRENT", CURRENT_LEVEL);
-    }
-    // One flush for the score and both unlock keys: the win is on disk the
-    // moment it is won, and no kill can keep "CURRENT" behind "DEFAULT" or the
-    // unlock apart from its score.
-    store->flush();
-    // Another running copy may have saved more meanwhile; the flush kept it.
-    perch::catchUpWithStore(*store);
 }
 
 float PlayLayer::panelHeightClearOfChick() const {
@@ -679,10 +661,5 @@ void PlayLayer::showStars(int stars) {
 }
 
 void PlayLayer::star_save() {
-    if (!rules::isLevel(lvl)) return;
-    // An equal score is written again; a lower one never replaces a higher.
-    if (prt[lvl] <= state_.time_left) {
-        prt[lvl] = state_.time_left;
-        eng::KeyValueStore::getInstance()->setIntegerForKey(perch::scoreKey(lvl), state_.time_left);
-    }
+    perch::progress::saveWin(state_.level, state_.time_left);
 }

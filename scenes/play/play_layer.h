@@ -62,6 +62,8 @@ public:
     // Checks the chick's height; on a win saves it, then (once the save has
     // landed or failed) shows the celebration, the panel and the stars.
     void level_complete(float dt);
+    // Saves the win: the best score and, at the frontier, the next level
+    // (perch::progress::saveWin).
     void star_save();
     void replay_method();
     void levels_method();
@@ -142,8 +144,6 @@ private:
     void runSlowPulse(eng::Node* node);
     // The won stars of the result panel, one to three, each with its pulse.
     void showStars(int stars);
-    // The best score and, at the frontier, the next level, in one flush.
-    void save_win();
 
     State state_;
     eng::Sprite* bg_sprite = nullptr;

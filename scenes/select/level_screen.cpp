@@ -125,24 +125,18 @@ bool Level_screen::init() {
 }
 
 void Level_screen::apply_lock_and_stars() {
-    const int n = CURRENT_LEVEL;
-    int open = 0;
-    if (perch::rules::isLevel(n))
-        open = n;
-    else if (n == kLevelCount + 1)
-        open = kLevelCount;
-    for (int i = 1; i <= open; ++i) num_sprite[i]->setOpacity(kUnlocked);
-    for (int i = open + 1; i <= kLevelCount; ++i) {
-        auto padlock = eng::Sprite::create("lock.png");
-        padlock->setPosition(kLockPlace.x, kLockPlace.y);
-        lock_sprite[i] = num_sprite[i]->addChild(std::move(padlock));
+    for (int i = 1; i <= kLevelCount; ++i) {
+        if (perch::progress::isOpen(i)) {
+            num_sprite[i]->setOpacity(kUnlocked);
+        } else {
+            auto padlock = eng::Sprite::create("lock.png");
+            padlock->setPosition(kLockPlace.x, kLockPlace.y);
+            lock_sprite[i] = num_sprite[i]->addChild(std::move(padlock));
+        }
     }
-
-    if (n < 2 || n > kLevelCount + 1) return;
-    eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
-    for (int i = 1; i <= n - 1; ++i) {
-        const int stars =
-            perch::rules::starsForScore(store->getIntegerForKey(perch::scoreKey(i), 0));
+    for (int i = 1; i <= kLevelCount; ++i) {
+        const int stars = perch::progress::stars(i);
+        if (stars == 0) continue;
         star_sprite[i]->setOpacity(255);
         star_sprite[i]->setTexture(kStarStrip[stars]);
         total_star += stars;

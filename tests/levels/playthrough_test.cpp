@@ -78,7 +78,7 @@ class Game {
 public:
     explicit Game(const std::string& file) {
         eng::KeyValueStore::setInstance(std::make_unique<eng::FileStore>(file));
-        perch::resetProgressGlobals();
+        perch::progress::reset();
         app_ = std::make_unique<GameApp>();
         app_->initContextAttrs();
         app_->applicationDidFinishLaunching();

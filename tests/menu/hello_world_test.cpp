@@ -41,7 +41,7 @@ T* runningLayer() {
 class Menu : public ::testing::TestWithParam<eng::Size> {
 protected:
     void SetUp() override {
-        perch::resetProgressGlobals();
+        perch::progress::reset();
         eng::logsink::clear();
         layer = runMenu();
         ASSERT_NE(layer, nullptr);

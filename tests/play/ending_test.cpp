@@ -434,7 +434,7 @@ TEST(Completion, LandingAtEightyFiveAndCheckingAtSeventyFiveGivesTwoStars) {
         EXPECT_EQ(shownScore(play), "75");
         EXPECT_TRUE(layer->isPaused());
         EXPECT_EQ(prt[level], 75);
-        EXPECT_EQ(play.env().store().getIntegerForKey(perch::scoreKey(level), -1), 75);
+        EXPECT_EQ(play.env().store().getIntegerForKey(perch::progress::scoreKey(level), -1), 75);
         EXPECT_GE(play.env().store().flushCount(), 1);
         expectWinPanel(play);
 
@@ -629,7 +629,7 @@ TEST(Completion, EveryFlushOfAFrontierWinHoldsTheScoreAndBothUnlockKeys) {
             ASSERT_EQ(disk.count("DEFAULT"), 1u);
             EXPECT_EQ(disk.at("CURRENT"), eng::StoreValue{level + 1});
             EXPECT_EQ(disk.at("DEFAULT"), eng::StoreValue{level + 1});
-            EXPECT_EQ(disk.count(perch::scoreKey(level)), 1u);
+            EXPECT_EQ(disk.count(perch::progress::scoreKey(level)), 1u);
         }
     }
 }

@@ -67,7 +67,7 @@ inline constexpr FixtureImage kFixtureImages[] = {
 class PlayEnv {
 public:
     explicit PlayEnv(eng::Size frame = {768, 1024}) : env_(frame) {
-        perch::resetProgressGlobals();
+        perch::progress::reset();
         perch::levels::clear_level_def_overrides();
         for (const FixtureImage& img : kFixtureImages)
             eng::testing::writeSolidPng(images_.file(img.name), img.w, img.h, {200, 120, 60, 255});

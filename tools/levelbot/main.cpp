@@ -231,7 +231,7 @@ LevelResult playLevel(int level, const Options& o) {
     eng::testing::HeadlessEnv env;
     if (!o.assets.empty())
         eng::FileUtils::getInstance()->setSearchPaths({o.assets, eng::testing::assetsDir()});
-    perch::resetProgressGlobals();
+    perch::progress::reset();
     LevelResult res;
     res.level = level;
     const auto start = std::chrono::steady_clock::now();
