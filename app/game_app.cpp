@@ -28,6 +28,7 @@ void GameApp::initContextAttrs() {
 
 bool GameApp::applicationDidFinishLaunching() {
     eng::Director* director = eng::Director::getInstance();
+    director->setDesignSize({perch::rules::kDesignWidth, perch::rules::kDesignHeight});
     if (!director->getRenderView()) director->setRenderView(eng::createRenderView("My Game"));
 
     // Watching a recorded script must not change the player's progress: it

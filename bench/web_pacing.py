@@ -13,7 +13,10 @@ each CPU slowdown (DevTools Emulation.setCPUThrottlingRate) measures, over
   - the game's own frames drawn per second.
 The cases: the title; levels 10 and 30 untouched ("idle") and replaying their
 recorded scripts (?level=N&replay=levels/scripts/levelN.txt, measured from the
-first frame, while the pile comes down).
+first frame, while the pile comes down); level 1's first 4 s from the first
+frame ("level1-start": the short loading view and the fade into the level)
+and level 1 from 5 s to 11 s, while its first cloud crosses the picture's
+left edge ("level1-cloud").
 
     bench/web_pacing.py [--site DIR] [--rates 1,4,6] [--seconds 6] [--cases ...]
                         [--device phone|desktop|WxH@RATIO] [--json FILE] [--ceiling]
@@ -44,7 +47,13 @@ CASES = {
     "level10-replay": "?level=10&replay=levels/scripts/level10.txt",
     "level30": "?level=30",
     "level30-replay": "?level=30&replay=levels/scripts/level30.txt",
+    "level1-start": "?level=1",
+    "level1-cloud": "?level=1",
 }
+# Seconds before and during the measurement where a case has its own
+# (else 1.5 s after an idle screen's fade-in, none for a replay, and --seconds).
+TIMING = {"level1-start": (0.0, 4.0), "level1-cloud": (5.0, 6.0)}
+DEFAULT_CASES = ["title", "level10", "level10-replay", "level30", "level30-replay"]
 
 # Every animation frame's timestamp once the game has drawn its first frame.
 RECORDER = """(() => {
@@ -141,7 +150,7 @@ def main():
     parser.add_argument("--site", default=os.path.join(here, "..", "build-web"))
     parser.add_argument("--rates", default="1,4,6")
     parser.add_argument("--seconds", type=float, default=6.0)
-    parser.add_argument("--cases", default=",".join(CASES))
+    parser.add_argument("--cases", default=",".join(DEFAULT_CASES), help=", ".join(CASES))
     parser.add_argument("--device", default="phone")
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
     parser.add_argument("--json", help="also write the figures here")
@@ -186,9 +195,9 @@ def main():
         for case in cases:
             # A replay is measured while its taps bring the pile down; an idle
             # screen once its fade-in is over.
-            warmup = 0.0 if "replay" in case else 1.5
+            warmup, seconds = TIMING.get(case, (0.0 if "replay" in case else 1.5, args.seconds))
             for rate in rates:
-                r = measure(page, urls[case], rate, args.seconds, warmup)
+                r = measure(page, urls[case], rate, seconds, warmup)
                 r.update(case=case, rate=rate)
                 results.append(r)
                 print(f"| {case} | {rate:g}x | {r['median_ms']:.1f} | {r['p99_ms']:.1f} "

@@ -1,7 +1,10 @@
 #include "engine/director.h"
 
+#include <algorithm>
+
 #include "engine/base/deferred.h"
 #include "engine/input/touch_dispatcher.h"
+#include "engine/platform/platform.h"
 #include "engine/platform/renderer.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/texture.h"
@@ -35,7 +38,15 @@ void Director::reset() {
     totalTime_ = 0.0;
 }
 
-void Director::setRenderView(std::unique_ptr<RenderView> view) { view_ = std::move(view); }
+void Director::setRenderView(std::unique_ptr<RenderView> view) {
+    view_ = std::move(view);
+    // Pictures the first scene loads come from the right set at once.
+    if (view_) prepareFrame(view_->renderer());
+}
+
+void Director::setDesignSize(Size size) {
+    if (size.width > 0.f && size.height > 0.f) design_ = size;
+}
 
 void Director::setNotificationNode(std::unique_ptr<Node> node) { notification_ = std::move(node); }
 
@@ -127,12 +138,29 @@ void Director::render() {
     if (!view_) return;
     // Pictures added since the last frame are decoded together, not one by one
     // as the frame reaches them.
-    TextureCache::getInstance()->decodePending();
     Renderer& r = view_->renderer();
+    prepareFrame(r);
+    TextureCache::getInstance()->decodePending();
     r.beginFrame(getVisibleSize());
     if (running_) running_->visit(r, Affine::identity());
     if (notification_) notification_->visit(r, Affine::identity());
     r.endFrame();
+}
+
+void Director::prepareFrame(Renderer& r) {
+    TextureCache* cache = TextureCache::getInstance();
+    const Size visible = getVisibleSize();
+    const float perUnit =
+        r.pixelsPerPoint() * std::max(visible.width / design_.width, visible.height / design_.height);
+    const int scale = perUnit > kHighScaleAbove ? kHighScale : 1;
+    if (scale > 1) platform::wantPictureScale(scale);
+    cache->setArtScale(scale);
+    if (const unsigned n = platform::arrivals(); n != arrivals_) {
+        arrivals_ = n;
+        cache->sharpenCached();
+    }
+    if (r.showsMargins())
+        r.setMargins(running_ ? running_->backdropScene()->getMargins() : nullptr);
 }
 
 void Director::queueTouchBegan(int id, Vec2 p) { input_.push_back({QueuedTouch::Began, id, p}); }

@@ -62,6 +62,12 @@ public:
     std::unique_ptr<RenderView> takeRenderView() { return std::move(view_); }
     // The device frame size (768 x 1024 unless the view says otherwise).
     Size getVisibleSize() const;
+    // The size the game's pictures are drawn for: their 1x pixel sizes are in
+    // its units (768 x 1024 unless the game says otherwise). Where the view
+    // shows one of its units on more than kHighScaleAbove device pixels,
+    // pictures come from the 2x set (texture.h); checked at every frame.
+    void setDesignSize(Size size);
+    Size getDesignSize() const { return design_; }
 
     void runWithScene(std::unique_ptr<Scene> scene);
     // Takes effect at the start of the next frame. A transition scene can be passed.
@@ -113,11 +119,15 @@ private:
         Vec2 p;
     };
     void applyPendingScene();
+    // The art scale the view needs, files that have come, and the margins.
+    void prepareFrame(Renderer& r);
     void advanceTransition(float dt);
     void enterRunning();
     void deliverInput();
 
     std::unique_ptr<RenderView> view_;
+    Size design_{768.f, 1024.f};
+    unsigned arrivals_ = 0;  // platform::arrivals() when last looked
     std::unique_ptr<Scene> running_;
     std::unique_ptr<Scene> pending_;
     std::unique_ptr<Node> notification_;

@@ -77,6 +77,15 @@ void sleepSeconds(double seconds);
 // art in the background once the title shows; on a desktop every file is
 // there from the start (1).
 float assetsProgress();
+// The pictures are wanted at `scale` pixels per design unit (the director
+// asks at every frame where the screen needs more than 1): a browser fetches
+// the 2x set then, once, after the title and the levels. A desktop has every
+// file already.
+void wantPictureScale(int scale);
+// How many times files have come in since the start (a browser's packages,
+// as each is written; always 0 on a desktop): when it changes, the texture
+// cache looks again for the sharper twins of its pictures.
+unsigned arrivals();
 
 // ---- saved progress ------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 // the null backend draws nothing.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/base/types.h"
@@ -30,6 +31,17 @@ public:
     virtual void setClip(const Rect* clip) = 0;
     // Writes the last finished frame as a PNG; false (and a log line) on failure.
     virtual bool saveScreenshot(const std::string& path) { (void)path; return false; }
+
+    // Device pixels a scene point covers as the picture is shown (0 for a
+    // renderer that shows nothing): with the design size it decides which
+    // set of pictures is drawn (TextureCache::setArtScale).
+    virtual float pixelsPerPoint() const { return 1.f; }
+    // A renderer whose view may be of another shape than the picture draws
+    // the margins beyond it (engine/scene/margins.h): the director hands it
+    // the running scene's margin picture before each frame (the same one
+    // until the scene changes; null: none, the margins are black).
+    virtual bool showsMargins() const { return false; }
+    virtual void setMargins(std::shared_ptr<Texture> picture) { (void)picture; }
 };
 
 class NullRenderer : public Renderer {
@@ -39,6 +51,7 @@ public:
     void drawTexturedQuad(Texture&, const Rect&, Vec2, Vec2, Vec2, Vec2, Color4F, BlendMode) override {}
     void fillRect(const Rect&, Color4F) override {}
     void setClip(const Rect*) override {}
+    float pixelsPerPoint() const override { return 0.f; }
 };
 
 }  // namespace eng

@@ -28,6 +28,7 @@ public:
     void fillRect(const Rect& r, Color4F color) override;
     void setClip(const Rect* clip) override;
     bool saveScreenshot(const std::string& path) override;
+    float pixelsPerPoint() const override { return sx_ < sy_ ? sx_ : sy_; }
 
     // The last finished frame: RGBA bytes, rows from the top, width * 4 apart.
     const uint8_t* pixels() const { return pixels_.data(); }

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/director.h"
+#include "engine/scene/margins.h"
+#include "engine/scene/texture.h"
 
 namespace eng {
 
@@ -22,6 +24,14 @@ bool Layer::init() { return Node::init(); }
 Scene::Scene() {
     setAnchorPoint({0.f, 0.f});
     setContentSize(Director::getInstance()->getVisibleSize());
+}
+
+const std::shared_ptr<Texture>& Scene::getMargins() const {
+    if (!marginsDrawn_) {
+        marginsDrawn_ = true;
+        margins_ = drawMargins(*this);
+    }
+    return margins_;
 }
 
 Scene::~Scene() {

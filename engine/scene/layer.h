@@ -11,6 +11,7 @@ namespace eng {
 
 class EventListenerPhysicsContact;
 class PhysicsWorld;
+class Texture;
 
 // A per-scene system stepped by the director each frame (the physics world).
 class SceneSystem {
@@ -45,6 +46,13 @@ public:
     // A transition scene reports true so that the director blocks touches.
     virtual bool isTransition() const { return false; }
 
+    // The picture of this scene's margins (margins.h), drawn when first asked
+    // for and kept while the scene lives; null when nothing is its backdrop.
+    const std::shared_ptr<Texture>& getMargins() const;
+    // The scene whose backdrop the margins show while this one runs: itself
+    // (a transition says which of its two).
+    virtual const Scene* backdropScene() const { return this; }
+
     // The contact listeners of the nodes in this scene, kept as the nodes
     // enter and leave it, in no particular order (the physics world asks
     // them on a reported contact).
@@ -56,6 +64,8 @@ public:
 
 private:
     std::unique_ptr<SceneSystem> system_;
+    mutable bool marginsDrawn_ = false;
+    mutable std::shared_ptr<Texture> margins_;
     std::vector<EventListenerPhysicsContact*> contactListeners_;
 };
 

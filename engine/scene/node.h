@@ -124,6 +124,12 @@ public:
     void setTag(int t) { tag_ = t; }
     int getTag() const { return tag_; }
 
+    // Part of the scene's backdrop: the scenery (sky, hills, ground) that the
+    // margins beyond the picture continue on a screen of another shape
+    // (margins.h). What moves or is touched is not.
+    void setBackdrop(bool b) { backdrop_ = b; }
+    bool isBackdrop() const { return backdrop_; }
+
     // ---- pause ------------------------------------------------------------
     // Pauses this node's own timers, actions and listeners (not its children's).
     void pause() { paused_ = true; }
@@ -245,6 +251,7 @@ private:
     bool actionsTicking_ = false;
     int zOrder_ = 0;
     int tag_ = -1;
+    bool backdrop_ = false;
     std::string name_;
     unsigned orderOfArrival_ = 0;
     unsigned nextArrival_ = 0;

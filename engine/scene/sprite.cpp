@@ -29,23 +29,23 @@ void Sprite::setTexture(std::shared_ptr<Texture> texture) {
     textureName_ = texture_ ? texture_->getName() : std::string();
     fileName_ = textureName_;
     hasTextureRect_ = false;
-    if (texture_)
-        setContentSize(Size(static_cast<float>(texture_->getPixelsWide()),
-                            static_cast<float>(texture_->getPixelsHigh())));
-    else
-        setContentSize(Size());
+    setContentSize(texture_ ? texture_->getContentSize() : Size());
 }
 
-void Sprite::setTextureRect(const Rect& pixels) {
-    textureRect_ = pixels;
+void Sprite::setTextureRect(const Rect& rect) {
+    textureRect_ = rect;
     hasTextureRect_ = true;
-    setContentSize(pixels.size);
+    setContentSize(rect.size);
 }
 
 void Sprite::draw(Renderer& r, const Affine& nodeToWorld) {
     if (!texture_ || getOpacity() == 0) return;
     Size cs = getContentSize();
-    Rect src = hasTextureRect_ ? textureRect_
+    // The texture's pixels, whichever set it holds (a sharper one may have
+    // come since the sprite was made).
+    const float k = static_cast<float>(texture_->getScale());
+    Rect src = hasTextureRect_ ? Rect(textureRect_.origin.x * k, textureRect_.origin.y * k,
+                                      textureRect_.size.width * k, textureRect_.size.height * k)
                                : Rect(0.f, 0.f, static_cast<float>(texture_->getPixelsWide()),
                                       static_cast<float>(texture_->getPixelsHigh()));
     Color3B c = getColor();

@@ -1,4 +1,5 @@
-// A node that draws a texture. Anchor (0.5, 0.5); content size = image size.
+// A node that draws a texture. Anchor (0.5, 0.5); content size = the
+// picture's size in design units (texture.h), whichever set it is drawn from.
 #pragma once
 
 #include <memory>
@@ -29,9 +30,10 @@ public:
     void setBlendMode(BlendMode m) { blend_ = m; }
     BlendMode getBlendMode() const { return blend_; }
 
-    // Part of the texture shown, in texture pixels from its top-left (whole
-    // image by default); the content size becomes the rectangle's size.
-    void setTextureRect(const Rect& pixels);
+    // Part of the picture shown, in its design units (its 1x pixels) from its
+    // top-left (the whole picture by default); the content size becomes the
+    // rectangle's size.
+    void setTextureRect(const Rect& rect);
 
     void draw(Renderer& r, const Affine& nodeToWorld) override;
 

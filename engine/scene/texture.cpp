@@ -13,14 +13,20 @@ namespace eng {
 Texture::Texture(std::string name, int width, int height, std::vector<uint8_t> rgba)
     : name_(std::move(name)), width_(width), height_(height), decoded_(true), rgba_(std::move(rgba)) {}
 
-Texture::Texture(std::string name, int width, int height, std::string png)
-    : name_(std::move(name)), width_(width), height_(height), png_(std::move(png)) {}
+Texture::Texture(std::string name, int width, int height, std::string png, int scale)
+    : name_(std::move(name)), width_(width), height_(height), scale_(scale), png_(std::move(png)) {}
 
 bool Texture::isDecoded() const { return decoded_.load(std::memory_order_acquire); }
 
+Size Texture::getContentSize() const {
+    return Size(static_cast<float>(width_) / static_cast<float>(scale_),
+                static_cast<float>(height_) / static_cast<float>(scale_));
+}
+
 const std::vector<uint8_t>& Texture::rgba() const {
     if (isDecoded()) return rgba_;
-    std::call_once(decode_, [this] {
+    std::lock_guard<std::mutex> lock(decode_);
+    if (!isDecoded()) {
         std::string error;
         int w = 0, h = 0;
         std::vector<uint8_t> pixels;
@@ -34,13 +40,29 @@ const std::vector<uint8_t>& Texture::rgba() const {
         png_.clear();
         png_.shrink_to_fit();
         decoded_.store(true, std::memory_order_release);
-    });
+    }
     return rgba_;
 }
 
-Texture::~Texture() {
-    if (backendHandle && releaseBackendHandle) releaseBackendHandle(backendHandle);
+void Texture::sharpen(std::string png, int width, int height, int scale) {
+    std::lock_guard<std::mutex> lock(decode_);
+    releaseUpload();
+    width_ = width;
+    height_ = height;
+    scale_ = scale;
+    png_ = std::move(png);
+    rgba_.clear();
+    rgba_.shrink_to_fit();
+    opaque_ = -1;
+    decoded_.store(false, std::memory_order_release);
 }
+
+void Texture::releaseUpload() {
+    if (backendHandle && releaseBackendHandle) releaseBackendHandle(backendHandle);
+    backendHandle = nullptr;
+}
+
+Texture::~Texture() { releaseUpload(); }
 
 bool Texture::isOpaque() const {
     if (opaque_ < 0) {
@@ -115,7 +137,21 @@ TextureCache* TextureCache::getInstance() {
     return &cache;
 }
 
+std::string highScaleName(const std::string& fileName) {
+    const size_t slash = fileName.rfind('/');
+    const size_t at = slash == std::string::npos ? 0 : slash + 1;
+    return fileName.substr(0, at) + kHighScaleFolder + "/" + fileName.substr(at);
+}
+
 std::shared_ptr<Texture> TextureCache::addImage(const std::string& fileName) {
+    return add(fileName, false);
+}
+
+std::shared_ptr<Texture> TextureCache::addImageIfAny(const std::string& fileName) {
+    return add(fileName, true);
+}
+
+std::shared_ptr<Texture> TextureCache::add(const std::string& fileName, bool quietIfMissing) {
     auto it = cache_.find(fileName);
     if (it != cache_.end()) return it->second;
     std::shared_ptr<Texture>& tex = cache_[fileName];
@@ -125,18 +161,59 @@ std::shared_ptr<Texture> TextureCache::addImage(const std::string& fileName) {
     int w = 0, h = 0;
     if (path.empty()) {
         const std::string kind = files->describeNonFileFor(fileName);
-        if (kind.empty())
-            log("image not found: \"%s\"", shownText(fileName).c_str());
-        else
+        if (!kind.empty())
             log("image cannot be read: \"%s\" (%s)", shownText(fileName).c_str(), kind.c_str());
+        else if (!quietIfMissing)
+            log("image not found: \"%s\"", shownText(fileName).c_str());
     } else if (readFile(path, filelimit::kPicture, png, &why) != ReadStatus::Ok) {
         log("image cannot be read: \"%s\" (%s)", shownText(fileName).c_str(), why.c_str());
     } else if (!pngSize(png, w, h, why)) {
         log("image cannot be decoded: \"%s\" (%s)", shownText(fileName).c_str(), why.c_str());
     } else {
         tex = std::make_shared<Texture>(fileName, w, h, std::move(png));
+        if (artScale_ > 1) sharpen(*tex);
     }
     return tex;
+}
+
+void TextureCache::setArtScale(int scale) {
+    scale = std::clamp(scale, 1, kHighScale);
+    if (scale == artScale_) return;
+    const bool raised = scale > artScale_;
+    artScale_ = scale;
+    if (raised) sharpenCached();
+}
+
+void TextureCache::sharpenCached() {
+    for (auto& [name, tex] : cache_)
+        if (tex && tex->getScale() < artScale_ && !highFailed_.count(name)) sharpen(*tex);
+}
+
+// The twin's size must be exactly the picture's at its scale: a stale or
+// foreign file would otherwise change what the game's sizes are.
+void TextureCache::sharpen(Texture& tex) {
+    const std::string twin = highScaleName(tex.getName());
+    const FileUtils* files = FileUtils::getInstance();
+    const std::string path = files->fullPathForFilename(twin);
+    if (path.empty()) return;  // this picture has one size, or its set has not come yet
+    std::string png, why;
+    int w = 0, h = 0;
+    const Size content = tex.getContentSize();
+    const int wantW = static_cast<int>(content.width) * kHighScale;
+    const int wantH = static_cast<int>(content.height) * kHighScale;
+    if (readFile(path, filelimit::kPicture, png, &why) != ReadStatus::Ok) {
+        log("image cannot be read: \"%s\" (%s)", shownText(twin).c_str(), why.c_str());
+    } else if (!pngSize(png, w, h, why)) {
+        log("image cannot be decoded: \"%s\" (%s)", shownText(twin).c_str(), why.c_str());
+    } else if (w != wantW || h != wantH) {
+        log("image \"%s\" is %d x %d pixels, not %d x %d (twice \"%s\"); the 1x picture is shown",
+            shownText(twin).c_str(), w, h, wantW, wantH, shownText(tex.getName()).c_str());
+    } else {
+        tex.sharpen(std::move(png), w, h, kHighScale);
+        return;
+    }
+    // A bad twin is told once: the picture keeps its 1x pixels for good.
+    highFailed_.insert(tex.getName());
 }
 
 bool savePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
@@ -150,6 +227,8 @@ bool savePng(const std::string& path, int width, int height, const std::vector<u
 
 void TextureCache::removeAllTextures() {
     cache_.clear();
+    highFailed_.clear();
+    artScale_ = 1;
 }
 
 }  // namespace eng

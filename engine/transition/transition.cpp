@@ -97,6 +97,11 @@ void TransitionScene::visit(Renderer& r, const Affine& parentToWorld) {
     drawTransition(r, t);
 }
 
+const Scene* TransitionScene::backdropScene() const {
+    const Scene* shown = elapsed_ * 2.f < duration_ && out_ ? out_.get() : in_.get();
+    return shown ? shown->backdropScene() : this;
+}
+
 // ---- fade -------------------------------------------------------------------------
 
 std::unique_ptr<TransitionFade> TransitionFade::create(float duration, std::unique_ptr<Scene> in,

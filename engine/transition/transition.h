@@ -24,6 +24,9 @@ public:
     std::unique_ptr<Scene> takeInScene() { return std::move(in_); }
 
     void visit(Renderer& r, const Affine& parentToWorld) override;
+    // The outgoing scene's backdrop in the first half, the incoming one's
+    // after: the margins change once, as the picture turns over.
+    const Scene* backdropScene() const override;
 
 protected:
     // Draws both scenes at progress t in [0, 1].

@@ -19,7 +19,7 @@ bool LoadingScreen::init() {
     if (!eng::Layer::init()) return false;
     eng::debug("loading the levels' art");
     const perch::DesignScale scale = perch::DesignScale::ofScreen();
-    perch::addScaledSprite(*this, "bg.png", scale, {384, 512});
+    perch::addScaledSprite(*this, "bg.png", scale, {384, 512})->setBackdrop(true);
     eng::Sprite* chick = perch::addScaledSprite(*this, "tazzo.png", scale, {384, 560});
     const float sx = scale.x, sy = scale.y;
     chick->runAction(eng::RepeatForever::create(eng::Sequence::create(

@@ -57,6 +57,7 @@ bool HelloWorld::init() {
     };
 
     bg_sprite = addProp("bg.png", 384, 512);
+    bg_sprite->setBackdrop(true);
 
     bomb_box_sprite = addProp("main_bomb_box.png", 542, 288);
     bomb_box_body = attach(bomb_box_sprite, boxFor(bomb_box_sprite, 0, 0));
@@ -76,6 +77,9 @@ bool HelloWorld::init() {
     ground2_body->setDynamic(false);
     ground2_body->setRotationOffset(1.f);
     ground2_body->setPositionOffset(eng::Vec2{0.f, -5.f * sy});
+    // The two grounds stand still: the margins carry the ledge on past the edge.
+    ground1_sprite->setBackdrop(true);
+    ground2_sprite->setBackdrop(true);
 
     MyBodyParser* parser = MyBodyParser::getInstance();
     plus_sprite = addProp("main_plus.png", 386, 337);

@@ -48,8 +48,9 @@ constexpr float kChickMargin = 12.f;
 constexpr float kJumpUp = 10.f;
 constexpr float kJumpHeight = 10.f;
 
-// The day clouds (design units) and their drift in raw points: 20 points a
-// second for the two high clouds, 5 for the low one.
+// The day clouds and their drift, both in design units: 20 units a second
+// for the two high clouds, 5 for the low one, so that they cross the sky in
+// the same time on every screen.
 struct Cloud {
     float x, y, dx, interval;
 };
@@ -122,6 +123,7 @@ bool PlayLayer::init() {
     state_.time_left = rules::kCountdownStart;
     setupScaleAndListeners();
     bg_sprite = addScaledSprite(frame().backdrop, 384.f, 512.f, 0);
+    bg_sprite->setBackdrop(true);
     addGround();
     if (frame().sky == Sky::Day) addDaySky();
     if (frame().sky == Sky::Night) addNightSky();
@@ -163,6 +165,7 @@ eng::Sprite* PlayLayer::addScaledSprite(const char* image, float x, float y, int
 void PlayLayer::addGround() {
     const float sx = state_.designScaleX, sy = state_.designScaleY;
     ground_sprite = addScaledSprite("bgground.png", 384.f, frame().ground_y, 1);
+    ground_sprite->setBackdrop(true);
 
     // The box is 20 points narrower than the strip and sits 15 units lower.
     const eng::Size image = ground_sprite->getContentSize();
@@ -197,7 +200,7 @@ void PlayLayer::addDaySky() {
     for (int i = 0; i < 3; ++i) {
         cloud_sprite[i] = addScaledSprite("bgcloud.png", kClouds[i].x, kClouds[i].y, 0);
         cloud_sprite[i]->runAction(eng::RepeatForever::create(
-            eng::MoveBy::create(kClouds[i].interval, {kClouds[i].dx, 0.f})));
+            eng::MoveBy::create(kClouds[i].interval, {kClouds[i].dx * state_.designScaleX, 0.f})));
     }
 }
 

@@ -89,6 +89,7 @@ bool Level_screen::init() {
     addEventListener(std::move(listener));
 
     bg_sprite = perch::addScaledSprite(*this, "bg.png", scale(), {384, 512});
+    bg_sprite->setBackdrop(true);
     prev_sprite = perch::addScaledSprite(*this, "previousbtn.png", scale(), {220, 50});
     prev_sprite->setVisible(false);
     next_sprite = perch::addScaledSprite(*this, "nextbtn.png", scale(), {510, 50});

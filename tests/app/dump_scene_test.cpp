@@ -61,8 +61,9 @@ void expectBody(const Piece& piece, const rapidjson::Value& node) {
     const rapidjson::Value& shapes = body["shapes"];
     auto image = eng::TextureCache::getInstance()->addImage(piece.image);
     ASSERT_TRUE(image);
-    const float w = static_cast<float>(image->getPixelsWide());
-    const float h = static_cast<float>(image->getPixelsHigh());
+    // The picture's design size, whichever set the launch drew it from.
+    const float w = image->getContentSize().width;
+    const float h = image->getContentSize().height;
     // Where the body is: the node plus its offsets.
     const double nodeRotation = node["rotation"].GetDouble();
     const double bodyRotation = nodeRotation + piece.settings.rotation_offset.value_or(0.f);

@@ -43,6 +43,55 @@ TEST_P(ImageRow, DecodesAtItsManifestSize) {
 INSTANTIATE_TEST_SUITE_P(Assets, ImageRow, ::testing::ValuesIn(assets_test::rowsOfKind("image")),
                          [](const auto& info) { return assets_test::paramName(info.param.file); });
 
+// The 2x twin is the same drawing on twice the pixels each way: the game
+// takes it at the high art scale with the picture's own content size, and
+// shrunk back to 1x it is the 1x picture but for the antialiasing of edges
+// (under 0.7 levels a channel for every picture when this was written).
+class TwinRow : public ImageRow {};
+
+TEST_P(TwinRow, IsTheSameDrawingAtTwiceThePixels) {
+    const Row& r = GetParam();
+    auto* cache = eng::TextureCache::getInstance();
+    auto one = cache->addImage(r.file);
+    ASSERT_NE(one, nullptr);
+    const std::vector<uint8_t> small = one->rgba();
+    cache->removeAllTextures();
+    cache->setArtScale(eng::kHighScale);
+    auto two = cache->addImage(r.file);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(two->getScale(), eng::kHighScale) << r.file << " has no twin in 2x/";
+    ASSERT_EQ(two->getPixelsWide(), 2 * r.width) << r.file;
+    ASSERT_EQ(two->getPixelsHigh(), 2 * r.height) << r.file;
+    EXPECT_EQ(two->getContentSize(), (eng::Size{float(r.width), float(r.height)}));
+    const std::vector<uint8_t>& big = two->rgba();
+    // each 1x pixel against the mean of its four (colours weighted by alpha)
+    double off = 0;
+    for (int y = 0; y < r.height; ++y)
+        for (int x = 0; x < r.width; ++x) {
+            const uint8_t* p = &small[(static_cast<size_t>(y) * r.width + x) * 4];
+            double mean[4] = {0, 0, 0, 0};
+            for (int k = 0; k < 4; ++k) {
+                const uint8_t* q = &big[(static_cast<size_t>(2 * y + k / 2) * 2 * r.width + 2 * x + k % 2) * 4];
+                for (int c = 0; c < 3; ++c) mean[c] += q[c] * q[3] / 255.0 / 4;
+                mean[3] += q[3] / 4.0;
+            }
+            for (int c = 0; c < 3; ++c) off += std::fabs(mean[c] - p[c] * p[3] / 255.0);
+            off += std::fabs(mean[3] - p[3]);
+        }
+    off /= 4.0 * r.width * r.height;
+    EXPECT_LT(off, 2.0) << r.file << ": its twin differs from it by " << off << " levels a channel";
+}
+
+std::vector<Row> twinRows() {
+    std::vector<Row> out;
+    for (const Row& r : assets_test::rowsOfKind("image"))
+        if (!assets_test::isOneSize(r)) out.push_back(r);
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Assets, TwinRow, ::testing::ValuesIn(twinRows()),
+                         [](const auto& info) { return assets_test::paramName(info.param.file); });
+
 class ParticleRow : public ImageRow {};
 
 TEST_P(ParticleRow, ParsesWithATextureThatLoads) {

@@ -46,6 +46,24 @@ inline std::vector<Row> readManifest(const std::string& path = assetsDir() + "/m
     return rows;
 }
 
+// The pictures drawn at one size only: the platform's icons, whose pixels
+// are their purpose, and the margins' continuations of the scenery, drawn at
+// half the design resolution. Every other image has a twin of twice
+// its size in each direction in assets/2x/ (the generator's common output).
+inline bool isOneSize(const Row& r) {
+    for (const char* prefix : {"icon_", "web_icon_", "margin/"})
+        if (r.file.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+inline constexpr const char* kHighDir = "2x";
+
+// The files of a row: its own, and the 2x twin of a picture that has one.
+inline std::vector<std::string> filesOfRow(const Row& r) {
+    std::vector<std::string> files = {r.file};
+    if (r.kind == "image" && !isOneSize(r)) files.push_back(std::string(kHighDir) + "/" + r.file);
+    return files;
+}
+
 inline std::vector<Row> rowsOfKind(const std::string& kind) {
     std::vector<Row> out;
     for (const auto& r : readManifest())

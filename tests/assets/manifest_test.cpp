@@ -82,22 +82,35 @@ TEST(Manifest, ListsEveryFileTheGameAsksFor) {
     }
 }
 
+// The files of folder `dir` (below assets/), as paths from assets/; a
+// folder's own files are listed under its name.
+std::set<std::string> filesBelow(const std::string& dir) {
+    std::set<std::string> out;
+    DIR* d = opendir((assetsDir() + (dir.empty() ? "" : "/" + dir)).c_str());
+    if (!d) return out;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = dir.empty() ? name : dir + "/" + name;
+        if (e->d_type == DT_DIR)
+            for (const auto& f : filesBelow(path)) out.insert(f);
+        else
+            out.insert(path);
+    }
+    closedir(d);
+    return out;
+}
+
 TEST(Manifest, EveryRowIsOnDiskAndNothingElseIs) {
     auto rows = readManifest();
     std::set<std::string> listed = {"manifest.tsv"};
     for (const auto& r : rows) {
-        listed.insert(r.file);
-        std::ifstream in(assetsDir() + "/" + r.file, std::ios::binary);
-        EXPECT_TRUE(in.good()) << r.file << " is listed but missing";
+        // a row's file and the 2x twin of every picture but the one-size ones
+        for (const auto& f : assets_test::filesOfRow(r)) listed.insert(f);
     }
-    DIR* d = opendir(assetsDir().c_str());
-    ASSERT_NE(d, nullptr);
-    while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        EXPECT_TRUE(listed.count(name)) << name << " is in assets/ but not in the manifest";
-    }
-    closedir(d);
+    const std::set<std::string> found = filesBelow("");
+    for (const auto& f : found) EXPECT_TRUE(listed.count(f)) << f << " is in assets/ but not in the manifest";
+    for (const auto& f : listed) EXPECT_TRUE(found.count(f)) << f << " is missing from assets/";
 }
 
 // Every asset name written in the game's sources resolves to a file in

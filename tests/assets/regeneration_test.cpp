@@ -1,4 +1,5 @@
-// Re-running the generator reproduces assets/ byte for byte.
+// Re-running the generator reproduces assets/ byte for byte, the 2x twins
+// of the pictures included.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,14 +27,17 @@ TEST(Regeneration, GeneratorReproducesEveryFileExactly) {
     ASSERT_EQ(status, 0) << "assetgen failed:\n" << assets_test::readFile(log);
     auto rows = assets_test::readManifest();
     ASSERT_FALSE(rows.empty());
+    std::vector<std::string> files;
+    for (const auto& r : rows)
+        for (const auto& f : assets_test::filesOfRow(r)) files.push_back(f);
     int differ = 0;
-    for (const auto& r : rows) {
-        std::string committed = assets_test::readFile(assets_test::assetsDir() + "/" + r.file);
-        std::string fresh = assets_test::readFile(out.path() + "/assets/" + r.file);
-        EXPECT_FALSE(fresh.empty()) << r.file << " was not generated";
+    for (const auto& file : files) {
+        std::string committed = assets_test::readFile(assets_test::assetsDir() + "/" + file);
+        std::string fresh = assets_test::readFile(out.path() + "/assets/" + file);
+        EXPECT_FALSE(fresh.empty()) << file << " was not generated";
         if (committed != fresh) {
             ++differ;
-            ADD_FAILURE() << r.file << " differs from a fresh run (" << committed.size() << " vs " << fresh.size()
+            ADD_FAILURE() << file << " differs from a fresh run (" << committed.size() << " vs " << fresh.size()
                           << " bytes): re-run tools/assetgen/assetgen and commit assets/";
         }
     }

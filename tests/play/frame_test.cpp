@@ -160,14 +160,15 @@ TEST(Frame, ScaleFactorsScalePositionsButNotRawPoints) {
         EXPECT_NEAR(ground_body->getShapes()[0]->getArea(), (c.s * g.width - 20.f) * (c.s * g.height), 0.5f);
         EXPECT_EQ(ground_body->getPositionOffset(), (eng::Vec2{0, -15 * c.s}));
 
-        // Clouds drift 20 and 5 raw points a second on any screen.
+        // Clouds drift 20 and 5 design units a second: they cross the sky in
+        // the same time on every screen.
         const auto clouds = play.spritesWithTexture("bgcloud.png");
         ASSERT_EQ(clouds.size(), 3u);
         const float x0 = clouds[0]->getPositionX();
         const float x2 = clouds[2]->getPositionX();
         play.run(1.f);
-        EXPECT_NEAR(x0 - clouds[0]->getPositionX(), 20.f, 0.01f);
-        EXPECT_NEAR(x2 - clouds[2]->getPositionX(), 5.f, 0.01f);
+        EXPECT_NEAR(x0 - clouds[0]->getPositionX(), 20.f * c.s, 0.01f);
+        EXPECT_NEAR(x2 - clouds[2]->getPositionX(), 5.f * c.s, 0.01f);
     }
 }
 
@@ -242,9 +243,10 @@ TEST(Frame, ACloudGoneOutOnTheLeftComesBackOnTheRightAndDriftsOn) {
     struct Case {
         eng::Size frame;
         int cloud;
+        float s;  // the design scale
     };
-    // Clouds 0 and 1 drift 20 points a second; they leave within the countdown.
-    for (Case c : {Case{{768, 1024}, 0}, Case{{768, 1024}, 1}, Case{{1536, 2048}, 0}}) {
+    // Clouds 0 and 1 drift 20 design units a second; they leave within the countdown.
+    for (Case c : {Case{{768, 1024}, 0, 1.f}, Case{{768, 1024}, 1, 1.f}, Case{{1536, 2048}, 0, 2.f}}) {
         SCOPED_TRACE(testing::Message() << c.frame.width << " cloud " << c.cloud);
         PlayEnv play(c.frame);
         const LevelDef def = shelfLevel(8);
@@ -264,12 +266,13 @@ TEST(Frame, ACloudGoneOutOnTheLeftComesBackOnTheRightAndDriftsOn) {
         ASSERT_TRUE(back);
         ASSERT_EQ(layer->outcome(), perch::Outcome::Playing);
         // Out by less than a frame's drift, in again at the right edge.
+        const float drift = 20.f * c.s / 60.f;
         EXPECT_LT(before, -half);
-        EXPECT_GT(before, -half - 0.5f);
-        EXPECT_NEAR(cloud->getPositionX(), layer->state().visible_size.width + half, 0.5f);
+        EXPECT_GT(before, -half - drift);
+        EXPECT_NEAR(cloud->getPositionX(), layer->state().visible_size.width + half, drift + 0.01f);
         EXPECT_FLOAT_EQ(cloud->getPositionY(), y);
         const float in = cloud->getPositionX();
         play.run(1.f);
-        EXPECT_NEAR(in - cloud->getPositionX(), 20.f, 0.01f);
+        EXPECT_NEAR(in - cloud->getPositionX(), 20.f * c.s, 0.01f);
     }
 }

@@ -36,11 +36,11 @@ inline LevelDef fixtureOn(int n) {
     return def;
 }
 
-// The unscaled size of an asset image (zero when it is missing).
+// The unscaled (design) size of an asset image (zero when it is missing).
 inline eng::Size imageSize(const std::string& file) {
     auto tex = eng::TextureCache::getInstance()->addImage(file);
     if (!tex) return {};
-    return {static_cast<float>(tex->getPixelsWide()), static_cast<float>(tex->getPixelsHigh())};
+    return tex->getContentSize();
 }
 
 // The top of the ground's box in scene points for a ground sprite at y

@@ -17,7 +17,9 @@ the page. Checks, in one fresh browser profile:
     says so and takes it back with its button; a frozen tab loses it too.
 Then as a 390 x 844 phone (device pixel ratio 3, touch):
   - the canvas has a pixel for each device pixel, the picture reaches the
-    screen's top and bottom, and touches outside the picture do nothing;
+    screen's top and bottom, the 2x pictures come after the title (none come
+    in the 768 x 1024 window at ratio 1 before), and touches outside the
+    picture do nothing; turned on its side, the margins go on with the sky;
 and, each in a fresh profile:
   - at most 1.3 MB over the wire before the title; a whole session (title, a
     tap, level select, a finger dragged over level 1, level 1 won) with no
@@ -737,6 +739,11 @@ def main():
         colours = page.canvas_colours()
         check("the title screen draws", colours > 20, f"{colours} colours on the canvas")
         shot("title.png")
+        # A design unit on one device pixel (768 x 1024 at ratio 1): the 1x
+        # pictures are enough, and the page fetches no others.
+        sharper = page.eval("[PerchPacks.scale, Object.keys(PerchPacks.loads).join(' ')]")
+        check("a window showing a design unit on one pixel fetches no 2x pictures",
+              sharper[0] == 1 and "2x" not in sharper[1], f"scale {sharper[0]}, fetched: {sharper[1]}")
 
         # A lost focus is the background.
         page.eval("window.dispatchEvent(new Event('blur'))")
@@ -901,6 +908,12 @@ def main():
             check("the picture reaches the phone's top and bottom edges",
                   top < 0.01 and bottom < 0.01,
                   f"black: {top:.1%} of the top 5%, {bottom:.1%} of the bottom 5%")
+            # 1.52 device pixels per design unit: the 2x pictures come after the title.
+            got = page.wait_for("the 2x pictures", lambda: page.eval(
+                "PerchPacks.ready.core2x && PerchPacks.ready.levels2x"), 60)
+            check("the phone fetches the 2x pictures after the title and the levels",
+                  got and page.eval("PerchPacks.scale") == 2,
+                  f"core2x and levels2x in, scale {page.eval('PerchPacks.scale')}")
             shot("phone-title.png")
             # A tap just below the sound button, in the margin, and a touch
             # that begins in the margin and ends on the play button.
@@ -928,6 +941,21 @@ def main():
                   bool(untouched) and toggled,
                   f"after the touches outside: title {'unchanged' if untouched else 'changed'};"
                   f" a tap on the sound button {'toggles' if toggled else 'does not toggle'} it")
+            # The phone turned on its side: the margins at the picture's sides
+            # go on with its sky (no black, no smear of what lies at its edge).
+            page.send("Emulation.setDeviceMetricsOverride", width=844, height=390,
+                      deviceScaleFactor=3, mobile=True)
+            page.pump(1.5)
+            left, ptop, width, height = page.picture_client_rect()
+            near, far, inside = page.screen_pixels(f"""const s = w / window.innerWidth;
+                const at = (x, y) => {{ const i = (Math.round(y * s) * w + Math.round(x * s)) * 4;
+                                        return [d[i], d[i + 1], d[i + 2]]; }};
+                const y = {ptop} + {height} * 0.08;
+                return [at({left} - 3, y), at(4, y), at({left} + 3, y)];""")
+            step = max(abs(a - b) for a, b in zip(near, inside))
+            check("a landscape phone's margins continue the sky beside the picture",
+                  step <= 24 and far[2] > far[0] + 60,
+                  f"beside the picture {near}, inside {inside}, at the screen's edge {far}")
         finally:
             page.send("Emulation.setTouchEmulationEnabled", enabled=False)
             page.send("Emulation.clearDeviceMetricsOverride")

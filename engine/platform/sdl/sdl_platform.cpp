@@ -121,6 +121,10 @@ public:
         SDL_RenderSetClipRect(r_, &r);
     }
 
+    // The letterbox scales the device frame to the window's pixels (high-DPI
+    // included).
+    float pixelsPerPoint() const override { return std::min(scaleX(), scaleY()); }
+
     bool saveScreenshot(const std::string& path) override {
         SDL_Surface* s = lastFrame_;
         if (!s) {
@@ -497,6 +501,8 @@ void sleepSeconds(double seconds) {
 }
 
 float assetsProgress() { return 1.f; }
+void wantPictureScale(int) {}
+unsigned arrivals() { return 0; }
 
 bool savePending() { return false; }
 

@@ -5,7 +5,11 @@
       Splits the game's files into the packages of table T (first matching
       pattern wins; see packaging/web/packs.txt), each one file
       NAME-HASH.data in DIR, and writes FILE, a --pre-js script that tells
-      the page (web_pre.js) each package's URL, size and files. PNGs go in as
+      the page (web_pre.js) each package's URL, size and files. A picture of
+      the 2x set (.../2x/NAME) goes where its 1x picture goes, into that
+      package's 2x twin (core2x, levels2x): only a page that shows the
+      picture at more than 1.2 device pixels per design unit fetches those,
+      once the levels have come. PNGs go in as
       palette images (pngquant, when it keeps the picture close enough:
       quality 85 at least, and only when smaller), kept in the stage folder
       between builds. Older packages in DIR are removed.
@@ -50,7 +54,15 @@ def read_table(path):
     return rules
 
 
+HIGH_SCALE, HIGH_DIR = 2, "/2x/"
+
+
 def package_of(rules, path):
+    """The package of a file: the table's, or for a 2x picture the 2x twin of
+    its 1x picture's package ("-" for none)."""
+    if HIGH_DIR in path:
+        base = package_of(rules, path.replace(HIGH_DIR, "/", 1))
+        return "-" if base == "-" else f"{base}{HIGH_SCALE}x"
     for name, pattern in rules:
         if fnmatch.fnmatchcase(path, pattern):
             return name
@@ -125,7 +137,10 @@ def cmd_packs(args):
             with open(path + ".tmp", "wb") as f:
                 f.write(blob)
             os.replace(path + ".tmp", path)
-        packages.append({"name": name, "url": url, "size": len(blob), "files": files})
+        pack = {"name": name, "url": url, "size": len(blob), "files": files}
+        if name.endswith(f"{HIGH_SCALE}x") and name[:-2] in entries:
+            pack.update(scale=HIGH_SCALE, of=name[:-2])
+        packages.append(pack)
     for old in os.listdir(args.out):
         if old.endswith(".data") and old not in keep:
             os.remove(os.path.join(args.out, old))

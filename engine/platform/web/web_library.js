@@ -201,8 +201,24 @@ var PerchWebLibrary = {
     }
   },
 
+  // Without WebGL: the scene's margin picture (engine/scene/margins.h: it
+  // covers three picture widths and two heights, the picture in its middle),
+  // or black without one, drawn when it changes or the canvas does.
+  perch_web_canvas_margins__deps: ['$PerchWeb'],
+  perch_web_canvas_margins: function(rgba, width, height) {
+    PerchWeb.margins = null;
+    PerchWeb.marginsDue = true;
+    if (!rgba || width <= 0 || height <= 0) return;
+    var m = PerchWeb.margins = document.createElement('canvas');
+    m.width = width;
+    m.height = height;
+    var g = m.getContext('2d'), img = g.createImageData(width, height);
+    img.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
+    g.putImageData(img, 0, 0);
+  },
+
   // Without WebGL: the CPU's picture, scaled into its place on the canvas,
-  // its edge rows and columns stretched out to the canvas's edges.
+  // and the margins beyond it when they are due.
   perch_web_canvas_present__deps: ['$PerchWeb', 'perch_web_frame_done'],
   perch_web_canvas_present: function(rgba, width, height) {
     var c = PerchWeb.canvas;
@@ -218,12 +234,16 @@ var PerchWebLibrary = {
     var off = PerchWeb.offscreen, ctx = PerchWeb.ctx, p = PerchWeb.picture;
     off.getContext('2d').putImageData(img, 0, 0);
     ctx.imageSmoothingEnabled = true;
+    var size = c.width + 'x' + c.height + '@' + p.join(',');
+    if (PerchWeb.marginsDue || PerchWeb.marginsFor !== size) {
+      PerchWeb.marginsDue = false;
+      PerchWeb.marginsFor = size;
+      ctx.fillStyle = '#000';
+      ctx.fillRect(0, 0, c.width, c.height);
+      if (PerchWeb.margins)
+        ctx.drawImage(PerchWeb.margins, p[0] - p[2], p[1] - p[3] / 2, 3 * p[2], 2 * p[3]);
+    }
     ctx.drawImage(off, p[0], p[1], p[2], p[3]);
-    var right = c.width - p[0] - p[2], bottom = c.height - p[1] - p[3];
-    if (p[1] > 0) ctx.drawImage(off, 0, 0, width, 1, p[0], 0, p[2], p[1]);
-    if (bottom > 0) ctx.drawImage(off, 0, height - 1, width, 1, p[0], p[1] + p[3], p[2], bottom);
-    if (p[0] > 0) ctx.drawImage(off, 0, 0, 1, height, 0, p[1], p[0], p[3]);
-    if (right > 0) ctx.drawImage(off, width - 1, 0, 1, height, p[0] + p[2], p[1], right, p[3]);
     _perch_web_frame_done();
   },
 
@@ -252,6 +272,12 @@ var PerchWebLibrary = {
   // How much of the levels' files has come, 0..1 (1: all of them, and at
   // once on a page that has no later packages).
   perch_web_assets_progress: function() { return PerchPacks.laterProgress(); },
+
+  // The game wants its pictures at `scale` pixels per design unit.
+  perch_web_want_scale: function(scale) { PerchPacks.wantScale(scale); },
+
+  // How many packages have been written so far.
+  perch_web_arrivals: function() { return PerchPacks.arrivals; },
 
   // 1 while the progress the game wrote is still on its way to IndexedDB
   // (web_pre.js): the win's panel waits for it.

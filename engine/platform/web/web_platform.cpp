@@ -15,16 +15,20 @@
 #include "engine/platform/web/webgl_renderer.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene_dump.h"
+#include "engine/scene/texture.h"
 
 extern "C" {
 // web_library.js
 void perch_web_canvas_init(int width, int height);
 void perch_web_canvas_present(const uint8_t* rgba, int width, int height);
+void perch_web_canvas_margins(const uint8_t* rgba, int width, int height);
 void perch_web_picture(int x, int y, int w, int h);
 void perch_web_canvas_size(int* w, int* h);
 void perch_web_wait_frame();
 int perch_web_next_event(int* id, float* x, float* y);
 float perch_web_assets_progress();
+void perch_web_want_scale(int scale);
+unsigned perch_web_arrivals();
 int perch_web_save_pending();
 }
 
@@ -42,10 +46,20 @@ enum WebEvent {
 };
 
 // Without WebGL: the CPU draws the design-sized picture and the page scales
-// it onto the canvas.
+// it onto the canvas, with the scene's margin picture beyond it.
 class CanvasRenderer : public SoftwareRenderer {
 public:
     using SoftwareRenderer::SoftwareRenderer;
+    bool showsMargins() const override { return true; }
+    void setMargins(std::shared_ptr<Texture> picture) override {
+        if (picture == margins_) return;
+        margins_ = std::move(picture);
+        if (margins_)
+            perch_web_canvas_margins(margins_->rgba().data(), margins_->getPixelsWide(),
+                                     margins_->getPixelsHigh());
+        else
+            perch_web_canvas_margins(nullptr, 0, 0);
+    }
     void beginFrame(Size visibleSize) override {
         SoftwareRenderer::beginFrame(visibleSize);
         int cw = 0, ch = 0;
@@ -63,6 +77,7 @@ public:
 
 private:
     PictureRect rect_{0, 0, 0, 0};
+    std::shared_ptr<Texture> margins_;
 };
 
 class WebRenderView : public RenderView {
@@ -157,6 +172,10 @@ double nowSeconds() { return emscripten_get_now() / 1000.0; }
 void sleepSeconds(double) {}
 
 float assetsProgress() { return perch_web_assets_progress(); }
+
+void wantPictureScale(int scale) { perch_web_want_scale(scale); }
+
+unsigned arrivals() { return perch_web_arrivals(); }
 
 bool savePending() { return perch_web_save_pending() != 0; }
 

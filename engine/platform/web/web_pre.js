@@ -36,6 +36,8 @@ var PerchPacks = {
   loads: {},
   got: {},      // package name -> bytes come so far
   ready: {},
+  arrivals: 0,  // packages written so far (the game looks again for sharper pictures)
+  scale: 1,     // the pictures' scale the game asked for
   byName: function(name) {
     return (Module['perchPacks'] || []).filter(function(p) { return p.name === name; })[0];
   },
@@ -85,6 +87,7 @@ var PerchPacks = {
       }).then(function() {
         PerchPacks.got[name] = pack.size;
         PerchPacks.ready[name] = true;
+        PerchPacks.arrivals++;
       }).catch(function(err) {
         if (tries <= 1) throw err;
         return new Promise(function(wait) { setTimeout(wait, 2000); }).then(function() {
@@ -119,11 +122,30 @@ var PerchPacks = {
       slice();
     });
   },
-  // The packages a level needs: every one but the core and the music.
+  // The packages a level needs: every one but the core, the music and the
+  // pictures' 2x sets (the game plays on with the 1x ones).
   later: function() {
     return (Module['perchPacks'] || []).filter(function(p) {
-      return p.name !== 'core' && p.name !== 'music';
+      return p.name !== 'core' && p.name !== 'music' && !p.scale;
     });
+  },
+  // The game shows its pictures at more than 1.2 device pixels per design
+  // unit: the 2x sets, once the title shows and the levels have come (a
+  // level needs those; sharper pictures can wait), replacing the 1x ones as
+  // they come. Asked for at every frame; fetched once.
+  wantScale: function(scale) {
+    if (scale <= PerchPacks.scale) return;
+    PerchPacks.scale = scale;
+    var fetch = function() {
+      var later = PerchPacks.later().map(function(p) { return PerchPacks.load(p.name); });
+      Promise.all(later).then(function() {
+        (Module['perchPacks'] || []).forEach(function(p) {
+          if (p.scale === scale) PerchPacks.load(p.name).catch(function() {});
+        });
+      }, function() {});
+    };
+    if (Module['perchFirstFrame']) fetch();
+    else PerchPacks.sharperAfterTitle = fetch;
   },
   loadLater: function() {
     PerchPacks.later().forEach(function(p) { PerchPacks.load(p.name).catch(function() {}); });
@@ -149,6 +171,8 @@ Module['preRun'].push(function() {
   Module['onPerchFirstFrame'] = function() {
     if (shown) shown();
     PerchPacks.loadLater();
+    if (PerchPacks.sharperAfterTitle) PerchPacks.sharperAfterTitle();
+    PerchPacks.sharperAfterTitle = null;
   };
 });
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/base/log.h"
+#include "engine/scene/margins.h"
 #include "engine/scene/texture.h"
 
 extern "C" {
@@ -62,32 +63,6 @@ uniform sampler2D u_tex;
 varying vec2 v_uv;
 varying vec4 v_color;
 void main() { gl_FragColor = texture2D(u_tex, v_uv) * v_color; })";
-
-// The margins around the picture. Each edge's band (a strip of the picture a
-// few pixels deep along that edge, drawn again into a texture of its own,
-// with mipmaps where the browser has them) is carried outwards: a margin
-// pixel shows the nearest band pixel, the more blurred along the edge the
-// farther it lies from it. So the sky goes on above, the ground below and
-// the hills at the sides, without the streaks of a stretched row, and a
-// button a little inside the edge leaves no smear.
-constexpr char kMarginVertex[] = R"(
-attribute vec2 a_pos;
-void main() { gl_Position = vec4(a_pos, 0.0, 1.0); })";
-constexpr char kMarginFragment[] = R"(
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-#else
-precision mediump float;
-#endif
-uniform sampler2D u_band;
-uniform vec4 u_rect;   // the band's place on the canvas: x, y (bottom left), w, h in pixels
-uniform vec2 u_texel;  // one band pixel in texture units
-void main() {
-    vec2 p = (gl_FragCoord.xy - u_rect.xy) / u_rect.zw;
-    vec2 e = clamp(p, 0.5 * u_texel, 1.0 - 0.5 * u_texel);
-    vec2 d = abs(p - e) * u_rect.zw;
-    gl_FragColor = vec4(texture2D(u_band, e, log2(1.0 + max(d.x, d.y))).rgb, 1.0);
-})";
 
 unsigned compile(unsigned kind, const char* source) {
     unsigned s = glCreateShader(kind);
@@ -225,9 +200,6 @@ bool WebGlRenderer::init() {
         return false;
     }
     emscripten_webgl_make_context_current(context_);
-    // WebGL 1 has mipmaps only for power-of-two sizes: there the margins
-    // show the edge unblurred.
-    mipmaps_ = a.majorVersion == 2;
     // A phone may take the GPU's memory from a page in the background: then
     // everything is made and uploaded again once the browser gives it back.
     auto lost = [](int, const void*, void* self) -> EM_BOOL {
@@ -246,14 +218,9 @@ bool WebGlRenderer::init() {
 // The programs, buffers and targets of a fresh context.
 bool WebGlRenderer::makeResources() {
     sceneProgram_ = link(kSceneVertex, kSceneFragment);
-    marginProgram_ = link(kMarginVertex, kMarginFragment);
-    if (!sceneProgram_ || !marginProgram_) return false;
+    if (!sceneProgram_) return false;
     glUseProgram(sceneProgram_);
     glUniform1i(glGetUniformLocation(sceneProgram_, "u_tex"), 0);
-    glUseProgram(marginProgram_);
-    glUniform1i(glGetUniformLocation(marginProgram_, "u_band"), 0);
-    marginRect_ = glGetUniformLocation(marginProgram_, "u_rect");
-    marginTexel_ = glGetUniformLocation(marginProgram_, "u_texel");
 
     std::vector<uint16_t> indices(static_cast<size_t>(kMaxQuads) * 6);
     for (int q = 0; q < kMaxQuads; ++q) {
@@ -283,12 +250,12 @@ bool WebGlRenderer::makeResources() {
 
     const uint8_t white[4] = {255, 255, 255, 255};
     white_ = makeTexture(1, 1, white);
-    for (Band& b : bands_) {
-        b.tex = 0;
-        glGenFramebuffers(1, &b.fbo);
-    }
     fitted_ = false;
     redrawAll_ = true;
+    clearAll_ = true;
+    underTex_ = underFbo_ = 0;  // (a new context has neither)
+    underW_ = underH_ = 0;
+    underValid_ = false;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     vertices_.reserve(static_cast<size_t>(kMaxQuads) * 4);
@@ -334,42 +301,23 @@ void WebGlRenderer::beginFrame(Size visibleSize) {
         fitted_ = true;
         rect_ = fitPicture(cw, ch, design_);
         perch_web_picture(rect_.x, rect_.y, rect_.w, rect_.h);
-        placeBands();
         redrawAll_ = true;  // a canvas of a new size starts blank
+        clearAll_ = true;
     }
     cleared_ = false;
     setClip(nullptr);
 }
 
-// The band of each edge that has a margin beyond it, and its texture.
-void WebGlRenderer::placeBands() {
-    // A few pixels deep: what lies a little inside the edge stays out of it.
-    constexpr int kDepth = 4;
-    const int bw = std::min(kDepth, rect_.w), bh = std::min(kDepth, rect_.h);
-    const int py = glY();
-    const int margins[4] = {rect_.y, canvasH_ - rect_.y - rect_.h, rect_.x,
-                            canvasW_ - rect_.x - rect_.w};
-    // Above, below, left, right: the band in picture pixels, and the margin
-    // on the canvas (both from the bottom left).
-    const int place[4][8] = {
-        {0, rect_.h - bh, rect_.w, bh, 0, py + rect_.h, canvasW_, margins[0]},
-        {0, 0, rect_.w, bh, 0, 0, canvasW_, margins[1]},
-        {0, 0, bw, rect_.h, 0, py, margins[2], rect_.h},
-        {rect_.w - bw, 0, bw, rect_.h, rect_.x + rect_.w, py, margins[3], rect_.h},
-    };
-    for (int i = 0; i < 4; ++i) {
-        Band& b = bands_[i];
-        b.on = margins[i] > 0;
-        std::copy(place[i], place[i] + 4, b.band);
-        std::copy(place[i] + 4, place[i] + 8, b.margin);
-        if (!b.on) continue;
-        if (b.tex) glDeleteTextures(1, &b.tex);
-        b.tex = makeTexture(b.band[2], b.band[3], nullptr);
-        if (mipmaps_) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, b.fbo);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, b.tex, 0);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+float WebGlRenderer::pixelsPerPoint() const {
+    int cw = 0, ch = 0;
+    perch_web_canvas_size(&cw, &ch);
+    return fitPicture(cw, ch, design_).w / design_.width;
+}
+
+void WebGlRenderer::setMargins(std::shared_ptr<Texture> picture) {
+    if (picture == margins_) return;
+    margins_ = std::move(picture);
+    marginsDue_ = true;
 }
 
 void WebGlRenderer::endFrame() {
@@ -383,16 +331,17 @@ void WebGlRenderer::endFrame() {
         split_ = true;
         flush(nullptr);
     }
-    marginFirst_ = static_cast<int>(vertices_.size() / 4);
-    for (const Band& b : bands_) {
-        if (!b.on) continue;
-        const float x0 = b.margin[0] * 2.f / canvasW_ - 1.f;
-        const float x1 = (b.margin[0] + b.margin[2]) * 2.f / canvasW_ - 1.f;
-        const float y0 = b.margin[1] * 2.f / canvasH_ - 1.f;
-        const float y1 = (b.margin[1] + b.margin[3]) * 2.f / canvasH_ - 1.f;
-        for (const auto& [x, y] : {std::pair{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}})
-            vertices_.push_back({x, y, 0.f, 0.f, {0, 0, 0, 0}});
+    // A canvas cleared whole needs its margins again.
+    if (clearAll_) marginsDue_ = true;
+    recordMargins();
+    if (overlaysLastFrame()) {
+        before_.swap(drawn_);
+        drawn_.clear();
+        flushOverlay();
+        perch_web_frame_done();
+        return;
     }
+    underValid_ = false;
     DamageRegion damage({0, 0, rect_.w, rect_.h});
     if (redrawAll_ || split_)
         damage.addAll();
@@ -538,30 +487,18 @@ void WebGlRenderer::flush(const DamageRegion* damage) {
                      vertices_.data(), GL_STREAM_DRAW);
     }
     const bool whole = !damage || damage->whole();
-    bool drawnBands[4] = {false, false, false, false};
-    for (int i = 0; i < 4; ++i) {
-        Band& b = bands_[i];
-        if (!b.on) continue;
-        const PixelRect area{b.band[0], b.band[1], b.band[0] + b.band[2], b.band[1] + b.band[3]};
-        if (!whole && std::none_of(damage->rects().begin(), damage->rects().end(),
-                                   [&](const PixelRect& r) { return r.overlaps(area); }))
-            continue;
-        glBindFramebuffer(GL_FRAMEBUFFER, b.fbo);
-        // The whole picture's projection, shifted so that the band falls on the texture.
-        glViewport(-b.band[0], -b.band[1], rect_.w, rect_.h);
-        if (!whole || !cleared_) clear();
-        drawBatches(b.band, 0, 0);
-        if (mipmaps_) {
-            bindTexture(b.tex);
-            glGenerateMipmap(GL_TEXTURE_2D);
-        }
-        drawnBands[i] = true;
-    }
     // The canvas: the picture in its place (GL counts rows from the bottom).
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(rect_.x, glY(), rect_.w, rect_.h);
     if (whole) {
-        if (!cleared_) clear();
+        // A picture drawn whole clears only itself: the margins stay, but on
+        // a canvas that is new (a first frame, a new size, a restored context).
+        if (!cleared_) {
+            if (clearAll_)
+                clear();
+            else
+                clearArea(rect_.x, glY(), rect_.w, rect_.h);
+        }
+        clearAll_ = false;
         cleared_ = true;
         const int all[4] = {0, 0, rect_.w, rect_.h};
         drawBatches(all, rect_.x, glY());
@@ -572,20 +509,19 @@ void WebGlRenderer::flush(const DamageRegion* damage) {
             drawBatches(area, rect_.x + r.x0, glY() + r.y0);
         }
     }
-    if (damage) {
-        const bool all[4] = {true, true, true, true};
-        drawMargins(whole ? all : drawnBands);
-    }
+    if (damage) drawMargins();
     vertices_.clear();
     batches_.clear();
 }
 
+// The whole canvas, margins included: they are drawn again at the frame's end.
 void WebGlRenderer::clear() {
     setBlend(Blend::Opaque);
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
     scissor_[2] = -1;  // the next draw sets it again
+    marginsDue_ = true;
 }
 
 // Clears only the pixels x..x+w, y..y+h of the bound target (from the bottom left).
@@ -630,8 +566,9 @@ void WebGlRenderer::setScissor(int x, int y, int w, int h) {
 
 // The batches that reach `area` (picture pixels: x, y, w, h), each clipped to
 // it, drawn into the bound target where the area's corner is at (ox, oy).
-void WebGlRenderer::drawBatches(const int (&area)[4], int ox, int oy) {
-    for (const Batch& b : batches_) {
+void WebGlRenderer::drawBatches(const int (&area)[4], int ox, int oy, size_t upto) {
+    for (size_t i = 0; i < batches_.size() && i < upto; ++i) {
+        const Batch& b = batches_[i];
         const int x0 = std::max(b.clip[0], area[0]), y0 = std::max(b.clip[1], area[1]);
         const int x1 = std::min(b.clip[0] + b.clip[2], area[0] + area[2]);
         const int y1 = std::min(b.clip[1] + b.clip[3], area[1] + area[3]);
@@ -646,29 +583,122 @@ void WebGlRenderer::drawBatches(const int (&area)[4], int ox, int oy) {
     }
 }
 
-// The margins' quads (recorded last by endFrame), each with its band: those
-// of the edges in `which`.
-void WebGlRenderer::drawMargins(const bool (&which)[4]) {
-    glViewport(0, 0, canvasW_, canvasH_);
-    glUseProgram(marginProgram_);
-    setBlend(Blend::Opaque);
-    setScissor(0, 0, canvasW_, canvasH_);
-    int quad = marginFirst_;
-    for (int i = 0; i < 4; ++i) {
-        const Band& b = bands_[i];
-        if (!b.on) continue;
-        if (!which[i]) {
-            ++quad;
-            continue;
+bool WebGlRenderer::overlaysLastFrame() const {
+    const size_t n = drawn_.size();
+    if (split_ || redrawAll_ || n < 2 || before_.size() != n || batches_.empty() ||
+        batches_.back().count != 1)
+        return false;
+    const Drawn& top = drawn_.back();
+    const bool fill = top.serial == 0;  // fills are the only quads of serial 0
+    const bool whole = top.area.x0 <= 0 && top.area.y0 <= 0 && top.area.x1 >= rect_.w &&
+                       top.area.y1 >= rect_.h && top.clip[2] >= rect_.w && top.clip[3] >= rect_.h;
+    return fill && whole && !(top == before_.back()) &&
+           std::equal(drawn_.begin(), drawn_.end() - 1, before_.begin());
+}
+
+void WebGlRenderer::flushOverlay() {
+    // The quad that shows the picture kept under the fill, after the margins' quads.
+    const int underQuad = static_cast<int>(vertices_.size() / 4);
+    for (const auto& [x, y] : {std::pair{-1.f, -1.f}, {1.f, -1.f}, {1.f, 1.f}, {-1.f, 1.f}})
+        vertices_.push_back({x, y, (x + 1.f) / 2.f, (y + 1.f) / 2.f, {255, 255, 255, 255}});
+    glUseProgram(sceneProgram_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                 vertices_.data(), GL_STREAM_DRAW);
+    const int all[4] = {0, 0, rect_.w, rect_.h};
+    if (!underValid_) {
+        if (!underTex_ || underW_ != rect_.w || underH_ != rect_.h) {
+            if (underTex_) glDeleteTextures(1, &underTex_);
+            underTex_ = makeTexture(rect_.w, rect_.h, nullptr);
+            underW_ = rect_.w;
+            underH_ = rect_.h;
+            if (!underFbo_) glGenFramebuffers(1, &underFbo_);
+            glBindFramebuffer(GL_FRAMEBUFFER, underFbo_);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, underTex_, 0);
         }
-        bindTexture(b.tex);
-        glUniform4f(marginRect_, static_cast<float>(rect_.x + b.band[0]),
-                    static_cast<float>(glY() + b.band[1]), static_cast<float>(b.band[2]),
-                    static_cast<float>(b.band[3]));
-        glUniform2f(marginTexel_, 1.f / b.band[2], 1.f / b.band[3]);
-        glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT,
-                       reinterpret_cast<void*>(static_cast<intptr_t>(quad++) * 12));
+        glBindFramebuffer(GL_FRAMEBUFFER, underFbo_);
+        glViewport(0, 0, rect_.w, rect_.h);
+        setBlend(Blend::Opaque);
+        setScissor(0, 0, rect_.w, rect_.h);
+        glClear(GL_COLOR_BUFFER_BIT);
+        drawBatches(all, 0, 0, batches_.size() - 1);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        underValid_ = true;
     }
+    glViewport(rect_.x, glY(), rect_.w, rect_.h);
+    bindTexture(underTex_);
+    setBlend(Blend::Opaque);
+    setScissor(rect_.x, glY(), rect_.w, rect_.h);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT,
+                   reinterpret_cast<void*>(static_cast<intptr_t>(underQuad) * 12));
+    // and the fill over it
+    const size_t last = batches_.size() - 1;
+    std::vector<Batch> fill{batches_[last]};
+    fill.swap(batches_);
+    drawBatches(all, rect_.x, glY());
+    batches_.swap(fill);
+    drawMargins();
+    vertices_.clear();
+    batches_.clear();
+}
+
+int WebGlRenderer::marginAreas(int (&areas)[4][4]) const {
+    const int top = canvasH_ - rect_.y - rect_.h, bottom = glY();
+    const int left = rect_.x, right = canvasW_ - rect_.x - rect_.w;
+    const int all[4][4] = {{0, glY() + rect_.h, canvasW_, top},
+                           {0, 0, canvasW_, bottom},
+                           {0, glY(), left, rect_.h},
+                           {rect_.x + rect_.w, glY(), right, rect_.h}};
+    int n = 0;
+    for (const auto& a : all)
+        if (a[2] > 0 && a[3] > 0) std::copy(a, a + 4, areas[n++]);
+    return n;
+}
+
+// The margin picture covers the scene's marginsArea; each margin area of
+// the canvas shows the part of it that lies there (beyond it, its edge
+// texels: it is all a wash by then).
+void WebGlRenderer::recordMargins() {
+    marginFirst_ = static_cast<int>(vertices_.size() / 4);
+    marginQuads_ = 0;
+    if (!marginsDue_ || !margins_) return;
+    int areas[4][4];
+    const int n = marginAreas(areas);
+    const Rect cover = marginsArea(design_);
+    for (int i = 0; i < n; ++i) {
+        const int* a = areas[i];
+        const float cx[2] = {static_cast<float>(a[0]), static_cast<float>(a[0] + a[2])};
+        const float cy[2] = {static_cast<float>(a[1]), static_cast<float>(a[1] + a[3])};
+        for (const auto& [ix, iy] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 1}}) {
+            // canvas pixel -> scene point -> margin picture
+            const float sx = (cx[ix] - rect_.x) / rect_.w * design_.width;
+            const float sy = (cy[iy] - glY()) / rect_.h * design_.height;
+            vertices_.push_back({cx[ix] * 2.f / canvasW_ - 1.f, cy[iy] * 2.f / canvasH_ - 1.f,
+                                 (sx - cover.getMinX()) / cover.size.width,
+                                 (cover.getMaxY() - sy) / cover.size.height,
+                                 {255, 255, 255, 255}});
+        }
+        ++marginQuads_;
+    }
+}
+
+// The margins, when due: the margin picture's quads, or black without one.
+void WebGlRenderer::drawMargins() {
+    if (!marginsDue_) return;
+    marginsDue_ = false;
+    glViewport(0, 0, canvasW_, canvasH_);
+    setBlend(Blend::Opaque);
+    unsigned serial = 0;
+    const unsigned tex = margins_ ? texture(*margins_, serial) : 0;
+    if (!tex || marginQuads_ == 0) {
+        int areas[4][4];
+        const int n = marginAreas(areas);
+        for (int i = 0; i < n; ++i) clearArea(areas[i][0], areas[i][1], areas[i][2], areas[i][3]);
+        return;
+    }
+    bindTexture(tex);
+    setScissor(0, 0, canvasW_, canvasH_);
+    glDrawElements(GL_TRIANGLES, marginQuads_ * 6, GL_UNSIGNED_SHORT,
+                   reinterpret_cast<void*>(static_cast<intptr_t>(marginFirst_) * 12));
 }
 
 }  // namespace eng

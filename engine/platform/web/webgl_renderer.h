@@ -1,12 +1,15 @@
 // The browser's GPU renderer: WebGL through emscripten's GLES2. The page's
 // canvas fills the whole screen at the device's own pixel size; the scene is
 // drawn onto it as a picture of the design's shape, as large as it fits, and
-// the picture's edges are carried out to the screen's edges (the margins).
-// The canvas keeps its pixels between frames, and a frame draws again only
-// where its quads differ from the last one's (damage.h): a phone's GPU, and
-// its battery, do the work of what moves, not of the whole screen.
+// beyond it the scene's margin picture (engine/scene/margins.h) as plain
+// textured quads, drawn again only when the scene's margins or the canvas
+// change. The canvas keeps its pixels between frames, and a frame draws
+// again only where its quads differ from the last one's (damage.h): a
+// phone's GPU, and its battery, do the work of what moves, not of the whole
+// screen.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -36,6 +39,9 @@ public:
                           Color4F color, BlendMode blend) override;
     void fillRect(const Rect& r, Color4F color) override;
     void setClip(const Rect* clip) override;
+    float pixelsPerPoint() const override;
+    bool showsMargins() const override { return true; }
+    void setMargins(std::shared_ptr<Texture> picture) override;
 
     struct Upload;
     void forget(Upload* u) { uploads_.erase(u); }
@@ -45,33 +51,35 @@ private:
     struct Batch;
     struct Drawn;
     enum class Blend { Opaque, Over, Add };
-    // A strip of the picture along one edge, drawn again into a texture of
-    // its own, for the margin beyond that edge.
-    struct Band {
-        bool on = false;
-        unsigned tex = 0, fbo = 0;
-        int band[4] = {0, 0, 0, 0};    // in picture pixels: x, y (from the bottom), w, h
-        int margin[4] = {0, 0, 0, 0};  // on the canvas, from the bottom left
-    };
     WebGlRenderer() = default;
     bool init();
     bool makeResources();
     void dropUploads();
-    void placeBands();
     // The texture's upload, and the number that tells it from every other
     // upload (GL reuses the names of deleted textures).
     unsigned texture(Texture& t, unsigned& serial);
     void quad(unsigned tex, unsigned serial, Blend blend, const Vec2 (&p)[4], const float (&uv)[4],
               Color4F c);
     // Draws what is recorded. `damage`: the frame's last flush, which draws
-    // only the damaged parts of the picture (and the margins of the edges
-    // they reach); null draws everything recorded so far (a frame too large
-    // for one upload, drawn whole).
+    // only the damaged parts of the picture (and the margins when they are
+    // due); null draws everything recorded so far (a frame too large for one
+    // upload, drawn whole).
     void flush(const DamageRegion* damage);
     void clear();
     void clearArea(int x, int y, int w, int h);
-    void drawBatches(const int (&area)[4], int ox, int oy);
-    void drawMargins(const bool (&which)[4]);
+    // `upto`: the batches drawn are the first ones, up to that many.
+    void drawBatches(const int (&area)[4], int ox, int oy, size_t upto = SIZE_MAX);
+    // A frame that is the last one but for its last quad, a fill over the
+    // whole picture that changed (a fade over scenes that stand still): the
+    // picture under the fill is kept in a texture of its own (made at the
+    // first such frame), so that each of them draws two quads, not a scene.
+    bool overlaysLastFrame() const;
+    void flushOverlay();
+    // The areas of the canvas beyond the picture (x, y from the bottom left,
+    // w, h), those that are not empty; and their quads, recorded last.
+    int marginAreas(int (&areas)[4][4]) const;
+    void recordMargins();
+    void drawMargins();
     // GL state, set only when it changes.
     unsigned makeTexture(int w, int h, const void* pixels);
     void bindTexture(unsigned tex);
@@ -82,13 +90,13 @@ private:
 
     int context_ = 0;
     enum class State { Live, Lost, Restored } state_ = State::Live;
-    unsigned sceneProgram_ = 0, marginProgram_ = 0;
-    int marginRect_ = -1, marginTexel_ = -1;
+    unsigned sceneProgram_ = 0;
     unsigned vertexBuffer_ = 0, indexBuffer_ = 0;
     unsigned bound_ = 0;
     Blend blend_ = Blend::Opaque;
     int scissor_[4] = {0, 0, -1, -1};
-    int marginFirst_ = 0;  // the margins' first quad in vertices_
+    int marginFirst_ = 0;    // the margins' first quad in vertices_
+    int marginQuads_ = 0;    // how many this frame draws (0: none due)
     unsigned white_ = 0;
     unsigned nextSerial_ = 1;
     // This frame's quads and the last drawn frame's, in drawing order; the
@@ -97,15 +105,22 @@ private:
     // drawn in several uploads).
     std::vector<Drawn> drawn_, before_;
     bool redrawAll_ = true;
+    bool clearAll_ = true;  // the canvas is new: cleared whole, margins included
+    // The picture under a fade (overlaysLastFrame): its texture, its target,
+    // its size, and whether it holds the last frame's picture under its fill.
+    unsigned underTex_ = 0, underFbo_ = 0;
+    int underW_ = 0, underH_ = 0;
+    bool underValid_ = false;
     bool split_ = false;  // this frame needed more than one upload
-    bool mipmaps_ = false;
+    // The running scene's margin picture, and whether the margins must be
+    // drawn again (a new picture, a cleared or resized canvas).
+    std::shared_ptr<Texture> margins_;
+    bool marginsDue_ = true;
     int canvasW_ = 0, canvasH_ = 0;
     bool fitted_ = false;
     bool cleared_ = false;  // this frame's targets were cleared
     PictureRect rect_;
     Size design_{768, 1024};
-    // Above, below, left and right of the picture.
-    Band bands_[4];
     // The clip of the draws to come, in picture pixels (GL's origin bottom
     // left): x, y, w, h; all of the picture when none is set.
     bool clipEmpty_ = false;

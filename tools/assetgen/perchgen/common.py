@@ -1,4 +1,5 @@
 """Shared drawing helpers: manifest, colours, cairo surfaces, outlines, text."""
+import contextlib
 import math
 import os
 
@@ -56,9 +57,34 @@ def shade(c, k):
     return mix(c, (1, 1, 1, c[3]), k)
 
 
+# Every picture is drawn twice: at its manifest size, which is the game's
+# (its bodies, its taps), and on twice the pixels each way for screens that
+# show a design unit on more than one pixel. The drawing is the same vector
+# drawing, in the same design units: surface() makes a surface of this many
+# pixels per design unit and save_png() writes its picture to the 2x/ folder
+# beside the 1x one. build.py sets the scale around each maker.
+HIGH_SCALE = 2
+HIGH_DIR = "2x"
+_scale = 1
+
+
+@contextlib.contextmanager
+def drawing_scale(k):
+    """Makers called inside draw on k pixels per design unit (1 or HIGH_SCALE)."""
+    global _scale
+    before, _scale = _scale, k
+    try:
+        yield
+    finally:
+        _scale = before
+
+
 def surface(w, h):
-    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
+    """A clear surface of w x h design units and its context, in those units."""
+    s = cairo.ImageSurface(cairo.FORMAT_ARGB32, w * _scale, h * _scale)
     ctx = cairo.Context(s)
+    if _scale != 1:
+        ctx.scale(_scale, _scale)
     fo = cairo.FontOptions()
     fo.set_antialias(cairo.ANTIALIAS_GRAY)
     fo.set_hint_style(cairo.HINT_STYLE_NONE)
@@ -74,7 +100,11 @@ def yup(ctx, h):
 
 
 def save_png(s, path):
-    """Every PNG of the generator is written here (see png.py for how)."""
+    """Every PNG of the generator is written here (see png.py for how); at the
+    high scale into the 2x/ folder beside the path's own."""
+    if _scale != 1:
+        head, name = os.path.split(path)
+        path = os.path.join(head, HIGH_DIR, name)
     os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
     with open(path, "wb") as f:
         f.write(png.encode(s))

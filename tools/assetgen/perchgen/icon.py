@@ -47,7 +47,7 @@ def _perched_chick(ctx, manifest, ground, crate_w, crate_h, k):
     ctx.paint()
 
 
-@maker(*ICONS)
+@maker(*ICONS, one_size=True)
 def icon(manifest, out_dir, name):
     s, ctx = _square(manifest, name)
     rrect_path(ctx, 8, 8, 240, 240, 48)
@@ -63,7 +63,7 @@ def icon(manifest, out_dir, name):
     save_png(s, f"{out_dir}/{name}")
 
 
-@maker(*WEB_ICONS)
+@maker(*WEB_ICONS, one_size=True)
 def web_icon(manifest, out_dir, name):
     s, ctx = _square(manifest, name)
     ctx.rectangle(0, 0, 256, 256)

@@ -9,6 +9,45 @@ from .common import (rrect_path as rrect, Rng, ellipse_path, fill_stroke, fill_v
                      save_png, set_c, shade, soft_highlight, surface)
 
 W, H = 768, 1024
+# Beyond the picture, on a screen of another shape, the game's margins show
+# the scenery continued: each backdrop (and the ground strip) is drawn once
+# more, a picture's width further to each side and half its height further
+# above and below, at half the resolution ("margin/NAME"; the game blurs it
+# the more the farther out), without its props: no clouds, stars or low sun.
+MARGIN_PIXEL = 2  # design units per pixel of a margin picture
+
+
+class Region:
+    """What a drawing covers, in the picture's own units (y down): the picture
+    itself, or the picture and its margins."""
+
+    def __init__(self, w, h, margin):
+        self.margin = margin
+        self.x0, self.x1 = (-w, 2 * w) if margin else (0, w)
+        self.y0, self.y1 = (-h / 2, 1.5 * h) if margin else (0, h)
+
+    def props(self, ctx):
+        """A context for a prop: drawn in the picture, left out of its margins
+        (but its random numbers are still drawn, so that what follows is the same)."""
+        @contextlib.contextmanager
+        def drawn():
+            if not self.margin:
+                yield
+                return
+            ctx.push_group()
+            try:
+                yield
+            finally:
+                ctx.pop_group()
+        return drawn()
+
+
+def margin_surface(w, h):
+    """A surface for the margin picture of a w x h picture, in its units."""
+    s, ctx = surface(round(3 * w / MARGIN_PIXEL), round(2 * h / MARGIN_PIXEL))
+    ctx.scale(s.get_width() / (3 * w), s.get_height() / (2 * h))
+    ctx.translate(w, h / 2)
+    return s, ctx
 
 
 def _sky(ctx, stops):
@@ -16,19 +55,23 @@ def _sky(ctx, stops):
     for t, c in stops:
         g.add_color_stop_rgba(t, *c)
     ctx.set_source(g)
-    ctx.paint()
+    ctx.paint()  # beyond the picture the gradient keeps its end colours
 
 
-def _hills(ctx, y, amp, color, outline, rng, waves=3, phase=0.0):
-    ctx.move_to(0, H)
-    ctx.line_to(0, y)
+def _hills(ctx, region, y, amp, color, outline, waves=3, phase=0.0):
+    """A range of hills with its top at about y; its outline is stroked only
+    along the top: the sides and the foot lie outside what is drawn."""
     steps = 48
-    for i in range(steps + 1):
+    first = math.floor(region.x0 / W * steps) - 1
+    last = math.ceil(region.x1 / W * steps) + 1
+    foot = region.y1 + 8
+    ctx.move_to(W * first / steps, foot)
+    for i in range(first, last + 1):
         x = W * i / steps
         v = y - amp * (0.55 * math.sin(phase + x / W * math.pi * waves) +
                        0.45 * math.sin(phase * 1.7 + x / W * math.pi * waves * 2.3 + 1.0))
         ctx.line_to(x, v)
-    ctx.line_to(W, H)
+    ctx.line_to(W * last / steps, foot)
     ctx.close_path()
     fill_stroke(ctx, color, outline, 3)
 
@@ -44,10 +87,10 @@ def _flat_clouds(ctx, spots, color):
         ctx.fill()
 
 
-def _soil_band(ctx):
+def _soil_band(ctx, region):
     """The ground strip ends 27 points above the screen's bottom edge; the sky
-    continues it there in the soil's own colours."""
-    ctx.rectangle(0, H - 40, W, 40)
+    continues it there in the soil's own colours (and below, in the margin)."""
+    ctx.rectangle(region.x0, H - 40, region.x1 - region.x0, region.y1 - (H - 40))
     fill_vertical(ctx, H - 40, H, hexc("#7E4D26"), hexc("#6E4220"))
 
 
@@ -63,53 +106,52 @@ def _trees(ctx, base_y, rng, color, n=7):
         ctx.fill()
 
 
-@contextlib.contextmanager
-def _background(out_dir, name, seed, sky):
-    """A full-screen background: yields the context and the scene's random
-    numbers over the sky, then lays the soil band and saves the image."""
-    s, ctx = surface(W, H)
+BACKDROPS = ["bg.png", "bg1.png", "bg2.png", "bg3.png", "bg4.png"]
+
+
+def _backdrop(out_dir, name, seed, sky, draw):
+    """A full-screen background, or (name "margin/...") its margin picture:
+    the sky, then draw(ctx, rng, region), then the soil band."""
+    region = Region(W, H, name.startswith("margin/"))
+    s, ctx = margin_surface(W, H) if region.margin else surface(W, H)
     rng = Rng(seed)
     _sky(ctx, sky)
-    yield ctx, rng
-    _soil_band(ctx)
+    draw(ctx, rng, region)
+    _soil_band(ctx, region)
     save_png(s, f"{out_dir}/{name}")
 
 
-@maker("bg.png")
-def bg(manifest, out_dir, name):
-    sky = [(0, hexc("#4FB3F0")), (0.55, hexc("#A6DDF8")), (1, hexc("#E6F7FF"))]
-    with _background(out_dir, name, 11, sky) as (ctx, rng):
+def _day(ctx, rng, region):
+    with region.props(ctx):
         _flat_clouds(ctx, ((120, 300, 90), (520, 190, 120), (660, 420, 70), (300, 520, 60)),
                      hexc("#FFFFFF", 0.55))
-        _hills(ctx, 700, 40, hexc("#9BD58A"), hexc("#7DBB6E"), rng, 2.2, 0.4)
-        _trees(ctx, 760, rng, hexc("#5FAE52"), 6)
-        _hills(ctx, 758, 30, hexc("#7CC46A"), hexc("#5EA64F"), rng, 3.1, 1.9)
+    _hills(ctx, region, 700, 40, hexc("#9BD58A"), hexc("#7DBB6E"), 2.2, 0.4)
+    _trees(ctx, 760, rng, hexc("#5FAE52"), 6)
+    _hills(ctx, region, 758, 30, hexc("#7CC46A"), hexc("#5EA64F"), 3.1, 1.9)
 
 
-@maker("bg1.png")
-def bg1(manifest, out_dir, name):
-    sky = [(0, hexc("#3FA7E0")), (0.6, hexc("#9FE0F0")), (1, hexc("#F4FBE8"))]
-    with _background(out_dir, name, 12, sky) as (ctx, rng):
-        # far mountains with snow caps
-        for (x, peak, base, col) in ((140, 560, 860, "#8FA9C8"), (420, 480, 860, "#7F9BBE"),
-                                     (650, 590, 860, "#98B2CF")):
-            ctx.move_to(x - 260, base)
-            ctx.line_to(x, peak)
-            ctx.line_to(x + 260, base)
-            ctx.close_path()
-            set_c(ctx, hexc(col))
-            ctx.fill()
-            ctx.move_to(x - 58, peak + 58 * 300 / 260)
-            ctx.line_to(x, peak)
-            ctx.line_to(x + 58, peak + 58 * 300 / 260)
-            for k in range(4):
-                ctx.line_to(x + 58 - k * 38, peak + 58 * 300 / 260 + (12 if k % 2 == 0 else 0))
-            ctx.close_path()
-            set_c(ctx, hexc("#F4F8FF"))
-            ctx.fill()
+def _mountains(ctx, rng, region):
+    # far mountains with snow caps
+    for (x, peak, base, col) in ((140, 560, 860, "#8FA9C8"), (420, 480, 860, "#7F9BBE"),
+                                 (650, 590, 860, "#98B2CF")):
+        ctx.move_to(x - 260, base)
+        ctx.line_to(x, peak)
+        ctx.line_to(x + 260, base)
+        ctx.close_path()
+        set_c(ctx, hexc(col))
+        ctx.fill()
+        ctx.move_to(x - 58, peak + 58 * 300 / 260)
+        ctx.line_to(x, peak)
+        ctx.line_to(x + 58, peak + 58 * 300 / 260)
+        for k in range(4):
+            ctx.line_to(x + 58 - k * 38, peak + 58 * 300 / 260 + (12 if k % 2 == 0 else 0))
+        ctx.close_path()
+        set_c(ctx, hexc("#F4F8FF"))
+        ctx.fill()
+    with region.props(ctx):
         _flat_clouds(ctx, ((160, 250, 80), (560, 330, 100)), hexc("#FFFFFF", 0.6))
-        _hills(ctx, 800, 35, hexc("#A7D66E"), hexc("#86BB52"), rng, 2.6, 2.2)
-        _hills(ctx, 860, 25, hexc("#8CC657"), hexc("#6FA843"), rng, 3.6, 0.7)
+    _hills(ctx, region, 800, 35, hexc("#A7D66E"), hexc("#86BB52"), 2.6, 2.2)
+    _hills(ctx, region, 860, 25, hexc("#8CC657"), hexc("#6FA843"), 3.6, 0.7)
 
 
 def _dots(ctx, rng, n, ymax, color, rmax=2.0):
@@ -121,61 +163,77 @@ def _dots(ctx, rng, n, ymax, color, rmax=2.0):
         ctx.fill()
 
 
-@maker("bg2.png")
-def bg2(manifest, out_dir, name):
-    sky = [(0, hexc("#0B1640")), (0.6, hexc("#24337A")), (1, hexc("#4A4E9C"))]
-    with _background(out_dir, name, 13, sky) as (ctx, rng):
+def _night(ctx, rng, region):
+    with region.props(ctx):
         _dots(ctx, rng, 120, 760, (1, 1, 0.9))
-        _hills(ctx, 690, 40, hexc("#1E2A5C"), hexc("#151F48"), rng, 2.4, 0.9)
-        _trees(ctx, 748, rng, hexc("#18244F"), 6)
-        _hills(ctx, 745, 28, hexc("#17214B"), hexc("#0F173A"), rng, 3.3, 2.6)
+    _hills(ctx, region, 690, 40, hexc("#1E2A5C"), hexc("#151F48"), 2.4, 0.9)
+    _trees(ctx, 748, rng, hexc("#18244F"), 6)
+    _hills(ctx, region, 745, 28, hexc("#17214B"), hexc("#0F173A"), 3.3, 2.6)
 
 
-@maker("bg3.png")
-def bg3(manifest, out_dir, name):
-    sky = [(0, hexc("#5B3A8C")), (0.35, hexc("#E0677A")), (0.62, hexc("#FFA65C")), (1, hexc("#FFE08A"))]
-    with _background(out_dir, name, 14, sky) as (ctx, rng):
+def _sunset(ctx, rng, region):
+    with region.props(ctx):
         # a big low sun behind the hills
         ctx.arc(520, 690, 130, 0, 2 * math.pi)
         set_c(ctx, hexc("#FFE9A8", 0.8))
         ctx.fill()
         _flat_clouds(ctx, ((150, 360, 110), (600, 260, 90)), hexc("#FFC3A0", 0.55))
-        _hills(ctx, 690, 38, hexc("#A2466A"), hexc("#7E3354"), rng, 2.0, 1.3)
-        _trees(ctx, 752, rng, hexc("#5C2442"), 5)
-        _hills(ctx, 748, 26, hexc("#7A3358"), hexc("#5C2442"), rng, 3.4, 0.2)
+    _hills(ctx, region, 690, 38, hexc("#A2466A"), hexc("#7E3354"), 2.0, 1.3)
+    _trees(ctx, 752, rng, hexc("#5C2442"), 5)
+    _hills(ctx, region, 748, 26, hexc("#7A3358"), hexc("#5C2442"), 3.4, 0.2)
 
 
-@maker("bg4.png")
-def bg4(manifest, out_dir, name):
-    sky = [(0, hexc("#06202E")), (0.55, hexc("#0E4453")), (1, hexc("#2A6E6A"))]
-    with _background(out_dir, name, 15, sky) as (ctx, rng):
+def _aurora(ctx, rng, region):
+    with region.props(ctx):
         _dots(ctx, rng, 70, 520, (0.9, 1, 1), 1.6)
-        # aurora ribbons
-        for k, (col, y0, amp) in enumerate((("#5CF2B0", 240, 60), ("#7FD3FF", 330, 45),
-                                            ("#C48CFF", 180, 40))):
-            ctx.save()
-            path = []
-            for i in range(61):
-                x = W * i / 60
-                path.append((x, y0 + amp * math.sin(x / W * math.pi * (2 + k) + k)))
-            ctx.move_to(*path[0])
-            for p in path[1:]:
-                ctx.line_to(*p)
-            for p in reversed(path):
-                ctx.line_to(p[0], p[1] + 110 + 30 * math.sin(p[0] / 90.0 + k))
-            ctx.close_path()
-            g = cairo.LinearGradient(0, y0 - amp, 0, y0 + amp + 140)
-            c = hexc(col)
-            g.add_color_stop_rgba(0, c[0], c[1], c[2], 0.0)
-            g.add_color_stop_rgba(0.35, c[0], c[1], c[2], 0.45)
-            g.add_color_stop_rgba(1, c[0], c[1], c[2], 0.0)
-            ctx.set_source(g)
-            ctx.fill()
-            ctx.restore()
-        _hills(ctx, 690, 45, hexc("#17404A"), hexc("#0D2B33"), rng, 2.2, 2.0)
-        # autumn trees on the near hill
-        _trees(ctx, 752, rng, hexc("#D9772B"), 6)
-        _hills(ctx, 750, 22, hexc("#1F4F4C"), hexc("#123633"), rng, 3.0, 0.5)
+    # aurora ribbons, on across the margins
+    first, last = math.floor(region.x0 / W * 60), math.ceil(region.x1 / W * 60)
+    for k, (col, y0, amp) in enumerate((("#5CF2B0", 240, 60), ("#7FD3FF", 330, 45),
+                                        ("#C48CFF", 180, 40))):
+        ctx.save()
+        path = []
+        for i in range(first, last + 1):
+            x = W * i / 60
+            path.append((x, y0 + amp * math.sin(x / W * math.pi * (2 + k) + k)))
+        ctx.move_to(*path[0])
+        for p in path[1:]:
+            ctx.line_to(*p)
+        for p in reversed(path):
+            ctx.line_to(p[0], p[1] + 110 + 30 * math.sin(p[0] / 90.0 + k))
+        ctx.close_path()
+        g = cairo.LinearGradient(0, y0 - amp, 0, y0 + amp + 140)
+        c = hexc(col)
+        g.add_color_stop_rgba(0, c[0], c[1], c[2], 0.0)
+        g.add_color_stop_rgba(0.35, c[0], c[1], c[2], 0.45)
+        g.add_color_stop_rgba(1, c[0], c[1], c[2], 0.0)
+        ctx.set_source(g)
+        ctx.fill()
+        ctx.restore()
+    _hills(ctx, region, 690, 45, hexc("#17404A"), hexc("#0D2B33"), 2.2, 2.0)
+    # autumn trees on the near hill
+    _trees(ctx, 752, rng, hexc("#D9772B"), 6)
+    _hills(ctx, region, 750, 22, hexc("#1F4F4C"), hexc("#123633"), 3.0, 0.5)
+
+
+# name: seed, sky (gradient stops), the scenery over it
+_SKIES = {
+    "bg.png": (11, [(0, hexc("#4FB3F0")), (0.55, hexc("#A6DDF8")), (1, hexc("#E6F7FF"))], _day),
+    "bg1.png": (12, [(0, hexc("#3FA7E0")), (0.6, hexc("#9FE0F0")), (1, hexc("#F4FBE8"))], _mountains),
+    "bg2.png": (13, [(0, hexc("#0B1640")), (0.6, hexc("#24337A")), (1, hexc("#4A4E9C"))], _night),
+    "bg3.png": (14, [(0, hexc("#5B3A8C")), (0.35, hexc("#E0677A")), (0.62, hexc("#FFA65C")),
+                     (1, hexc("#FFE08A"))], _sunset),
+    "bg4.png": (15, [(0, hexc("#06202E")), (0.55, hexc("#0E4453")), (1, hexc("#2A6E6A"))], _aurora),
+}
+
+
+@maker(*BACKDROPS)
+def backdrop(manifest, out_dir, name):
+    _backdrop(out_dir, name, *_SKIES[name])
+
+
+@maker(*(f"margin/{n}" for n in BACKDROPS), one_size=True)
+def backdrop_margin(manifest, out_dir, name):
+    _backdrop(out_dir, name, *_SKIES[name.split("/", 1)[1]])
 
 
 def grass_blades(ctx, rng, n, x0, x1, h0, h1, lean, foot):
@@ -192,16 +250,18 @@ def grass_blades(ctx, rng, n, x0, x1, h0, h1, lean, foot):
         ctx.fill()
 
 
-@image_maker("bgground.png")
-def ground(ctx, w, h, name):
+def _ground(ctx, w, h, region):
+    """The grassy strip; its soil and grass band run on to each side through
+    the margins (below it, the backdrop's own soil goes on, as in the picture)."""
     rng = Rng(21)
     body_top = 15  # the body's top edge lies 15 pixels below the image top
     lip = body_top + 16
+    x0, x1 = region.x0, region.x1
     # soil
-    ctx.rectangle(0, lip - 4, w, h)
+    ctx.rectangle(x0, lip - 4, x1 - x0, h - (lip - 4))
     set_c(ctx, hexc("#9A6234"))
     ctx.fill()
-    ctx.rectangle(0, lip, w, h)
+    ctx.rectangle(x0, lip, x1 - x0, h - lip)
     fill_vertical(ctx, lip, h, hexc("#B07240"), hexc("#7A4A24"))
     for _ in range(70):
         x, y = rng.uniform(0, w), rng.uniform(lip + 10, h - 6)
@@ -209,17 +269,17 @@ def ground(ctx, w, h, name):
         ellipse_path(ctx, x, y, rx, ry)
         set_c(ctx, hexc("#6B3F1E", 0.5) if rng.next() % 2 else hexc("#C98B55", 0.5))
         ctx.fill()
-    # grass band from the body's top down, with a scalloped lower edge
-    ctx.move_to(0, body_top)
-    ctx.line_to(w, body_top)
-    ctx.line_to(w, lip)
+    # grass band from the body's top down, with a scalloped lower edge; its
+    # ends lie beyond what is drawn, so that no outline runs down an edge
     n = 32
-    for i in range(n, -1, -1):
-        x = w * i / n
-        ctx.line_to(x, lip + (6 if i % 2 else 0))
+    first, last = math.floor(x0 / w * n) - 1, math.ceil(x1 / w * n) + 1
+    ctx.move_to(w * first / n, body_top)
+    ctx.line_to(w * last / n, body_top)
+    for i in range(last, first - 1, -1):
+        ctx.line_to(w * i / n, lip + (6 if i % 2 else 0))
     ctx.close_path()
     fill_stroke(ctx, hexc("#5DBB3F"), hexc("#3A8A26"), 2.5)
-    ctx.rectangle(0, body_top + 1, w, 5)
+    ctx.rectangle(x0, body_top + 1, x1 - x0, 5)
     set_c(ctx, hexc("#8EDB5F"))
     ctx.fill()
     # blades above the body's top: things resting on the ground stand in them
@@ -237,6 +297,19 @@ def ground(ctx, w, h, name):
         ctx.arc(x, y, 1.6, 0, 2 * math.pi)
         set_c(ctx, hexc("#FF9A1F"))
         ctx.fill()
+
+
+@image_maker("bgground.png")
+def ground(ctx, w, h, name):
+    _ground(ctx, w, h, Region(w, h, False))
+
+
+@maker("margin/bgground.png", one_size=True)
+def ground_margin(manifest, out_dir, name):
+    w, h = manifest.size("bgground.png")
+    s, ctx = margin_surface(w, h)
+    _ground(ctx, w, h, Region(w, h, True))
+    save_png(s, f"{out_dir}/{name}")
 
 
 @image_maker("bgsun.png")
