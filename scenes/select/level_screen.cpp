@@ -24,8 +24,6 @@ constexpr const char* kStarStrip[4] = {"", "1_star.png", "2_star.png", "3_star.p
 // number's own space; a tap on it shakes it this far to each side (design
 // units) and back, in 0.3 s.
 constexpr eng::Vec2 kLockPlace{70.f, 18.f};
-// Where the star strip hangs in its number's own space.
-constexpr eng::Vec2 kStarPlace{70.f, 10.f};
 constexpr float kShake = 8.f;
 
 // A page holds ten levels, two columns of five; the arrows walk the pages

@@ -37,6 +37,9 @@ public:
     // Design positions of a level's number: its slot on its page, and where it
     // waits while an earlier page (right) or a later page (left) is shown.
     static eng::Vec2 gridPlace(int level);
+    // Where the star strip of a finished level hangs, in its number's own
+    // (unscaled) space.
+    static constexpr eng::Vec2 kStarPlace{70.f, 10.f};
     static eng::Vec2 rightWaitingPlace(int level);
     static eng::Vec2 leftWaitingPlace(int level);
 

@@ -11,6 +11,7 @@
 
 using namespace playtest;
 using perch::levels::kRemovalPoint;
+using Panel = perch::play::ResultPanel;
 
 namespace {
 
@@ -86,11 +87,11 @@ void expectAt(const eng::Node* node, eng::Vec2 design, const PlayLayer::State& s
     EXPECT_NEAR(node->getPositionY(), design.y * st.designScaleY, 0.01f);
 }
 
-// The panel's centre in design units (x is always 384).
+// The panel's centre in design units (x is always the panel's Panel::kX).
 float panelY(const PlayEnv& play) {
     const PlayLayer::State& st = play.layer()->state();
     eng::Sprite* panel = play.sprite("panel.png");
-    EXPECT_NEAR(panel->getPositionX(), 384 * st.designScaleX, 0.01f);
+    EXPECT_NEAR(panel->getPositionX(), Panel::kX * st.designScaleX, 0.01f);
     return panel->getPositionY() / st.designScaleY;
 }
 
@@ -117,14 +118,16 @@ void expectPanelOnScreenAndChickInView(const PlayEnv& play) {
 void expectGameOverPanel(const PlayEnv& play, const std::string& reason) {
     const PlayLayer::State& st = play.layer()->state();
     const float y = panelY(play);
-    expectAt(play.sprite("go_text.png"), {384, y + 83}, st);
+    expectAt(play.sprite("go_text.png"), {Panel::kX, y + Panel::kTitleDY}, st);
     eng::Sprite* why = play.sprite(reason);
     ASSERT_NE(why, nullptr);
-    expectAt(why, {384, y + 5}, st);
+    expectAt(why, {Panel::kX, y + Panel::kRowDY}, st);
     EXPECT_TRUE(why->isVisible());
     EXPECT_EQ(why->getLocalZOrder(), 5);
-    expectAt(play.menu("replay.png"), {244, y - 87}, st);
-    expectAt(play.menu("level.png"), {524, y - 87}, st);
+    expectAt(play.menu("replay.png"), {Panel::kX + Panel::kLeftButtonDX, y + Panel::kButtonsDY},
+             st);
+    expectAt(play.menu("level.png"), {Panel::kX + Panel::kRightButtonDX, y + Panel::kButtonsDY},
+             st);
     EXPECT_TRUE(offScreen(play.menu("Next.png"), st.visible_size));
     for (eng::Sprite* holder : play.starHolders()) EXPECT_TRUE(offScreen(holder, st.visible_size));
     EXPECT_TRUE(play.spritesWithTexture("score0.png").empty());
@@ -167,9 +170,10 @@ std::string shownScore(const PlayEnv& play) {
 void expectWinPanel(PlayEnv& play) {
     const PlayLayer::State& st = play.layer()->state();
     const float y = panelY(play);
-    expectAt(play.sprite("lo_text.png"), {384, y + 83}, st);
-    expectAt(play.menu("Next.png"), {244, y - 87}, st);
-    expectAt(play.menu("level.png"), {524, y - 87}, st);
+    expectAt(play.sprite("lo_text.png"), {Panel::kX, y + Panel::kTitleDY}, st);
+    expectAt(play.menu("Next.png"), {Panel::kX + Panel::kLeftButtonDX, y + Panel::kButtonsDY}, st);
+    expectAt(play.menu("level.png"), {Panel::kX + Panel::kRightButtonDX, y + Panel::kButtonsDY},
+             st);
     EXPECT_TRUE(offScreen(play.menu("replay.png"), st.visible_size));
     EXPECT_TRUE(offScreen(play.sprite("lost_time.png"), st.visible_size));  // no "why" after a win
     const std::vector<eng::Sprite*> holders = play.starHolders();
@@ -181,22 +185,22 @@ void expectWinPanel(PlayEnv& play) {
     ASSERT_FALSE(digits.empty());
     float row_x0 = 1e9f, row_x1 = -1e9f;
     for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(holders[i]->getPositionY(), (y + 5) * st.designScaleY, 0.01f);
+        EXPECT_NEAR(holders[i]->getPositionY(), (y + Panel::kRowDY) * st.designScaleY, 0.01f);
         if (i > 0) {
-            EXPECT_NEAR(holders[i]->getPositionX() - holders[i - 1]->getPositionX(), 116 * st.designScaleX,
-                        0.01f);
+            EXPECT_NEAR(holders[i]->getPositionX() - holders[i - 1]->getPositionX(),
+                        Panel::kStarSpacing * st.designScaleX, 0.01f);
         }
         row_x0 = std::min(row_x0, holders[i]->getBoundingBox().getMinX());
     }
     const eng::Rect panel = play.sprite("panel.png")->getBoundingBox();
     for (eng::Sprite* d : digits) {
-        EXPECT_NEAR(d->getPositionY(), (y + 5) * st.designScaleY, 0.01f);
+        EXPECT_NEAR(d->getPositionY(), (y + Panel::kRowDY) * st.designScaleY, 0.01f);
         EXPECT_GT(d->getBoundingBox().getMinX(), holders[2]->getBoundingBox().getMaxX()) << "beside the stars";
         EXPECT_LT(d->getBoundingBox().getMaxX(), panel.getMaxX());
         EXPECT_EQ(d->getLocalZOrder(), 5);
         row_x1 = std::max(row_x1, d->getBoundingBox().getMaxX());
     }
-    EXPECT_NEAR((row_x0 + row_x1) / 2.f, 384 * st.designScaleX, 0.5f) << "the row is centred";
+    EXPECT_NEAR((row_x0 + row_x1) / 2.f, Panel::kX * st.designScaleX, 0.5f) << "the row is centred";
     // Through the chick's jumps.
     for (int i = 0; i < 90; ++i) {
         expectPanelOnScreenAndChickInView(play);
@@ -378,7 +382,7 @@ TEST(TimeUp, ThePanelKeepsClearOfTheChick) {
         const eng::Rect panel = play.sprite("panel.png")->getBoundingBox();
         const eng::Rect chick = drawnChick(*layer);
         if (c.side == 0) {
-            EXPECT_FLOAT_EQ(panelY(play), 512.f);
+            EXPECT_FLOAT_EQ(panelY(play), Panel::kY);
         } else if (c.side < 0) {
             EXPECT_LT(panel.getMaxY(), chick.getMinY());
         } else {

@@ -44,10 +44,10 @@ inline eng::Size imageSize(const std::string& file) {
 }
 
 // The top of the ground's box in scene points for a ground sprite at y
-// (design units): the box is the image's height and sits 15 units lower.
+// (design units): the box is the image's height and sits a little lower.
 inline float groundTop(float groundY, float sy = 1.f) {
     const eng::Size g = imageSize("bgground.png");
-    return groundY * sy - 15.f * sy + g.height * sy / 2.f;
+    return groundY * sy - perch::play::kGroundBoxLower * sy + g.height * sy / 2.f;
 }
 
 // Plain images of known sizes for fixture pieces, so that a fixture's layout

@@ -130,13 +130,14 @@ TEST(Replay, ScriptsEndInTheThreeWays) {
         std::vector<perch::ScriptTap> taps;
         perch::Outcome outcome;
     };
+    const eng::Vec2 levels = perch::play::kLevelsButtonAt, restart = perch::play::kRestartButtonAt;
     const Case cases[] = {
         {"no taps, held up", 4, {}, {}, perch::Outcome::LostTime},
         {"shelf away at 1 s", 4, {}, {{1.f, {384, 400}, 1}}, perch::Outcome::Won},
         {"shelf away at 1 s, night sky", 24, {}, {{1.f, {384, 400}, 1}}, perch::Outcome::Won},
         {"off the edge", 4, {-300, 700}, {}, perch::Outcome::LostFall},
-        {"levels button at 0.5 s", 4, {}, {{0.5f, {80, 780}, 1}}, perch::Outcome::Left},
-        {"replay button at 0.5 s", 24, {}, {{0.5f, {180, 780}, 1}}, perch::Outcome::Left},
+        {"levels button at 0.5 s", 4, {}, {{0.5f, levels, 1}}, perch::Outcome::Left},
+        {"replay button at 0.5 s", 24, {}, {{0.5f, restart, 1}}, perch::Outcome::Left},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
