@@ -25,9 +25,6 @@
 // process); --jobs J keeps J processes busy in all: J levels at a time, and
 // when fewer levels are left, their searches spread over the free cores
 // (tools/levelbot/pool.h).
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -423,6 +420,59 @@ int printPieces(const Options& o) {
     return 0;
 }
 
+// Plays every level of o.levels in a process of its own, J at a time
+// (--jobs), printing each level's row as it ends; the results by level.
+// False when no process could be started.
+bool playLevels(const Options& o, std::vector<LevelResult>& results) {
+    levelbot::TokenPool pool(o.jobs - 1);
+    levelbot::setSharedPool(&pool);
+    // Each level's process is tagged with its place in o.levels; every one
+    // but one holds a pool token.
+    levelbot::Children levels;
+    std::vector<bool> holdsToken(o.levels.size(), false);
+    bool ownSlotUsed = false;  // the one job that needs no token
+    size_t next = 0;
+    while (next < o.levels.size() || !levels.empty()) {
+        while (next < o.levels.size()) {
+            bool token = false;
+            if (!ownSlotUsed) {
+                ownSlotUsed = true;
+            } else if (pool.tryTake()) {
+                token = true;
+            } else {
+                break;
+            }
+            const int level = o.levels[next];
+            if (!levels.start(static_cast<int>(next),
+                              [&o, level] { return encode(playLevel(level, o)); })) {
+                std::perror("levelbot: starting a level's process");
+                return false;
+            }
+            holdsToken[next++] = token;
+        }
+        // A finished level's process has left its result line in its pipe.
+        const levelbot::Children::Ended ended = levels.waitAny();
+        const size_t which = static_cast<size_t>(ended.tag);
+        if (holdsToken[which]) {
+            pool.give();
+        } else {
+            ownSlotUsed = false;
+        }
+        LevelResult r;
+        if (!decode(ended.text, r)) {
+            r.level = o.levels[which];
+            r.note = "the level's process ended without a result (status " +
+                     std::to_string(ended.status) + ")";
+        }
+        std::printf("%s\n", (o.countTaps ? tapCountRow(r) : row(r)).c_str());
+        std::fflush(stdout);
+        results.push_back(r);
+    }
+    std::sort(results.begin(), results.end(),
+              [](const LevelResult& a, const LevelResult& b) { return a.level < b.level; });
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -434,89 +484,7 @@ int main(int argc, char** argv) {
 
     const auto start = std::chrono::steady_clock::now();
     std::vector<LevelResult> results;
-    struct Child {
-        pid_t pid;
-        int fd;
-        int level;
-        bool token;  // holds a pool token (every level but one does)
-    };
-    std::vector<Child> running;
-    size_t next = 0;
-    levelbot::TokenPool pool(o.jobs - 1);
-    levelbot::setSharedPool(&pool);
-    bool ownSlotUsed = false;  // the one job that needs no token
-
-    // A finished level's process has left its result line in its pipe.
-    auto collect = [&](const Child& c, int status) {
-        std::string text;
-        char buf[4096];
-        for (ssize_t n; (n = read(c.fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
-        close(c.fd);
-        LevelResult r;
-        if (!decode(text, r)) {
-            r.level = c.level;
-            r.note = "the level's process ended without a result (status " + std::to_string(status) + ")";
-        }
-        std::printf("%s\n", (o.countTaps ? tapCountRow(r) : row(r)).c_str());
-        std::fflush(stdout);
-        results.push_back(r);
-    };
-
-    while (next < o.levels.size() || !running.empty()) {
-        while (next < o.levels.size()) {
-            bool token = false;
-            if (!ownSlotUsed) {
-                ownSlotUsed = true;
-            } else if (pool.tryTake()) {
-                token = true;
-            } else {
-                break;
-            }
-            const int level = o.levels[next++];
-            int fds[2];
-            if (pipe(fds) != 0) {
-                std::perror("levelbot: pipe");
-                return 1;
-            }
-            std::fflush(stdout);
-            const pid_t pid = fork();
-            if (pid < 0) {
-                std::perror("levelbot: fork");
-                return 1;
-            }
-            if (pid == 0) {
-                close(fds[0]);
-                const std::string line = encode(playLevel(level, o));
-                if (write(fds[1], line.data(), line.size()) < 0) _exit(1);
-                close(fds[1]);
-                _exit(0);
-            }
-            close(fds[1]);
-            running.push_back({pid, fds[0], level, token});
-        }
-        // Levels take different times; wait for whichever ends first.
-        int status = 0;
-        const pid_t done = waitpid(-1, &status, WNOHANG);
-        if (done <= 0) {
-            usleep(20000);
-            continue;
-        }
-        for (size_t i = 0; i < running.size(); ++i) {
-            if (running[i].pid != done) continue;
-            Child c = running[i];
-            running.erase(running.begin() + static_cast<long>(i));
-            if (c.token) {
-                pool.give();
-            } else {
-                ownSlotUsed = false;
-            }
-            collect(c, status);
-            break;
-        }
-    }
-
-    std::sort(results.begin(), results.end(),
-              [](const LevelResult& a, const LevelResult& b) { return a.level < b.level; });
+    if (!playLevels(o, results)) return 1;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (o.countTaps) {
         LevelResult all;
