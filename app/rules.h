@@ -35,6 +35,11 @@ inline constexpr float kCountdownSeconds =
 // ground (seconds).
 inline constexpr float kCompletionDelay = 5.f;
 
+// A level opens on its pile at rest: before it is shown and before its
+// countdown starts, its world runs, undrawn, until the pieces and the chick
+// lie still on what holds them, for at most this long (seconds of play).
+inline constexpr float kOpeningRestLimit = 10.f;
+
 // The chick's height (its sprite's y in scene points, never scaled) at or
 // below which it has fallen, and at or above which it has won at the check,
 // on a level with the usual ground. A level whose ground lies elsewhere

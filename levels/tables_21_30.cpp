@@ -99,9 +99,10 @@ LevelDef level24() {
     };
 }
 
-// Three fixed ledges and no shape file. The chick stands on a box body; the
-// stone that rolls out on the left comes back once on the right, above the
-// chick's ledge.
+// Three fixed ledges and no shape file; the chick's ledge slopes down to the
+// left and the upper right one a little, and they are drawn as they lie. The
+// chick stands on a box body; the stone that rolls out on the left comes
+// back once on the right, above the chick's ledge.
 LevelDef level25() {
     return {
         .number = 25,
@@ -110,8 +111,8 @@ LevelDef level25() {
         .chick = {675, 480},
         .pieces = {
             {"ground25_1.png", 93, 406, box_less(15, 15), {.is_static = true}},
-            {"ground25_1.png", 642, 406, box_less(15, 15), {.is_static = true, .rotation_offset = -7.f}},
-            {"ground25_1.png", 755, 578, box_less(15, 15), {.is_static = true, .rotation_offset = -1.f}},
+            {"ground25_1.png", 642, 406, box_less(15, 15), {.is_static = true, .sprite_rotation = -7.f}},
+            {"ground25_1.png", 755, 578, box_less(15, 15), {.is_static = true, .sprite_rotation = -1.f}},
             {"box25.png", 50, 476, box(), {}, Tap::Break1},
             {"box25.png", 195, 476, box(), {}, Tap::Break1},
             {"long_box25.png", 124, 525, box(), {}, Tap::Break1},

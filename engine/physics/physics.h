@@ -24,6 +24,7 @@ inline constexpr PhysicsMaterial PHYSICSBODY_MATERIAL_DEFAULT{0.1f, 0.5f, 0.5f};
 
 class PhysicsBody;
 class PhysicsWorld;
+class EventListenerPhysicsContact;
 
 class PhysicsShape {
 public:
@@ -159,6 +160,7 @@ private:
     std::shared_ptr<void> alive_;
     bool dynamic_ = true;
     bool rotationEnabled_ = true;
+    bool nodeSyncedAsleep_ = false;  // its node has followed it since it fell asleep
     bool massSet_ = false;
     float userMass_ = 0.f;
     float mass_ = 0.f, moment_ = 0.f;
@@ -191,6 +193,19 @@ public:
     // then node sync.
     void step(float dt) override;
 
+    // Running a scene's world before the scene runs (and is drawn): the
+    // bodies of the nodes under `root` join the world now, as they would
+    // when the scene starts, and stay in it when it does; then up to
+    // `maxSteps` fixed steps, each followed by the node sync, until every
+    // moving body in the world has fallen asleep. The contacts of these
+    // steps go to the contact listeners of the nodes under `root`, as they
+    // would in the running scene. Returns the steps taken.
+    int runAhead(Node& root, int maxSteps);
+    // Whether every moving body in the world is asleep: it has been still
+    // (slower than the idle speed) long enough, and stays put until
+    // something touches it or it is moved.
+    bool isAtRest() const;
+
     // Body registration (done when a node with a body enters/leaves the scene).
     void addBody(PhysicsBody* body);
     void removeBody(PhysicsBody* body);
@@ -209,6 +224,7 @@ public:
 private:
     friend class PhysicsBody;
     void addToSpace(PhysicsBody* body);
+    void addBodiesOf(Node& node, std::vector<EventListenerPhysicsContact*>& listeners);
     void syncNodes();
 
     Scene& scene_;

@@ -174,11 +174,53 @@ void PhysicsWorld::step(float dt) {
     if (steps > 0) syncNodes();
 }
 
+void PhysicsWorld::addBodiesOf(Node& node, std::vector<EventListenerPhysicsContact*>& listeners) {
+    // In the order a starting scene adds them (a node's body, then its
+    // children's in drawing order): Chipmunk's results hang on that order.
+    if (PhysicsBody* b = node.getPhysicsBody()) addBody(b);
+    for (const auto& l : node.getEventListeners())
+        if (l->getType() == EventListener::Type::Contact)
+            listeners.push_back(static_cast<EventListenerPhysicsContact*>(l.get()));
+    for (const auto& child : node.getChildren()) addBodiesOf(*child, listeners);
+}
+
+int PhysicsWorld::runAhead(Node& root, int maxSteps) {
+    // The contacts of these steps are told as they would be once the scene
+    // runs; its start tells the scene of its listeners again.
+    std::vector<EventListenerPhysicsContact*> listeners;
+    addBodiesOf(root, listeners);
+    const bool told = !root.isRunning();
+    if (told)
+        for (EventListenerPhysicsContact* l : listeners) scene_.addContactListener(l);
+    int steps = 0;
+    while (steps < maxSteps && !isAtRest()) {
+        cpSpaceStep(spc(space_), kFrameSeconds);
+        syncNodes();
+        ++steps;
+    }
+    if (told)
+        for (EventListenerPhysicsContact* l : listeners) scene_.removeContactListener(l);
+    return steps;
+}
+
+bool PhysicsWorld::isAtRest() const {
+    for (const PhysicsBody* b : bodies_) {
+        const cpBody* cb = bod(b->cpBody_);
+        if (b->dynamic_ && cpBodyGetSpace(cb) && !cpBodyIsSleeping(cb)) return false;
+    }
+    return true;
+}
+
 void PhysicsWorld::syncNodes() {
     for (PhysicsBody* b : bodies_) {
         if (!b->dynamic_ || !b->node_) continue;
         cpBody* cb = bod(b->cpBody_);
-        if (!cpBodyGetSpace(cb) || cpBodyIsSleeping(cb)) continue;
+        if (!cpBodyGetSpace(cb)) continue;
+        // A sleeping body stays put; the step it fell asleep in still moved
+        // it, and its node follows that once.
+        const bool asleep = cpBodyIsSleeping(cb);
+        if (asleep && b->nodeSyncedAsleep_) continue;
+        b->nodeSyncedAsleep_ = asleep;
         b->pullNodeTransform();
     }
 }

@@ -14,12 +14,15 @@ namespace {
 using perch::Outcome;
 namespace rules = perch::rules;
 
-// Wraps a new layer in a physics scene with the game's gravity.
+// Wraps a new layer in a physics scene with the game's gravity, its pile
+// come to rest.
 std::unique_ptr<eng::Scene> makePlayScene(std::unique_ptr<PlayLayer> layer) {
     auto scene = eng::Scene::createWithPhysics();
-    if (eng::PhysicsWorld* world = scene->getPhysicsWorld()) world->setGravity(rules::kGravity);
+    eng::PhysicsWorld* world = scene->getPhysicsWorld();
+    if (world) world->setGravity(rules::kGravity);
     if (layer) {
-        scene->addChild(std::move(layer));
+        PlayLayer* added = scene->addChild(std::move(layer));
+        if (world) added->comeToRest(*world);
     } else {
         eng::log("play scene: the level layer could not be made");
     }
@@ -84,6 +87,15 @@ bool PlayLayer::init() {
     if (!under_bar) perch::levels::build_level(*state_.def, *this);
     startTimers();
     return true;
+}
+
+void PlayLayer::comeToRest(eng::PhysicsWorld& world) {
+    // The pieces stand where their table puts them, a little above what holds
+    // them where the rows do not meet; the player is shown them once they lie
+    // on it. None of this is drawn, and the countdown has not started: its
+    // timers tick only once the scene runs.
+    const int limit = static_cast<int>(rules::kOpeningRestLimit / eng::kFrameSeconds + 0.5f);
+    state_.rest_steps = world.runAhead(*this, limit);
 }
 
 void PlayLayer::setupScaleAndListeners() {

@@ -42,6 +42,12 @@ public:
 
     ~PlayLayer() override;
 
+    // A level opens on its pile at rest: runs the scene's world ahead,
+    // before the scene is shown or its countdown starts, until every piece
+    // and the chick lie still (rules::kOpeningRestLimit at most). The scene
+    // does it when it is made (createScene).
+    void comeToRest(eng::PhysicsWorld& world);
+
     bool init() override;
     void update(float dt) override;
     bool onTouchBegan(eng::Touch* touch, eng::Event* event);

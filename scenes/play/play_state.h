@@ -37,6 +37,9 @@ struct State {
     std::vector<eng::PhysicsBody*> piece_body;  // null for a piece without one
     eng::Sprite* levels_btn = nullptr;
     eng::Sprite* refresh_btn = nullptr;
+    // The physics steps the pile took to come to rest before the level was
+    // shown (PlayLayer::comeToRest).
+    int rest_steps = 0;
 
     DesignScale scale() const { return {designScaleX, designScaleY}; }
     const perch::levels::LevelFrame& frame() const { return def->frame; }

@@ -272,6 +272,29 @@ double signedArea(const std::vector<Pt>& p) {
     return a / 2;
 }
 
+// The part of convex polygon `subject` inside convex polygon `clip` (both
+// counter-clockwise): Sutherland-Hodgman, one clip edge at a time.
+std::vector<Pt> convexOverlap(std::vector<Pt> subject, const std::vector<Pt>& clip) {
+    for (size_t i = 0; i < clip.size() && !subject.empty(); ++i) {
+        const Pt& a = clip[i];
+        const Pt& b = clip[(i + 1) % clip.size()];
+        auto side = [&](const Pt& p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); };
+        std::vector<Pt> kept;
+        for (size_t j = 0; j < subject.size(); ++j) {
+            const Pt& p = subject[j];
+            const Pt& q = subject[(j + 1) % subject.size()];
+            const double sp = side(p), sq = side(q);
+            if (sp >= 0) kept.push_back(p);
+            if ((sp >= 0) != (sq >= 0)) {
+                const double t = sp / (sp - sq);
+                kept.push_back({p.x + t * (q.x - p.x), p.y + t * (q.y - p.y)});
+            }
+        }
+        subject = std::move(kept);
+    }
+    return subject;
+}
+
 bool convexCounterClockwise(const std::vector<Pt>& p) {
     for (size_t i = 0; i < p.size(); ++i) {
         const Pt& a = p[i];
@@ -310,6 +333,7 @@ TEST_P(ShapeRow, HoldsEveryBodyAskedOfItAsConvexPolygonsInsideItsImage) {
         ASSERT_NE(img, nullptr) << image;
         const double w = img->width, h = img->height;
         double area = 0;
+        std::vector<std::vector<Pt>> parts;
         for (const auto& poly : (*body)["polygons"].GetArray()) {
             ASSERT_TRUE(poly.IsArray());
             ASSERT_GE(poly.Size(), 3u);
@@ -325,7 +349,14 @@ TEST_P(ShapeRow, HoldsEveryBodyAskedOfItAsConvexPolygonsInsideItsImage) {
             EXPECT_GT(signedArea(pts), 0) << "after the loader's reversal a polygon must run counter-clockwise";
             EXPECT_TRUE(convexCounterClockwise(pts)) << "a polygon is not convex";
             area += signedArea(pts) * w * w;
+            parts.push_back(std::move(pts));
         }
+        // what two parts share (a cross's beams) is counted once
+        for (size_t i = 0; i < parts.size(); ++i)
+            for (size_t j = i + 1; j < parts.size(); ++j) {
+                const std::vector<Pt> both = convexOverlap(parts[i], parts[j]);
+                if (both.size() >= 3) area -= signedArea(both) * w * w;
+            }
         // the body covers a good part of its picture, never more than all of it
         EXPECT_GT(area, 0.15 * w * h);
         EXPECT_LE(area, w * h * 1.001);

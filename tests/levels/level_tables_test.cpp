@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
+#include <optional>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -98,7 +101,9 @@ TEST_P(EveryPiece, IsTakenWithItsBreakKindOrStaysWhenTapped) {
             continue;
         }
         const int kind = static_cast<int>(tap);
-        EXPECT_EQ(sprite->getPositionX(), perch::levels::kRemovalPoint.x) << "taken to the removal point";
+        // The frame's step has moved it on a little from where it was put:
+        // a piece at rest keeps the slight speed it had when it fell asleep.
+        EXPECT_NEAR(sprite->getPositionX(), perch::levels::kRemovalPoint.x, 1.f) << "taken to the removal point";
         EXPECT_EQ(layer->state().break_kind, kind);
         EXPECT_EQ(play.spritesWithTexture("p" + std::to_string(kind) + ".png").size(), 5u);
         EXPECT_EQ(playtest::debrisCount(play), 5);
@@ -176,28 +181,125 @@ TEST_P(UntouchedPile, HoldsTheChickForFiveSeconds) {
     EXPECT_GT(lowest, layer->state().def->frame.fall_height);
 }
 
-// The start drop (the pieces and the chick fall the little way onto what is
-// under them) is over within three seconds; after that nothing slides, rolls
-// or tips, and nothing has left the screen.
-TEST_P(UntouchedPile, ComesToRestWithinThreeSeconds) {
-    PlayEnv play;
-    PlayLayer* layer = play.start(GetParam());
-    ASSERT_NE(layer, nullptr);
-    auto places = [layer] {
-        std::vector<eng::Vec2> at{layer->state().chick_sprite->getPosition()};
-        for (eng::Sprite* s : layer->state().piece_sprite) at.push_back(s->getPosition());
-        return at;
-    };
-    play.run(3.f);
-    const std::vector<eng::Vec2> settled = places();
-    play.run(2.f);
-    const std::vector<eng::Vec2> later = places();
-    EXPECT_LT((later[0] - settled[0]).length(), 10.f) << "the chick is still moving";
-    for (size_t i = 1; i < later.size(); ++i) {
-        EXPECT_LT((later[i] - settled[i]).length(), 10.f) << "piece " << i << " is still moving";
-        EXPECT_FALSE(playtest::offScreen(layer->state().piece_sprite[i - 1], layer->state().visible_size))
-            << "piece " << i << " left the screen";
+using Outline = std::vector<std::vector<eng::Vec2>>;
+
+// A body's outline where the physics has it now, in scene points: its
+// polygons, and a circle as 32 points round it.
+Outline outlineOf(const eng::PhysicsBody& body) {
+    Outline out;
+    for (const auto& shape : body.getShapes()) {
+        if (!shape->isCircle()) {
+            out.push_back(shape->getWorldPoints());
+            continue;
+        }
+        std::vector<eng::Vec2> round;
+        const eng::Vec2 c = shape->getWorldCenter();
+        for (int i = 0; i < 32; ++i) {
+            const float a = static_cast<float>(i) * 2.f * 3.14159265f / 32.f;
+            round.push_back({c.x + shape->getRadius() * std::cos(a), c.y + shape->getRadius() * std::sin(a)});
+        }
+        out.push_back(std::move(round));
     }
+    return out;
+}
+
+// The lowest and highest y of a convex polygon's edge at x, if it reaches x.
+std::optional<std::pair<float, float>> spanAt(const std::vector<eng::Vec2>& poly, float x) {
+    std::optional<std::pair<float, float>> span;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const eng::Vec2 a = poly[i], b = poly[(i + 1) % poly.size()];
+        if ((a.x - x) * (b.x - x) > 0.f) continue;
+        std::vector<float> ys;
+        if (a.x == b.x) {
+            ys = {a.y, b.y};
+        } else {
+            ys = {a.y + (x - a.x) / (b.x - a.x) * (b.y - a.y)};
+        }
+        for (float y : ys) span = span ? std::pair{std::min(span->first, y), std::max(span->second, y)} : std::pair{y, y};
+    }
+    return span;
+}
+
+// How far convex polygon a lies above convex polygon b along the vertical
+// lines through both (their shared x-range less half a point at each end,
+// so that a neighbour beside it does not count): infinity when b is not
+// under a. The least of a's lower edge less b's upper edge is at a corner
+// of either or at an end of the range, as the difference is convex.
+float gapAbove(const std::vector<eng::Vec2>& a, const std::vector<eng::Vec2>& b) {
+    constexpr float kNone = std::numeric_limits<float>::infinity();
+    auto xs = [](const std::vector<eng::Vec2>& p) {
+        auto [lo, hi] = std::minmax_element(p.begin(), p.end(), [](eng::Vec2 u, eng::Vec2 v) { return u.x < v.x; });
+        return std::pair{lo->x, hi->x};
+    };
+    const auto [a0, a1] = xs(a);
+    const auto [b0, b1] = xs(b);
+    const float x0 = std::max(a0, b0) + 0.5f, x1 = std::min(a1, b1) - 0.5f;
+    if (x1 <= x0) return kNone;
+    const auto sa = spanAt(a, (x0 + x1) / 2.f), sb = spanAt(b, (x0 + x1) / 2.f);
+    if (!sa || !sb || sb->first + sb->second >= sa->first + sa->second) return kNone;
+    std::vector<float> at{x0, x1};
+    for (const auto& p : {a, b})
+        for (eng::Vec2 v : p)
+            if (v.x > x0 && v.x < x1) at.push_back(v.x);
+    float gap = kNone;
+    for (float x : at) {
+        const auto u = spanAt(a, x), w = spanAt(b, x);
+        if (u && w) gap = std::min(gap, u->first - w->second);
+    }
+    return std::max(gap, 0.f);
+}
+
+// The farthest a corner of an outline has gone since `before`.
+float farthestMove(const Outline& before, const Outline& now) {
+    float far = 0.f;
+    for (size_t i = 0; i < before.size() && i < now.size(); ++i)
+        for (size_t k = 0; k < before[i].size() && k < now[i].size(); ++k)
+            far = std::max(far, (now[i][k] - before[i][k]).length());
+    return far;
+}
+
+// A level opens on its pile at rest. On the first frame a player sees, no
+// piece lies more than 2 points above what is under it; left alone, no piece
+// moves more than 5 points in the first second, none more than 10 in the
+// first five or leaves the screen, and the chick stands upright (within 10
+// degrees). Its drop was run before the level was shown, and it came to rest
+// before the time allowed for it ran out.
+TEST_P(UntouchedPile, OpensOnItsPileAtRest) {
+    const int level = GetParam();
+    PlayEnv play;
+    PlayLayer* layer = play.start(level);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_LT(layer->state().rest_steps,
+              static_cast<int>(perch::rules::kOpeningRestLimit / eng::kFrameSeconds + 0.5f))
+        << "the pile never came to rest";
+    play.frame();
+    const auto& pieces = layer->state().piece_body;
+    const std::vector<eng::PhysicsBody*>& world =
+        layer->getScene()->getPhysicsWorld()->getBodies();
+    std::vector<Outline> first;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        first.push_back(pieces[i] ? outlineOf(*pieces[i]) : Outline{});
+        if (!pieces[i] || !pieces[i]->isDynamic()) continue;
+        float under = std::numeric_limits<float>::infinity();
+        for (const eng::PhysicsBody* other : world) {
+            if (other == pieces[i]) continue;
+            for (const auto& a : first.back())
+                for (const auto& b : outlineOf(*other)) under = std::min(under, gapAbove(a, b));
+        }
+        EXPECT_LE(under, 2.f) << "piece " << i + 1 << " starts above what is under it";
+    }
+    for (int second = 1; second <= 5; ++second) {
+        play.run(1.f);
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            if (!pieces[i] || !pieces[i]->isDynamic()) continue;
+            const float moved = farthestMove(first[i], outlineOf(*pieces[i]));
+            EXPECT_LE(moved, second == 1 ? 5.f : 10.f) << "piece " << i + 1 << " after " << second << " s";
+            EXPECT_FALSE(playtest::offScreen(layer->state().piece_sprite[i], layer->state().visible_size))
+                << "piece " << i + 1 << " left the screen";
+        }
+    }
+    const float tilt = std::remainder(layer->state().chick_sprite->getRotation(), 360.f);
+    EXPECT_LE(std::fabs(tilt), 10.f) << "the chick rests turned";
 }
 
 // Nobody taps: the countdown runs out with the chick still up.

@@ -34,16 +34,16 @@ TEST(Level1, PlanksFallWithoutTurning) {
     }
 }
 
-// Stacked pieces touch, so their boxes share an edge: one tap there takes
-// both, each with its own break.
+// Stacked pieces touch: the tall crate rests on the plank pressed a hair
+// into it, and one tap on that seam takes both, each with its own break.
 TEST(Level1, TapWhereTwoPiecesMeetTakesBoth) {
     PlayEnv play;
     PlayLayer* layer = play.start(1);
     const eng::Rect plank = layer->state().piece_sprite[1]->getBoundingBox();
     const eng::Rect crate = layer->state().piece_sprite[2]->getBoundingBox();
-    ASSERT_TRUE(plank.intersectsRect(crate)) << "the tall crate does not sit on the plank";
+    ASSERT_GT(plank.getMaxY(), crate.getMinY()) << "the tall crate does not rest on the plank";
     const eng::Vec2 at{std::max(plank.getMinX(), crate.getMinX()) + 10.f,
-                       std::max(plank.getMinY(), crate.getMinY())};
+                       (plank.getMaxY() + crate.getMinY()) / 2.f};
     ASSERT_TRUE(plank.containsPoint(at) && crate.containsPoint(at));
     play.tap(at);
     EXPECT_TRUE(taken(layer->state().piece_sprite[1]));

@@ -156,6 +156,15 @@ TEST(Level25, TheStoneThatRollsOffTheLeftComesBackOnceOnTheRight) {
     EXPECT_EQ(layer->state().stone_wrapped, 1);
 }
 
+// A box body's sides (across, up) as it is turned: its first two edges,
+// the one nearer the level across.
+eng::Size boxSides(const eng::PhysicsBody* body) {
+    const std::vector<eng::Vec2> p = body->getShapes().at(0)->getWorldPoints();
+    const eng::Vec2 a = p.at(1) - p.at(0), b = p.at(2) - p.at(1);
+    const bool aAcross = std::fabs(a.x) > std::fabs(a.y);
+    return aAcross ? eng::Size{a.length(), b.length()} : eng::Size{b.length(), a.length()};
+}
+
 // On a 1536 x 2048 screen the sprites are drawn twice as big, but the boxes
 // of the posts, the ice cube, the square stone and the crate keep their
 // images' heights in points; only their widths are scaled.
@@ -165,11 +174,11 @@ TEST(Level22, BoxesKeepTheirUnscaledHeightsOnALargerScreen) {
     ASSERT_FLOAT_EQ(layer->state().designScaleY, 2.f);
     for (int n : {1, 2, 3, 7, 8}) {
         eng::Sprite* s = layer->state().piece_sprite[n - 1];
-        const Bounds b = bodyBounds(s->getPhysicsBody());
+        const eng::Size sides = boxSides(s->getPhysicsBody());
         const eng::Size img = s->getContentSize();
-        EXPECT_NEAR(b.y1 - b.y0, img.height, 0.5f) << "piece " << n;
-        EXPECT_NEAR(b.x1 - b.x0, img.width * 2.f, 0.5f) << "piece " << n;
-        EXPECT_NEAR(s->getBoundingBox().size.height, img.height * 2.f, 0.5f) << "piece " << n;
+        EXPECT_NEAR(sides.height, img.height, 0.01f) << "piece " << n;
+        EXPECT_NEAR(sides.width, img.width * 2.f, 0.01f) << "piece " << n;
+        EXPECT_FLOAT_EQ(s->getScaleY(), 2.f) << "piece " << n;
     }
     // The T, a polygon, is scaled in both directions.
     const Bounds t = bodyBounds(layer->state().piece_sprite[3]->getPhysicsBody());

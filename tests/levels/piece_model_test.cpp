@@ -120,7 +120,8 @@ TEST(PieceModel, SettingsAreAppliedAroundAttaching) {
     EXPECT_FALSE(b[3]->isDynamic());
     EXPECT_NEAR(b[4]->getMass(), 1000.f, 0.01f);
     EXPECT_TRUE(b[4]->isRotationEnabled());
-    EXPECT_FLOAT_EQ(layer->state().piece_sprite[5]->getRotation(), 90.f);
+    // Turned, then come to rest (a moving piece may settle a hair off it).
+    EXPECT_NEAR(layer->state().piece_sprite[5]->getRotation(), 90.f, 0.01f);
     EXPECT_FLOAT_EQ(b[5]->getRotationOffset(), 90.f);
     EXPECT_NEAR(std::fmod(b[5]->getRotation() + 360.f, 360.f), 180.f, 0.01f);
     // A body without a mass setting keeps what its material gives it.
@@ -134,7 +135,8 @@ TEST(PieceModel, PiecesAreMadeInTableOrderAtScaledPlaces) {
     def.pieces.push_back(piece("fx_stone.png", 310, 700, perch::levels::box(), {.is_static = true}));
     PlayLayer* layer = play.start(14, &def);
     ASSERT_EQ(layer->state().piece_sprite.size(), 3u);
-    EXPECT_EQ(layer->state().chick_sprite->getPositionX(), 240.f);
+    // The chick has come down onto its shelf, straight.
+    EXPECT_NEAR(layer->state().chick_sprite->getPositionX(), 240.f, 0.1f);
     EXPECT_EQ(layer->state().piece_sprite[1]->getPosition(), (eng::Vec2{600, 1400}));
     EXPECT_FLOAT_EQ(layer->state().piece_sprite[1]->getScaleX(), 2.f);
     EXPECT_FLOAT_EQ(layer->state().piece_sprite[1]->getScaleY(), 2.f);

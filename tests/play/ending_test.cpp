@@ -309,14 +309,15 @@ TEST(FallWatch, AChickWhoseCentreLeavesTheScreenAtASideHasFallen) {
     }
 }
 
-// Level 3's chick, tipped off the top of its pile to the left, leaves the
-// screen above the win height: the fall, not a win.
-TEST(FallWatch, Level3sChickTippedOffTheSideHasFallen) {
+// Level 5's chick, its right plus taken, rides the pile down to the right
+// and leaves the screen at about 326, above the win height: the fall, not a
+// win.
+TEST(FallWatch, Level5sChickCarriedOffTheSideHasFallen) {
     PlayEnv play;
     std::vector<perch::ScriptTap> taps;
     std::string error;
-    ASSERT_TRUE(perch::parseTapScript("3.0 316 262\n", "level3.txt", taps, error)) << error;
-    const perch::ReplayResult result = perch::playTapScript(3, taps, 45.f);
+    ASSERT_TRUE(perch::parseTapScript("0.5 514.55 307\n", "level5.txt", taps, error)) << error;
+    const perch::ReplayResult result = perch::playTapScript(5, taps, 45.f);
     EXPECT_EQ(perch::describe(result), "lost fall");
 }
 

@@ -155,7 +155,7 @@ TEST(Frame, ScaleFactorsScalePositionsButNotRawPoints) {
 
         eng::Scene* scene = play.env().runningScene();
         ASSERT_NE(scene->getPhysicsWorld(), nullptr);
-        EXPECT_EQ(scene->getPhysicsWorld()->getGravity(), (eng::Vec2{0, -150}));
+        EXPECT_EQ(scene->getPhysicsWorld()->getGravity(), perch::rules::kGravity);
 
         // The ground box loses 20 raw points of width and sits 15 units low.
         eng::Sprite* ground = play.sprite("bgground.png");

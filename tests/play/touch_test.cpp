@@ -267,7 +267,9 @@ TEST(TouchReach, ATapBesideLevel1sPlankTakesItWithinAFingersReach) {
         bool takes;
     };
     for (eng::Size frame : {eng::Size{768, 1024}, eng::Size{1536, 2048}}) {
-        for (const Case c : {Case{10.f, true}, Case{perch::levels::kFingerReach, true},
+        // The pile lies where it came to rest, off whole points: the reach is
+        // tried a hundredth inside its end.
+        for (const Case c : {Case{10.f, true}, Case{perch::levels::kFingerReach - 0.01f, true},
                              Case{perch::levels::kFingerReach + 1.f, false}}) {
             SCOPED_TRACE(std::to_string(frame.width) + " " + std::to_string(c.beside));
             PlayEnv play(frame);

@@ -1,16 +1,33 @@
 #!/usr/bin/python3
 """Checks the piles of the levels as the game really builds them.
 
-For each level it runs the game headless, untouched, and reads two scene
-dumps (`perch --headless --level N --frames F --dump-scene FILE`): frame 1,
-where every body is exactly the one the physics gets at its table position
-(sizes from the images, shapes from the shape files, rotation and position
-offsets, static ledges, the chick's body and the ground's box), and once a second
-for five seconds after it. Which pieces a tap can take comes from
-`levelbot --pieces`. Per level it reports, and fails (exit status 1) beyond
-each limit:
+For each level it runs the game headless, untouched, and reads scene dumps
+(`perch --headless --level N --frames F --dump-scene FILE`): frame 1, the
+first frame a player sees (a level opens on its pile at rest: its world has
+run ahead, undrawn, until every body sleeps), and once a second for five
+seconds after it. Which pieces a tap can take comes from `levelbot
+--pieces`. Per level it reports, and fails (exit status 1) beyond each limit:
 
-  overlap   bodies that overlap by more than 1 point at the start (the
+  gap       the largest gap under a moving piece on the first frame: how far
+            it lies above what is under it (the nearest body below it along
+            the vertical lines through both, never one beside it); limit 2
+            points;
+  chick gap the same for the chick (reported only: it may drop onto its
+            perch);
+  moved     the largest movement of a piece (its outline's farthest corner)
+            in the first second after the first frame; limit 5 points;
+  chick 1 s the chick's movement in that second (reported only);
+  still     the largest movement of a piece in the first five seconds;
+            limit 10 points;
+  tilt      the chick's turn after five seconds, left alone; limit 10
+            degrees either way;
+  buttons   pieces and the chick drawn over a top button (an opaque pixel
+            of their pictures, placed and turned as they are drawn, inside the
+            button's box) on the first frame or after five seconds; none
+            allowed;
+  outside   the largest share of a piece's picture (its opaque pixels) that
+            lies outside the screen on the first frame; limit a tenth;
+  overlap   bodies that overlap by more than 1 point on the first frame (the
             ground and the chick included);
   undrawn   the farthest a touchable piece's body reaches where its picture
             is not drawn: from points just inside its outline to the nearest
@@ -19,14 +36,6 @@ each limit:
             drawn); limit 3 px;
   overshoot the largest distance a piece's body reaches outside its sprite's
             box; limit 3 points;
-  apart     the largest movement of a piece or the chick, in the first 5 s,
-            away from the pile's common drop (the median displacement of the
-            level's dynamic pieces); limit 40 points;
-  low drop  the start drop of the lowest row: the largest gap under a body
-            that rests on the ground or a fixed ledge; limit 10 points;
-  drop      the largest gap under any body (reported only);
-  buttons   touchable pieces whose box overlaps a top button's box at the
-            start (the buttons take the tap first); none allowed;
   thin      the smallest drawn thickness of any piece: its picture's opaque
             extent across its thin side, in design units (an image pixel is
             one); limit 14, the thinnest plank, so that none is a hairline on
@@ -48,7 +57,6 @@ import concurrent.futures
 import json
 import math
 import os
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -66,144 +74,36 @@ OPAQUE = 128  # alpha from which a pixel counts as part of the picture
 
 UNDRAWN_LIMIT = 3.0  # picture pixels
 OVERSHOOT_LIMIT = 3.0  # points
-APART_LIMIT = 40.0  # points
-LOW_DROP_LIMIT = 10.0  # points
+GAP_LIMIT = 2.0  # points
+MOVED_LIMIT = 5.0  # points, in the first second
+STILL_LIMIT = 10.0  # points, in the first five seconds
+TILT_LIMIT = 10.0  # degrees
+OUTSIDE_LIMIT = 0.1  # share of a picture
 THIN_LIMIT = 14.0  # design units (image pixels)
 # Where a level's table leaves no pile that meets a limit, the figure it can
 # reach, and why; the level fails only beyond that. {level: {figure: (limit, why)}}
-_LOW = ('no sizes found that lower it without the lowest row running into the row on it (the '
-        "table's rows are closer than the pieces' heights; fit_sizes.py)")
-_PLANK = ('the plank on the lowest row is 14, the thinnest a piece may be drawn, and the rows are '
-          'closer than that plank and the row under it: only a thinner plank lets that row start '
-          'on the ground')
 ALLOWED = {
-    1: {
-        "low": (13.5, _PLANK),
-    },
-    2: {
-        "low": (14.0, _LOW),
-    },
-    3: {
-        "low": (12.5, _PLANK),
-    },
-    6: {
-        "low": (30.5,
-            "the long crates keep their 40 (a thinner crate is a plank): the lower one is 116 above "
-            "the ice blocks' centres, 127 above the ground, so the blocks start 30 above it"),
-    },
-    7: {
-        "low": (17.5, _PLANK),
-    },
-    9: {
-        "low": (21.5, _LOW),
-    },
-    10: {
-        "low": (39.0, _LOW),
-    },
-    12: {
-        "apart": (43.5,
-            'the ice plate and the chick start 47 above the upper triangles (fit_sizes.py, steps '
-            'of 16 to 1 pixels)'),
-        "low": (45.0, _LOW),
-    },
-    13: {
-        "low": (38.5, _LOW),
-    },
-    14: {
-        "low": (27.5, _LOW),
-    },
-    16: {
-        "low": (32.0, _LOW),
-    },
-    17: {
-        "low": (45.5,
-            "the crate keeps its 96 (26 at most would fit, a plank): it is 125 above the stone's "
-            'centre, 123 above the ground, so the stone starts 45 above it and the column comes '
-            'down together'),
-    },
-    18: {
-        "low": (18.5,
-            'the stone and crate keep their sizes: smaller ones change how far the bomb rolls the '
-            'stone (Level18Bomb)'),
+    20: {
+        "buttons": (1,
+            'the chick: the table stands it at x 250, its wing 40 units into the restart button\'s '
+            'column, and it clears the button only resting 90 units lower, on crates under 20 units '
+            'tall (a sliver; the thinnest piece is 14)'),
+        "outside": (0.38,
+            'the fixed grassy ledges are centred 66 units from the left side and 46 from the right, '
+            'and each must reach under the inner crate the table stands on it (x 210 and 553): each '
+            'reaches past the side about as far, a third of its picture'),
     },
     22: {
-        "low": (22.5, _LOW),
-    },
-    24: {
-        "low": (32.5, _LOW),
+        "outside": (0.28,
+            'the fixed ledge is centred 50 units from the left side and must reach under the crate '
+            'the table puts at x 127 (97 to 157): it reaches as far past the side, over a quarter '
+            'of its picture'),
     },
     25: {
-        "overshoot": (6.0,
-            'one picture serves three ledges turned 0, -7 and -1 degrees: the turned body stays '
-            'within 3 points only below 190 wide, and no ledge of 150 to 189 was won (72 variants'
-            ' of ledge, boxes and stone searched with levelbot)'),
-        "low": (33.0, _LOW),
-    },
-    26: {
-        "low": (32.5, _LOW),
-    },
-    27: {
-        "low": (38.0, _LOW),
-    },
-    28: {
-        "low": (43.5, _LOW),
-    },
-    29: {
-        "low": (40.5, _LOW),
-    },
-    30: {
-        "apart": (42.5,
-            "fit_sizes.py's best, steps of 8 to 2 pixels (a middle-row crate; the pictures it had "
-            'gave 44, the chick)'),
-    },
-    31: {
-        "low": (14.5, _PLANK),
-    },
-    32: {
-        "low": (39.0, _LOW),
-    },
-    33: {
-        "low": (30.0, _LOW),
-    },
-    34: {
-        "low": (30.0, _LOW),
-    },
-    35: {
-        "low": (32.5, _LOW),
-    },
-    36: {
-        "low": (36.0, _LOW),
-    },
-    37: {
-        "low": (27.0, _LOW),
-    },
-    39: {
-        "low": (31.5, _LOW),
-    },
-    41: {
-        "low": (15.5, _PLANK),
-    },
-    43: {
-        "low": (36.5, _LOW),
-    },
-    44: {
-        "low": (33.5, _LOW),
-    },
-    45: {
-        "buttons": (1,
-            'its crosses reach 13 points into the refresh button\'s box: shorter ones tip over off '
-            'their posts (100 tall tried), and narrower ones tip inwards beside the stone'),
-    },
-    48: {
-        "low": (34.5, _LOW),
-    },
-    49: {
-        "buttons": (1,
-            "the shaped block's picture must reach from the blocks under the plus (543) to the "
-            'top T (718) about its centre at 670, so it reaches 797, under the refresh button'),
-    },
-    50: {
-        "low": (16.5, _LOW),
+        "outside": (0.44,
+            'the upper right ledge is centred 13 units from the right side: to lie at most a tenth '
+            'outside it could be 32 wide, and it holds the crate and the stone the table puts at '
+            'x 729 (699 to 759)'),
     },
 }
 LATER_FRAMES = (61, 121, 181, 241, 301)  # each second of the first five
@@ -333,19 +233,85 @@ def _span_at(pts, px):
     return (min(ys), max(ys)) if ys else None
 
 
-def drop_distance(a, b):
-    """How far convex polygon a can move straight down before it touches b
-    (inf when b is not below it)."""
+def vertical_gap(a, b):
+    """How far convex polygon a lies above convex polygon b, along the
+    vertical lines through both (their shared x-range, less half a point at
+    each end, so that a piece beside another is not taken as on it): the
+    least distance from a's lower side down to b's upper side; 0 where they
+    touch or overlap, inf when b is not under a (beside it or above it)."""
+    x0 = max(min(x for x, _ in a), min(x for x, _ in b)) + 0.5
+    x1 = min(max(x for x, _ in a), max(x for x, _ in b)) - 0.5
+    if x1 <= x0:
+        return float("inf")
+    mid = (x0 + x1) / 2
+    sa, sb = _span_at(a, mid), _span_at(b, mid)
+    if not sa or not sb or sb[0] + sb[1] >= sa[0] + sa[1]:
+        return float("inf")  # b's middle is not below a's
+    # a's lower side less b's upper side is convex in x: its least value is
+    # at a corner of either or at an end of the shared range.
     best = float("inf")
-    for (px, py) in a:  # a's corners falling onto b's upper side
-        s = _span_at(b, px)
-        if s and py - s[1] >= -1.5 and py >= s[0]:
-            best = min(best, max(py - s[1], 0.0))
-    for (px, py) in b:  # b's corners met by a's lower side
-        s = _span_at(a, px)
-        if s and s[0] - py >= -1.5:
-            best = min(best, max(s[0] - py, 0.0))
-    return best
+    for x in [x0, x1] + [x for x, _ in a + b if x0 < x < x1]:
+        sa, sb = _span_at(a, x), _span_at(b, x)
+        if sa and sb:
+            best = min(best, sa[0] - sb[1])
+    return max(best, 0.0)
+
+
+def picture_corners(node, dirs):
+    """The corners of the sprite's opaque box in scene points, turned and
+    scaled as the sprite is drawn (None when nothing is opaque)."""
+    w, h, left, top, right, bottom = opaque_box(node["image"], dirs)
+    if left is None:
+        return None
+    return [to_scene(node, w, h, u, v) for u, v in
+            ((left, top), (right + 1, top), (right + 1, bottom + 1), (left, bottom + 1))]
+
+
+def to_scene(node, w, h, u, v):
+    """Scene point of the picture pixel coordinate (u, v), v from the top."""
+    th = math.radians(node.get("rotation") or 0.0)  # clockwise
+    c, sn = math.cos(th), math.sin(th)
+    sx, sy = node.get("scale_x") or 1.0, node.get("scale_y") or 1.0
+    lx, ly = (u - w / 2) * sx, (h / 2 - v) * sy
+    return node["x"] + lx * c + ly * sn, node["y"] - lx * sn + ly * c
+
+
+def opaque_points(node, dirs, step=3):
+    """Scene points of the picture's opaque pixels, every `step`th one each
+    way, where the sprite draws them."""
+    w, h, rows = picture_alpha(node["image"], dirs)
+    for v in range(step // 2, h, step):
+        row = rows[v]
+        for u in range(step // 2, w, step):
+            if row[u] >= OPAQUE:
+                yield to_scene(node, w, h, u + 0.5, v + 0.5)
+
+
+def share_outside(node, dirs, screen):
+    """The share of the picture's opaque pixels that lie outside the screen
+    (x0, y0, x1, y1)."""
+    inside = outside = 0
+    for x, y in opaque_points(node, dirs):
+        if screen[0] <= x <= screen[2] and screen[1] <= y <= screen[3]:
+            inside += 1
+        else:
+            outside += 1
+    return outside / (inside + outside) if inside + outside else 0.0
+
+
+def drawn_over(node, dirs, box):
+    """Whether the picture draws an opaque pixel inside the box (x0, y0, x1, y1)."""
+    return any(box[0] < x < box[2] and box[1] < y < box[3] for x, y in opaque_points(node, dirs, 2))
+
+
+def corner_moves(a, b):
+    """The farthest any corner of item a's outline has gone in item b (the
+    same body later)."""
+    far = 0.0
+    for pa, pb in zip(a.polys, b.polys):
+        for (x0, y0), (x1, y1) in zip(pa, pb):
+            far = max(far, math.hypot(x1 - x0, y1 - y0))
+    return far
 
 
 def box_of_polys(polys):
@@ -524,59 +490,87 @@ def check(n, nodes, laters, table, dirs):
             faults.append(f"OVERSHOOT {over:.1f}: {it.label}")
     res["overshoot"] = worst
 
-    # the pile in its first five seconds, looked at once a second
-    worst = (0.0, "")
-    common = 0.0
-    for later in laters:
-        moves = {}
-        for a, b in zip(items, items_of(later, table)):
-            if a.dynamic and (a.index or a.label == "chick"):
-                moves[a.label] = (b.node["x"] - a.node["x"], b.node["y"] - a.node["y"])
-        piece_moves = [v for k, v in moves.items() if k != "chick"]
-        if not piece_moves:
-            continue
-        mx = statistics.median(v[0] for v in piece_moves)
-        my = statistics.median(v[1] for v in piece_moves)
-        common = my
-        for label, (dx, dy) in moves.items():
-            d = math.hypot(dx - mx, dy - my)
-            if d > worst[0]:
-                worst = (d, label)
-    if worst[0] > limit(n, "apart", APART_LIMIT):
-        faults.append(f"APART {worst[0]:.0f}: {worst[1]} left the pile")
-    res["common"] = common
-    res["apart"] = worst
-
-    # start drops
-    low, any_drop = (0.0, ""), (0.0, "")
+    # what is under each moving piece and the chick on the first frame
+    gap, chick_gap = (0.0, ""), 0.0
     for it in items:
         if not it.dynamic or not it.polys:
             continue
-        best, holder = float("inf"), None
-        for other in items:
-            if other is it or not other.polys:
-                continue
-            d = min(drop_distance(a, b) for a in it.polys for b in other.polys)
-            if d < best:
-                best, holder = d, other
-        if holder is None:
-            continue
-        if best > any_drop[0]:
-            any_drop = (best, it.label)
-        if not holder.dynamic and best > low[0]:
-            low = (best, it.label)
-    if low[0] > limit(n, "low", LOW_DROP_LIMIT):
-        faults.append(f"LOW DROP {low[0]:.1f}: {low[1]}")
-    res["low"] = low
-    res["drop"] = any_drop
+        under = min((vertical_gap(a, b) for other in items if other is not it
+                     for a in it.polys for b in other.polys), default=float("inf"))
+        if it.label == "chick":
+            chick_gap = under
+        elif under > gap[0]:
+            gap = (under, it.label)
+    if gap[0] > limit(n, "gap", GAP_LIMIT):
+        faults.append(f"GAP {gap[0]:.1f}: {gap[1]} starts above what is under it")
+    res["gap"] = gap
+    res["chick_gap"] = chick_gap
 
-    # pieces under the top buttons
-    buttons = [box_of_node(nd) for nd in nodes if nd.get("image") in BUTTONS]
-    under = [it.label for it in pieces if it.tap and any(overlaps(box_of_node(it.node), b) for b in buttons)]
-    if len(under) > limit(n, "buttons", 0):
-        for label in under:
-            faults.append(f"BUTTON: {label} lies under a top button")
-    res["buttons"] = len(under)
+    # the pile in its first five seconds, looked at once a second
+    moved, still, chick_moved = (0.0, ""), (0.0, ""), 0.0
+    for k, later in enumerate(laters):
+        for a, b in zip(items, items_of(later, table)):
+            if not a.dynamic or not a.polys:
+                continue
+            far = corner_moves(a, b)
+            if a.label == "chick":
+                if k == 0:
+                    chick_moved = far
+                continue
+            if k == 0 and far > moved[0]:
+                moved = (far, a.label)
+            if far > still[0]:
+                still = (far, a.label)
+    if moved[0] > limit(n, "moved", MOVED_LIMIT):
+        faults.append(f"MOVED {moved[0]:.1f} in the first second: {moved[1]}")
+    if still[0] > limit(n, "still", STILL_LIMIT):
+        faults.append(f"STILL {still[0]:.1f} in the first five seconds: {still[1]}")
+    res["moved"] = moved
+    res["still"] = still
+    res["chick_moved"] = chick_moved
+
+    # the chick, left alone for five seconds
+    # (a quick look, with no later dumps, skips what needs them)
+    rest = laters[-1] if laters else []
+    chick = next((nd for nd in rest if (nd.get("image") or "").endswith("_chick.png")), None)
+    tilt = ((chick.get("rotation") or 0.0) + 180.0) % 360.0 - 180.0 if chick else 0.0
+    if abs(tilt) > limit(n, "tilt", TILT_LIMIT):
+        faults.append(f"TILT {tilt:.0f} degrees: the chick rests turned")
+    res["tilt"] = tilt
+
+    # pieces and the chick drawn over the top buttons, at the start and at rest
+    over = set()
+    for frame in (nodes, rest):
+        buttons = [box_of_node(nd) for nd in frame if nd.get("image") in BUTTONS]
+        if not frame:
+            continue
+        shown = [(f"#{i} {nd['image']}", nd) for i, nd in enumerate(piece_nodes(frame, table), 1)]
+        shown += [("chick", nd) for nd in frame if (nd.get("image") or "").endswith("_chick.png")]
+        for label, nd in shown:
+            corners = picture_corners(nd, dirs)
+            if not corners or label in over:
+                continue
+            for x0, y0, x1, y1 in buttons:
+                # the turned opaque box first: most pieces are nowhere near
+                if (penetration(corners, [(x0, y0), (x1, y0), (x1, y1), (x0, y1)]) > 0
+                        and drawn_over(nd, dirs, (x0, y0, x1, y1))):
+                    over.add(label)
+    if len(over) > limit(n, "buttons", 0):
+        for label in sorted(over):
+            faults.append(f"BUTTON: {label} is drawn over a top button")
+    res["buttons"] = sorted(over)
+
+    # how much of each piece starts off the screen
+    x, y, w, h = nodes[0]["bbox"]
+    screen = (x, y, x + w, y + h)
+    outside = (0.0, "")
+    for it in pieces:
+        share = share_outside(it.node, dirs, screen)
+        if share > outside[0]:
+            outside = (share, it.label)
+    if outside[0] > limit(n, "outside", OUTSIDE_LIMIT):
+        faults.append(f"OUTSIDE {outside[0]:.0%}: {outside[1]} starts off the screen")
+    res["outside"] = outside
     res["faults"] = faults
     return res
 
@@ -619,16 +613,19 @@ def main():
         os.makedirs(out_dir, exist_ok=True)
         with concurrent.futures.ThreadPoolExecutor(max(1, args.jobs)) as pool:
             results = list(pool.map(lambda n: level_job(args, n, tables[n], out_dir, dirs), levels))
-    print("| level | undrawn px | overshoot | apart (5 s) | low drop | drop | buttons | overlaps | thin | result |")
-    print("|---|---|---|---|---|---|---|---|---|---|")
+    print("| level | gap | chick gap | moved 1 s | chick 1 s | still 5 s | tilt | buttons | outside "
+          "| overlaps | undrawn px | overshoot | thin | result |")
+    print("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|")
     bad = 0
     for r in results:
         def fig(v, fmt="{:.1f}"):
             return fmt.format(v[0]) + (f" {v[1].split(' ')[0]}" if v[0] > 0 else "")
         ok = not r["faults"]
         bad += not ok
-        print(f"| {r['level']} | {fig(r['undrawn'])} | {fig(r['overshoot'])} | {fig(r['apart'], '{:.0f}')} "
-              f"| {fig(r['low'])} | {fig(r['drop'])} | {r['buttons']} | {r['overlaps']} | {fig(r['thin'], '{}')} "
+        print(f"| {r['level']} | {fig(r['gap'])} | {r['chick_gap']:.1f} | {fig(r['moved'])} "
+              f"| {r['chick_moved']:.1f} | {fig(r['still'])} | {r['tilt']:.0f} "
+              f"| {' '.join(b.split(' ')[0] for b in r['buttons']) or 0} | {fig(r['outside'], '{:.0%}')} "
+              f"| {r['overlaps']} | {fig(r['undrawn'])} | {fig(r['overshoot'])} | {fig(r['thin'], '{}')} "
               f"| {'ok' if ok else 'FAIL (' + str(len(r['faults'])) + ')'} |")
     for n in levels:
         for figure, (allowed, why) in ALLOWED.get(n, {}).items():

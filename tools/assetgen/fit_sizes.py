@@ -15,7 +15,7 @@ game headless, so the figures are those of the real bodies.
 
     fit_sizes.py LEVEL [--rounds R] [--freeze IMAGE ...] [--thick IMAGE:T ...]
                  [--as-thick-as DIR] [--within-limits] [--allow FIGURE:VALUE ...]
-                 [--write] [--work DIR]
+                 [--write] [--work DIR] [--perch BINARY] [--jobs J]
 
 --thick IMAGE:T keeps the image's drawn thickness (its opaque extent across
 its thin side) at T or more; --as-thick-as DIR keeps every image at least as
@@ -28,6 +28,8 @@ pile lets them. --allow FIGURE:VALUE searches as if the level had that
 allowance (to find what a thicker piece would need; a real one goes into
 check_levels' ALLOWED, with its reason).
 --write puts the sizes found into assets/manifest.tsv (then re-run assetgen).
+--perch plays the tries with another build of the game; --jobs runs that
+many games at once (4).
 """
 import argparse
 import concurrent.futures
@@ -49,6 +51,8 @@ from perchgen.common import Manifest  # noqa: E402
 ROOT = cl.ROOT
 ASSETS = os.path.join(ROOT, "assets")
 UNTOUCHED_FRAMES = (601, 1201, 1801, 2401)
+JOBS = [4]  # games at once (--jobs)
+PERCH = [os.path.join(cl.build_dir(), "perch")]  # the game that plays the tries (--perch)
 
 
 def level_users():
@@ -104,7 +108,7 @@ class Level:
         return cl.picture_thickness(image, self.dirs)
 
     def dump(self, f):
-        return cl.run_game(os.path.join(cl.build_dir(), "perch"), self.n, f,
+        return cl.run_game(PERCH[0], self.n, f,
                            os.path.join(self.work, f"_dump{f}.json"), self.work)
 
     def figures(self, most_overlaps=None):
@@ -116,7 +120,7 @@ class Level:
             if quick["overlaps"] > most_overlaps:
                 return None
         frames = cl.LATER_FRAMES + UNTOUCHED_FRAMES
-        with concurrent.futures.ThreadPoolExecutor(len(frames)) as pool:
+        with concurrent.futures.ThreadPoolExecutor(min(len(frames), JOBS[0])) as pool:
             dumps = dict(zip(frames, pool.map(self.dump, frames)))
         res = cl.check(self.n, first, [dumps[f] for f in cl.LATER_FRAMES], self.table, self.dirs)
         # the untouched level: the chick stays off the ground
@@ -150,11 +154,14 @@ def score(res, sizes=(), start=None, short=0.0):
     s += 1000.0 * (res["chick_clear"] < 4.0)
     s += 50.0 * max(0.0, res["undrawn"][0] - cl.UNDRAWN_LIMIT)
     s += 30.0 * max(0.0, res["overshoot"][0] - cl.OVERSHOOT_LIMIT)
-    s += 20.0 * max(0.0, res["apart"][0] - cl.APART_LIMIT)
-    s += 10.0 * max(0.0, res["low"][0] - cl.LOW_DROP_LIMIT)
-    s += 100.0 * res["buttons"]
+    s += 10.0 * max(0.0, res["gap"][0] - cl.GAP_LIMIT)
+    s += 20.0 * max(0.0, res["moved"][0] - cl.MOVED_LIMIT)
+    s += 20.0 * max(0.0, res["still"][0] - cl.STILL_LIMIT)
+    s += 20.0 * max(0.0, abs(res["tilt"]) - cl.TILT_LIMIT)
+    s += 100.0 * len(res["buttons"])
+    s += 200.0 * max(0.0, res["outside"][0] - cl.OUTSIDE_LIMIT)
     s += 50.0 * max(0.0, cl.THIN_LIMIT - res["thin"][0]) + 20.0 * short
-    s += 0.3 * res["low"][0] + 0.1 * res["drop"][0] + 0.1 * res["apart"][0]
+    s += 0.3 * res["gap"][0] + 0.1 * res["moved"][0] + 0.1 * res["still"][0] + 0.3 * abs(res["tilt"])
     for image, (w, h) in sizes:
         if start:
             s += 0.02 * (abs(w - start[image][0]) + abs(h - start[image][1]))
@@ -163,8 +170,9 @@ def score(res, sizes=(), start=None, short=0.0):
 
 def describe(res):
     return (f"overlaps {res['overlaps']} undrawn {res['undrawn'][0]} overshoot {res['overshoot'][0]:.1f} "
-            f"apart {res['apart'][0]:.0f} low {res['low'][0]:.1f} drop {res['drop'][0]:.1f} "
-            f"buttons {res['buttons']} thin {res['thin'][0]} chick clear {res['chick_clear']:.0f}")
+            f"gap {res['gap'][0]:.1f} moved {res['moved'][0]:.1f} still {res['still'][0]:.1f} "
+            f"tilt {res['tilt']:.0f} buttons {len(res['buttons'])} outside {res['outside'][0]:.0%} "
+            f"thin {res['thin'][0]} chick clear {res['chick_clear']:.0f}")
 
 
 def main():
@@ -183,7 +191,10 @@ def main():
     ap.add_argument("--write", action="store_true")
     ap.add_argument("--work", default=None)
     ap.add_argument("--budget", type=float, default=1e9, help="seconds to search at most")
+    ap.add_argument("--perch", default=PERCH[0], help="the game binary that plays the tries")
+    ap.add_argument("--jobs", type=int, default=JOBS[0], help="games at once")
     args = ap.parse_args()
+    PERCH[0], JOBS[0] = args.perch, max(1, args.jobs)
     users, tables = level_users()
     n = args.level
     for v in args.allow:

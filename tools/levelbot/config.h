@@ -19,6 +19,16 @@ inline constexpr float kStillSpeed = 2.f;
 inline constexpr float kStillSpin = 3.f;
 // Candidate tap points per side of a box when a point is looked for.
 inline constexpr int kTapGrid = 9;
+
+// How a person taps (the bot's usual way): one piece a tap, at a point at
+// least kPersonInset design units inside its drawn shape (its body's
+// outline) and on nothing else drawn, and each tap at least kPersonGap
+// frames (0.25 s) after the one before, the first as long after the level
+// opens. The point is the deepest one inside the shape on a grid of
+// kPersonGrid points a side over its box: where a person aims, its middle.
+inline constexpr float kPersonInset = 8.f;
+inline constexpr int kPersonGap = eng::kFramesPerSecond / 4;
+inline constexpr int kPersonGrid = 15;
 // The chick settles a little on its pile at the start: its drift counts from
 // where it is this many frames in.
 inline constexpr int kDriftFromFrame = eng::kFramesPerSecond / 2;
@@ -33,11 +43,19 @@ inline constexpr float kReplaySeconds = 45.f;
 
 struct SearchConfig {
     double budgetSeconds = 60.0;  // wall time for one level
-    int beamWidth = 6;
-    int perParent = 2;            // kept children of one plan per round
-    std::vector<int> firstFrames{6, 30};
-    std::vector<int> waits{15, 36, 72};  // frames after the last tap
-    std::vector<int> widerWaits{15, 36, 72, 120, 180};
+    // As a person taps (above), or fast: any point that takes what is
+    // planned, two pieces at once where their boxes meet, taps a frame
+    // apart (--fast; quicker wins no hand can give).
+    bool person = true;
+    int beamWidth = 10;
+    int perParent = 3;            // kept children of one plan per round
+    std::vector<int> firstFrames{6, 30, 45};  // a person's are kept kPersonGap in at least
+    // Frames after the last tap, one set a beam: a coarse one, a finer one
+    // (the beam keeps other plans, and wins one the coarse misses and loses
+    // some it finds), then longer ones.
+    std::vector<int> waits{15, 24, 36, 54, 72};
+    std::vector<int> finerWaits{15, 18, 21, 24, 30, 36, 45, 54, 63, 72, 90};
+    std::vector<int> widerWaits{15, 24, 36, 54, 72, 100, 140, 180};
     // The beam gets this share of the budget; the rest squeezes the best win.
     double beamShare = 0.85;
     // A win this good with quick taps is hard to beat by waiting longer: the

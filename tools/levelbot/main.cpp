@@ -10,12 +10,24 @@
 // and writes levels/scripts/RESULTS.md, a table of what it found.
 //
 //   levelbot [--levels A-B | --level N]... [--budget SECONDS] [--jobs J]
-//            [--out DIR] [--check] [--count-taps] [--assets DIR] [--pieces]
+//            [--beam W] [--out DIR] [--check] [--count-taps] [--fast] [--assets DIR]
+//            [--pieces]
 //
+// It taps as a person does (tools/levelbot/config.h): one piece a tap, in
+// the middle of its drawn shape, a quarter of a second apart at least; a
+// recorded script that does otherwise is not kept.
+// --fast searches as fast as the game allows instead: any point that takes
+// what is planned, two pieces in one tap where their boxes meet, taps a
+// frame apart. No hand gives such taps, so its wins are written only to an
+// --out of its own, never over the recorded scripts.
+// --beam W keeps W plans a round instead of the usual (config.h): a wider,
+// slower search for a level whose best win is close to another star.
 // --check only replays the recorded scripts and the untouched runs.
 // --count-taps only replays the recorded scripts and counts, tap by tap,
 // what each one takes by the game's touch rule: two pieces or more, or a
-// piece it lands on no drawn shape of (a finger's reach); it writes nothing.
+// piece it lands on no drawn shape of (a finger's reach), and the taps no
+// person gives (too soon after the one before, or not well inside the one
+// piece they take); it writes nothing.
 // --pieces only prints each level's pieces, one JSON line per level:
 // {"level": N, "pieces": [{"image": ..., "tap": 0-4}, ...]} in creation
 // order (tap 0: never affected, 1-3: break kind, 4: bomb), for tools that
@@ -57,10 +69,13 @@ namespace rules = perch::rules;
 struct Options {
     std::vector<int> levels;
     double budget = levelbot::SearchConfig{}.budgetSeconds;
+    int beam = levelbot::SearchConfig{}.beamWidth;
     int jobs = 1;
     fs::path out;
     bool check = false;
     bool countTaps = false;
+    bool fast = false;
+    bool outGiven = false;
     bool pieces = false;
     std::string assets;
 };
@@ -81,6 +96,10 @@ struct LevelResult {
     int twoPieces = 0;
     int offShapes = 0;
     int reached = 0;
+    // Taps no person gives: too soon after the one before (or the level's
+    // opening), or not kPersonInset inside the one piece they take alone.
+    int tooSoon = 0;
+    int notInside = 0;
 };
 
 fs::path defaultOut() {
@@ -114,10 +133,15 @@ bool parseArgs(int argc, char** argv, Options& o) {
             }
         } else if (a == "--budget") {
             o.budget = std::atof(value().c_str());
+        } else if (a == "--beam") {
+            o.beam = std::max(1, std::atoi(value().c_str()));
         } else if (a == "--jobs") {
             o.jobs = std::max(1, std::atoi(value().c_str()));
         } else if (a == "--out") {
             o.out = value();
+            o.outGiven = true;
+        } else if (a == "--fast") {
+            o.fast = true;
         } else if (a == "--assets") {
             o.assets = value();
         } else if (a == "--check") {
@@ -133,6 +157,10 @@ bool parseArgs(int argc, char** argv, Options& o) {
     }
     if (o.levels.empty())
         for (int n = 1; n <= 10; ++n) o.levels.push_back(n);
+    if (o.fast && !o.outGiven && !o.check && !o.countTaps && !o.pieces) {
+        std::fprintf(stderr, "levelbot: --fast wins are no person's: give them an --out of their own\n");
+        return false;
+    }
     for (int n : o.levels) {
         if (!rules::isLevel(n)) {
             std::fprintf(stderr, "levelbot: no level %d\n", n);
@@ -195,26 +223,39 @@ int dueFrame(float time) {
     return frame;
 }
 
-// Replays the recorded script through the bot's run, which looks at every
-// tap's point at the frame the game gets it.
-void countTaps(int level, const std::string& recorded, LevelResult& res) {
+// Replays a script through the bot's run, which looks at every tap's point
+// at the frame the game gets it, and counts what its taps are.
+bool runScript(int level, const std::string& script, LevelResult& res, levelbot::RunReport& r) {
     std::vector<perch::ScriptTap> taps;
     std::string error;
-    if (!perch::parseTapScript(recorded, "level" + std::to_string(level) + ".txt", taps, error)) {
-        res.note = recorded.empty() ? "no recorded script" : error;
-        return;
+    if (!perch::parseTapScript(script, "level" + std::to_string(level) + ".txt", taps, error)) {
+        res.note = script.empty() ? "no recorded script" : error;
+        return false;
     }
     levelbot::RunSpec recordedRun;
     recordedRun.toTheEnd = true;
     for (const perch::ScriptTap& t : taps)
         recordedRun.plan.push_back({dueFrame(t.time), {}, t.point});
-    const levelbot::RunReport r = levelbot::run(level, recordedRun);
+    r = levelbot::run(level, recordedRun);
     res.taps = static_cast<int>(r.taps.size());
+    int previous = 0;  // the level's opening counts as the tap before the first
     for (const levelbot::ResolvedTap& t : r.taps) {
         if (t.hits.size() >= 2) ++res.twoPieces;
         if (t.onShapes == 0) ++res.offShapes;
         if (t.onShapes == 0 && !t.hits.empty()) ++res.reached;
+        if (t.frame - previous < levelbot::kPersonGap) ++res.tooSoon;
+        if (t.inset < levelbot::kPersonInset) ++res.notInside;
+        previous = t.frame;
     }
+    return true;
+}
+
+bool personal(const LevelResult& r) { return r.tooSoon == 0 && r.notInside == 0; }
+
+void countTaps(int level, const std::string& recorded, LevelResult& res) {
+    levelbot::RunReport r;
+    if (!runScript(level, recorded, res, r)) return;
+    std::string error;
     res.won = r.outcome == Outcome::Won;
     res.score = r.score;
     // The bot's run must be the replay's, or the counts are of another game.
@@ -245,28 +286,36 @@ LevelResult playLevel(int level, const Options& o) {
     const float fallHeight = perch::levels::level_def(level)->frame.fall_height;
     res.untouchedOk = r0.outcome == Outcome::LostTime && r0.contactFrame < 0 && r0.chickMinY > fallHeight;
     char what[200];
-    std::snprintf(
-        what, sizeof what,
-        "%s at %.1f s, chick y %.0f -> %.0f (lowest %.0f, moved %.0f after 0.5 s, turned %.0f deg)",
-        perch::outcomeName(r0.outcome), r0.endFrame / static_cast<double>(eng::kFramesPerSecond),
-        r0.chickStartY, r0.chickY, r0.chickMinY, r0.chickMaxDrift, r0.chickRotation);
+    const double fps = eng::kFramesPerSecond;
+    std::snprintf(what, sizeof what,
+                  "at rest after %.2f s unshown; %s at %.1f s, chick y %.0f -> %.0f (lowest %.0f, moved %.0f "
+                  "after 0.5 s, turned %.0f deg)",
+                  r0.restSteps / fps, perch::outcomeName(r0.outcome), r0.endFrame / fps, r0.chickStartY,
+                  r0.chickY, r0.chickMinY, r0.chickMaxDrift, r0.chickRotation);
     res.untouched = what;
     if (r0.contactFrame >= 0) res.untouched += ", touched the ground";
     if (r0.piecesGone > 0) res.untouched += ", " + std::to_string(r0.piecesGone) + " piece(s) left the screen";
 
-    // 2. The recorded script, if any.
+    // 2. The recorded script, if any: as a person, only when a person could
+    // give its taps.
     const fs::path path = scriptPath(o, level);
     const std::string recorded = readFile(path);
     int recordedScore = -1;
     if (!recorded.empty()) {
         std::string error;
         perch::ReplayResult rr = replay(level, recorded, error);
+        LevelResult taps;
+        levelbot::RunReport r;
         if (!error.empty()) {
             res.note = error;
-        } else if (rr.outcome == Outcome::Won) {
-            recordedScore = rr.score;
-        } else {
+        } else if (rr.outcome != Outcome::Won) {
             res.note = "recorded script: " + perch::describe(rr);
+        } else if (!o.fast && runScript(level, recorded, taps, r) && !personal(taps)) {
+            res.note = "recorded script not a person's (" + std::to_string(taps.tooSoon) + " too soon, " +
+                       std::to_string(taps.notInside) + " not inside one piece)";
+            if (o.check) res.note += ", won score=" + std::to_string(rr.score);
+        } else {
+            recordedScore = rr.score;
         }
     }
     if (o.check) {
@@ -280,6 +329,8 @@ LevelResult playLevel(int level, const Options& o) {
     // 3. Search, and keep whichever of the two is better.
     levelbot::SearchConfig config;
     config.budgetSeconds = o.budget;
+    config.person = !o.fast;
+    config.beamWidth = o.beam;
     const levelbot::SearchResult found = levelbot::search(level, config);
     res.evaluations = found.evaluations;
     res.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -323,7 +374,8 @@ std::string encode(const LevelResult& r) {
     std::ostringstream s;
     s << r.level << '\t' << r.untouchedOk << '\t' << r.won << '\t' << r.score << '\t' << r.taps
       << '\t' << r.seconds << '\t' << r.evaluations << '\t' << r.twoPieces << '\t' << r.offShapes
-      << '\t' << r.reached << '\t' << r.untouched << '\t' << r.note;
+      << '\t' << r.reached << '\t' << r.tooSoon << '\t' << r.notInside << '\t' << r.untouched << '\t'
+      << r.note;
     return s.str();
 }
 
@@ -332,7 +384,7 @@ bool decode(const std::string& line, LevelResult& r) {
     std::string field;
     std::vector<std::string> f;
     while (std::getline(s, field, '\t')) f.push_back(field);
-    if (f.size() < 11) return false;
+    if (f.size() < 13) return false;
     r.level = std::atoi(f[0].c_str());
     r.untouchedOk = f[1] == "1";
     r.won = f[2] == "1";
@@ -343,16 +395,19 @@ bool decode(const std::string& line, LevelResult& r) {
     r.twoPieces = std::atoi(f[7].c_str());
     r.offShapes = std::atoi(f[8].c_str());
     r.reached = std::atoi(f[9].c_str());
-    r.untouched = f[10];
-    r.note = f.size() > 11 ? f[11] : "";
+    r.tooSoon = std::atoi(f[10].c_str());
+    r.notInside = std::atoi(f[11].c_str());
+    r.untouched = f[12];
+    r.note = f.size() > 13 ? f[13] : "";
     return true;
 }
 
 std::string tapCountRow(const LevelResult& r) {
     char line[256];
     std::snprintf(line, sizeof line,
-                  "level %d: %d taps, %d take two pieces or more, %d on no piece (%d of them reach one); ",
-                  r.level, r.taps, r.twoPieces, r.offShapes, r.reached);
+                  "level %d: %d taps, %d take two pieces or more, %d on no piece (%d of them reach one), "
+                  "%d too soon, %d not inside one piece; ",
+                  r.level, r.taps, r.twoPieces, r.offShapes, r.reached, r.tooSoon, r.notInside);
     std::string out = line;
     out += r.won ? "won score=" + std::to_string(r.score) : std::string("NOT WON");
     if (!r.note.empty()) out += "; " + r.note;
@@ -369,11 +424,19 @@ std::string row(const LevelResult& r) {
     return line;
 }
 
-// Rows of an earlier table, by level, so that a run of a few levels keeps the others.
-std::map<int, std::string> earlierRows(const fs::path& file) {
+// Rows of an earlier table, by level, so that a run of a few levels keeps
+// the others, and the sections after it (from its first "## " heading),
+// which people write.
+std::map<int, std::string> earlierRows(const fs::path& file, std::string& sections) {
     std::map<int, std::string> rows;
     std::istringstream in(readFile(file));
+    bool inSections = false;
     for (std::string line; std::getline(in, line);) {
+        inSections = inSections || line.rfind("## ", 0) == 0;
+        if (inSections) {
+            sections += line + "\n";
+            continue;
+        }
         int n = 0;
         if (std::sscanf(line.c_str(), "| %d |", &n) == 1 && rules::isLevel(n)) rows[n] = line;
     }
@@ -383,7 +446,8 @@ std::map<int, std::string> earlierRows(const fs::path& file) {
 void writeResults(const Options& o, const std::vector<LevelResult>& results, double wall,
                   const std::string& command) {
     const fs::path file = o.out / "RESULTS.md";
-    std::map<int, std::string> rows = earlierRows(file);
+    std::string sections;
+    std::map<int, std::string> rows = earlierRows(file, sections);
     for (const LevelResult& r : results) rows[r.level] = row(r);
     std::ostringstream md;
     md << "# Level bot results\n\n"
@@ -391,7 +455,13 @@ void writeResults(const Options& o, const std::vector<LevelResult>& results, dou
           "(the chick must neither touch the ground nor fall; the level is lost by time). "
           "Score: time left at the win check; "
        << rules::kThreeStars << "+ is three stars, " << rules::kTwoStars << "-" << rules::kThreeStars - 1
-       << " two. Each script is "
+       << " two. "
+       << (o.fast ? "Found fast: taps at any point that takes what is planned, two pieces at once where "
+                    "their boxes meet, a frame apart; no person gives them. "
+                  : "Played as a person plays: one piece a tap, at a point at least 8 design units "
+                    "inside its drawn shape and on nothing else drawn, each tap at least 0.25 s after "
+                    "the one before (the first 0.25 s after the level opens). ")
+       << "Each script is "
           "`levelN.txt` beside this file and replays with `perch --level N --replay "
           "levels/scripts/levelN.txt`.\n\n"
        << "| level | untouched ok | won | best score | stars | taps | search time (s) | runs | "
@@ -402,6 +472,7 @@ void writeResults(const Options& o, const std::vector<LevelResult>& results, dou
     std::snprintf(tail, sizeof tail, "\nLast run: `%s`, %.1f s wall time for %zu level(s), %d job(s).\n",
                   command.c_str(), wall, results.size(), o.jobs);
     md << tail;
+    if (!sections.empty()) md << "\n" << sections;
     fs::create_directories(o.out);
     std::ofstream(file, std::ios::binary) << md.str();
 }
@@ -488,15 +559,20 @@ int main(int argc, char** argv) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (o.countTaps) {
         LevelResult all;
+        int personScripts = 0;
         for (const LevelResult& r : results) {
             all.taps += r.taps;
             all.twoPieces += r.twoPieces;
             all.offShapes += r.offShapes;
             all.reached += r.reached;
+            all.tooSoon += r.tooSoon;
+            all.notInside += r.notInside;
+            personScripts += r.taps > 0 && personal(r);
         }
         std::printf("levelbot: recorded taps %d, taking two pieces or more %d, on no piece %d (%d of them "
-                    "reach one)\n",
-                    all.taps, all.twoPieces, all.offShapes, all.reached);
+                    "reach one), too soon %d, not inside one piece %d; %d of %zu scripts a person's\n",
+                    all.taps, all.twoPieces, all.offShapes, all.reached, all.tooSoon, all.notInside,
+                    personScripts, results.size());
     } else if (!o.check) {
         writeResults(o, results, wall, command);
     }

@@ -31,7 +31,7 @@ void putHits(std::ostringstream& s, const HitSet& hits) {
 std::string encode(const RunReport& r) {
     std::ostringstream s;
     s << static_cast<int>(r.outcome) << ' ' << r.score << ' ' << r.contactFrame << ' ' << r.endFrame
-      << ' ' << r.piecesGone;
+      << ' ' << r.piecesGone << ' ' << r.restSteps;
     for (float v : {r.chickStartY, r.chickY, r.chickMinY, r.chickMaxDrift, r.chickRotation})
         putFloat(s, v);
     s << ' ' << r.taps.size();
@@ -40,6 +40,8 @@ std::string encode(const RunReport& r) {
         putFloat(s, t.point.x);
         putFloat(s, t.point.y);
         putHits(s, t.hits);
+        s << ' ' << t.onShapes;
+        putFloat(s, t.inset);
     }
     s << ' ' << r.options.size();
     for (const auto& [frame, options] : r.options) {
@@ -71,7 +73,7 @@ HitSet getHits(std::istringstream& s) {
 bool decode(const std::string& line, RunReport& r) {
     std::istringstream s(line);
     int outcome = 0;
-    s >> outcome >> r.score >> r.contactFrame >> r.endFrame >> r.piecesGone;
+    s >> outcome >> r.score >> r.contactFrame >> r.endFrame >> r.piecesGone >> r.restSteps;
     r.outcome = static_cast<Outcome>(outcome);
     for (float* v : {&r.chickStartY, &r.chickY, &r.chickMinY, &r.chickMaxDrift, &r.chickRotation})
         *v = getFloat(s);
@@ -83,6 +85,8 @@ bool decode(const std::string& line, RunReport& r) {
         t.point.x = getFloat(s);
         t.point.y = getFloat(s);
         t.hits = getHits(s);
+        s >> t.onShapes;
+        t.inset = getFloat(s);
         r.taps.push_back(std::move(t));
     }
     size_t frames = 0;

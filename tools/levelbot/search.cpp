@@ -29,7 +29,7 @@ public:
 
     SearchResult run() {
         const double beamBudget = config_.budgetSeconds * config_.beamShare;
-        for (const std::vector<int>* waits : {&config_.waits, &config_.widerWaits}) {
+        for (const std::vector<int>* waits : {&config_.waits, &config_.finerWaits, &config_.widerWaits}) {
             if (elapsed() > beamBudget) break;
             if (waits == &config_.widerWaits && result_.won && result_.best.score >= config_.enoughScore)
                 break;
@@ -49,12 +49,19 @@ private:
     RunSpec specFor(const std::vector<PlanTap>& plan, const std::vector<int>& waits, int toBeat) const {
         RunSpec runSpec;
         runSpec.plan = plan;
+        runSpec.person = config_.person;
+        // A person's first tap comes a moment after the level opens, and
+        // each one a moment after the one before.
+        const int gap = config_.person ? kPersonGap : 0;
         const int last = lastFrame(plan);
         if (last < 0) {
-            runSpec.observe = config_.firstFrames;
+            for (int f : config_.firstFrames) runSpec.observe.push_back(std::max(f, gap));
         } else {
-            for (int w : waits) runSpec.observe.push_back(last + w);
+            for (int w : waits) runSpec.observe.push_back(last + std::max(w, gap));
         }
+        std::sort(runSpec.observe.begin(), runSpec.observe.end());
+        runSpec.observe.erase(std::unique(runSpec.observe.begin(), runSpec.observe.end()),
+                              runSpec.observe.end());
         runSpec.scoreToBeat = toBeat;
         return runSpec;
     }
@@ -144,7 +151,10 @@ private:
         while (better && elapsed() < until) {
             better = false;
             for (size_t i = 0; i < result_.plan.size() && elapsed() < until; ++i) {
-                const int floor = i == 0 ? 0 : result_.plan[i - 1].frame + 1;
+                // As a person, no earlier than a moment after the tap before
+                // (or the level's opening).
+                const int gap = config_.person ? kPersonGap : 1;
+                const int floor = i == 0 ? (config_.person ? kPersonGap : 0) : result_.plan[i - 1].frame + gap;
                 for (int step : config_.squeezeSteps) {
                     if (result_.plan[i].frame - step < floor || elapsed() >= until) continue;
                     std::vector<PlanTap> plan = result_.plan;

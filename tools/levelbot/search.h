@@ -1,8 +1,8 @@
 // The search for tap scripts that win a level, and the best one found.
 //
 // A beam search over plans: from each kept plan it tries every tap the
-// level offers (one piece, or two whose boxes overlap) a short wait after
-// its last tap, plays each new plan from the start, and keeps the most
+// level offers (one piece as a person taps; fast, also two whose boxes
+// overlap) a short wait after its last tap, plays each new plan from the start, and keeps the most
 // promising undecided ones (the chick lowest, the least time spent). A win
 // raises the score to beat, and every run that can no longer beat it stops
 // early. The best win is then squeezed: each wait is shortened while the

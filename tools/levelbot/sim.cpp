@@ -37,8 +37,8 @@ bool onScreen(const eng::Rect& box, eng::Size screen) {
 
 class Table {
 public:
-    Table(const PlayLayer& layer)
-        : layer_(layer.state()), def_(*layer_.def), around_(layer.touchSurroundings()) {
+    Table(const PlayLayer& layer, bool person)
+        : layer_(layer.state()), def_(*layer_.def), around_(layer.touchSurroundings()), person_(person) {
         for (size_t i = 0; i < def_.pieces.size(); ++i)
             if (def_.pieces[i].tap != Tap::None) touchable_.push_back(static_cast<int>(i) + 1);
     }
@@ -136,10 +136,112 @@ public:
         return found;
     }
 
+    // How far inside piece n's drawn shape the scene point p lies, in design
+    // units (negative outside): its body's outline, or its box without one.
+    float depthIn(int n, eng::Vec2 p) const {
+        eng::Sprite* s = sprite(n);
+        if (!s) return -INFINITY;
+        const float scale = std::min(layer_.designScaleX, layer_.designScaleY);
+        eng::PhysicsBody* body = s->getPhysicsBody();
+        if (!body || body->getShapes().empty()) {
+            const eng::Rect b = s->getBoundingBox();
+            if (!b.containsPoint(p)) return -perch::levels::design_distance(b, p, layer_.designScaleX,
+                                                                            layer_.designScaleY);
+            return std::min({p.x - b.getMinX(), b.getMaxX() - p.x, p.y - b.getMinY(), b.getMaxY() - p.y}) /
+                   scale;
+        }
+        return -body->pointDistance(p) / scale;
+    }
+
+    // Whether the scene point p lies on something drawn other than piece n:
+    // another piece, the chick (its body, and its picture above the body:
+    // the head and the tuft), the ground strip, which is drawn over the foot
+    // of the pile, or a top button.
+    bool onOtherThan(int n, eng::Vec2 p, const Boxes& boxes) const {
+        for (const eng::Rect& b : boxes.buttons)
+            if (b.containsPoint(p)) return true;
+        if (around_.ground && around_.ground->getBoundingBox().containsPoint(p)) return true;
+        if (eng::PhysicsBody* chick = layer_.chick_body) {
+            if (chick->pointDistance(p) <= 0.f) return true;
+            float lowest = INFINITY;
+            for (const auto& shape : chick->getShapes()) {
+                if (shape->isCircle()) {
+                    lowest = std::min(lowest, shape->getWorldCenter().y - shape->getRadius());
+                } else {
+                    for (eng::Vec2 q : shape->getWorldPoints()) lowest = std::min(lowest, q.y);
+                }
+            }
+            if (layer_.chick_sprite->getBoundingBox().containsPoint(p) && p.y >= lowest) return true;
+        }
+        for (int other = 1; other <= static_cast<int>(layer_.piece_sprite.size()); ++other)
+            if (other != n && depthIn(other, p) >= 0.f) return true;
+        return false;
+    }
+
+    // What a person's tap at p (scene points) is: how far inside the drawn
+    // shape of the one piece it takes it lies, when it lies on nothing else
+    // drawn; 0 when it takes none or more than one, or lands on something
+    // else too.
+    float personInset(eng::Vec2 p, const HitSet& hits, const Boxes& boxes) const {
+        if (hits.size() != 1 || onOtherThan(hits[0], p, boxes)) return 0.f;
+        return std::max(depthIn(hits[0], p), 0.f);
+    }
+
+    // Where a person taps to take piece n alone: the deepest point of a grid
+    // over its box that lies kPersonInset or more inside its drawn shape and
+    // on nothing else drawn (nearest the box's centre among equals), where
+    // the game's rule takes that piece alone; false when there is none.
+    bool personPoint(const Boxes& boxes, int n, eng::Vec2& out) const {
+        eng::Sprite* s = sprite(n);
+        if (!s) return false;
+        const float sx = layer_.designScaleX;
+        const float sy = layer_.designScaleY;
+        const eng::Rect box = s->getBoundingBox();
+        const eng::Vec2 centre{box.getMidX(), box.getMidY()};
+        struct Candidate {
+            float depth, dist;
+            eng::Vec2 design;
+        };
+        std::vector<Candidate> candidates;
+        for (int iy = 0; iy < kPersonGrid; ++iy) {
+            for (int ix = 0; ix < kPersonGrid; ++ix) {
+                const float fx = (static_cast<float>(ix) + 0.5f) / kPersonGrid;
+                const float fy = (static_cast<float>(iy) + 0.5f) / kPersonGrid;
+                const eng::Vec2 p{box.getMinX() + fx * box.size.width, box.getMinY() + fy * box.size.height};
+                if (p.x < 1.f || p.y < 1.f || p.x > layer_.visible_size.width - 1.f ||
+                    p.y > layer_.visible_size.height - 1.f)
+                    continue;
+                // Where the script puts it, back in scene points.
+                const eng::Vec2 design{scriptValue(p.x / sx), scriptValue(p.y / sy)};
+                const eng::Vec2 scene{design.x * sx, design.y * sy};
+                const float depth = depthIn(n, scene);
+                if (depth >= kPersonInset) candidates.push_back({depth, (scene - centre).length(), design});
+            }
+        }
+        std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+            return a.depth != b.depth ? a.depth > b.depth : a.dist < b.dist;
+        });
+        for (const Candidate& c : candidates) {
+            const eng::Vec2 scene{c.design.x * sx, c.design.y * sy};
+            if (onOtherThan(n, scene, boxes)) continue;
+            if (takes(scene) != HitSet{n}) continue;
+            out = c.design;
+            return true;
+        }
+        return false;
+    }
+
     std::vector<Option> options() const {
         std::vector<Option> out;
         auto boxes = liveBoxes();
         const Boxes tap = tapBoxes();
+        if (person_) {
+            for (auto& [n, box] : boxes) {
+                eng::Vec2 p;
+                if (personPoint(tap, n, p)) out.push_back({{n}, p});
+            }
+            return out;
+        }
         auto add = [&](const eng::Rect& region, HitSet target) {
             for (const Option& o : out)
                 if (o.hits == target) return;
@@ -167,6 +269,16 @@ public:
     // The point for a planned tap: exactly its pieces when possible.
     bool resolve(const HitSet& target, ResolvedTap& out) const {
         auto boxes = liveBoxes();
+        if (person_) {
+            if (target.size() != 1) return false;
+            const bool live = std::any_of(boxes.begin(), boxes.end(),
+                                          [&](const auto& b) { return b.first == target[0]; });
+            eng::Vec2 p;
+            if (!live || !personPoint(tapBoxes(), target[0], p)) return false;
+            out.point = p;
+            resolveAt(out);
+            return true;
+        }
         eng::Rect region;
         bool first = true;
         for (int n : target) {
@@ -190,9 +302,16 @@ public:
         eng::Vec2 p;
         if (!exactPoint(tapBoxes(), region, target, p)) return false;
         out.point = p;
-        // What the game really does there, counted as a recorded tap is.
-        out.hits = takes({p.x * layer_.designScaleX, p.y * layer_.designScaleY}, &out.onShapes);
+        resolveAt(out);
         return true;
+    }
+
+    // What the game really does at a tap's point, and what it is to a
+    // person, counted as a recorded tap is.
+    void resolveAt(ResolvedTap& tap) const {
+        const eng::Vec2 scene{tap.point.x * layer_.designScaleX, tap.point.y * layer_.designScaleY};
+        tap.hits = takes(scene, &tap.onShapes);
+        tap.inset = personInset(scene, tap.hits, tapBoxes());
     }
 
     int offScreenCount() const {
@@ -225,6 +344,7 @@ private:
     // sprites, and the top buttons' boxes, which stay as they are since a
     // planned tap never presses one.
     const perch::levels::Surroundings around_;
+    const bool person_;
     std::vector<int> touchable_;
 };
 
@@ -242,7 +362,8 @@ RunReport run(int level, const RunSpec& runSpec) {
         return report;
     }
     const PlayLayer::State& game = layer->state();
-    Table table(*layer);
+    Table table(*layer, runSpec.person);
+    report.restSteps = game.rest_steps;
 
     std::vector<int> observe = runSpec.observe;
     std::sort(observe.begin(), observe.end());
@@ -267,8 +388,7 @@ RunReport run(int level, const RunSpec& runSpec) {
             tap.frame = frame;
             if (const auto& at = runSpec.plan[nextTap].point) {
                 tap.point = *at;
-                tap.hits = table.takes({at->x * game.designScaleX, at->y * game.designScaleY},
-                                       &tap.onShapes);
+                table.resolveAt(tap);
             } else if (!table.resolve(runSpec.plan[nextTap].target, tap)) {
                 report.outcome = Outcome::Broken;
                 report.endFrame = frame;

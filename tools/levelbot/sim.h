@@ -5,8 +5,10 @@
 // A plan says which pieces to take at which frame; the point of each tap is
 // searched in the pieces' bounding boxes at that frame and judged by the
 // game's own touch rule (levels/touch_rule.h), so that it takes exactly the
-// pieces meant, on their drawn shapes where it can. The same plan always
-// gives the same points and the same run.
+// pieces meant. Played as a person plays (config.h), each tap takes one
+// piece, at the middle of its drawn shape; played fast, on their drawn
+// shapes where it can. The same plan always gives the same points and the
+// same run.
 #pragma once
 
 #include <map>
@@ -36,6 +38,9 @@ struct ResolvedTap {
     eng::Vec2 point;  // design units, already rounded to what a script holds
     HitSet hits;       // what the game's touch rule takes there, in test order
     int onShapes = 0;  // touchable pieces' drawn shapes that hold the point
+    // How far inside the drawn shape of the one piece it takes the point
+    // lies (design units), when it lies on nothing else drawn; 0 otherwise.
+    float inset = 0.f;
 };
 
 // A tap that could be given at some frame: its point and what it takes.
@@ -50,6 +55,8 @@ using perch::Outcome;
 
 struct RunSpec {
     std::vector<PlanTap> plan;
+    // Taps a person could give (config.h), or any that take what is planned.
+    bool person = true;
     // Frames at which to list the taps that could be given.
     std::vector<int> observe;
     // One tick past the countdown's end.
@@ -76,6 +83,7 @@ struct RunReport {
     float chickMaxDrift = 0.f;  // farthest the chick got from where it settled first
     float chickRotation = 0.f;  // degrees, at the end
     int piecesGone = 0;         // pieces off screen at the end, taps included
+    int restSteps = 0;          // steps the pile took to come to rest before it was shown
     std::vector<ResolvedTap> taps;
     std::map<int, std::vector<Option>> options;
 };

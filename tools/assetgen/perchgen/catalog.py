@@ -47,7 +47,7 @@ for _pile in (l01_10, l11_20, l21_30, l31_40, l41_50):
 # the chick is drawn above its sprite's centre: its toes, where its body ends,
 # are 22 points below the centre (78 pixels above the image bottom), the egg
 # stands 10 pixels above them and the tuft reaches the top edge
-CHICK_SHAPE = {"shape": "chick", "feet": 78 / 200, "base": 88 / 200, "top": 184 / 200, "toe": 17 / 112}
+CHICK_SHAPE = {"shape": "chick", "feet": 78 / 200, "base": 88 / 200, "top": 184 / 200, "toe": 26 / 112}
 
 
 def shape_of(image):

@@ -47,7 +47,9 @@ def draw_chick(w, h, mood):
     # wide stroke's round cap just reaches it
     toe = CHICK_SHAPE["feet"] * h + 5.5 / 2
     ctx.set_line_cap(cairo.LINE_CAP_ROUND)
-    for fx in (cx - w * 0.1, cx + w * 0.1):
+    # each foot's outer toe ends where the body's toe does
+    foot = CHICK_SHAPE["toe"] * w - 5.8
+    for fx in (cx - foot, cx + foot):
         # a dark wide stroke, then the orange toes along it
         for colour, width in ((ORANGE_D, 5.5), (ORANGE, 2.8)):
             for dx in (-6, 0, 6):

@@ -50,7 +50,7 @@ PIECES = {
     "wood28_2.png": {"look": "wood", "shape": "plank", "c": 0.15},
     "wood28_3.png": {"look": "wood", "shape": "cap", "top": 0.122, "leg": 0.155},
     "wood28_4.png": {"look": "wood", "shape": "plank", "c": 0.05},
-    "cross28.png": {"look": "wood", "shape": "cross", "t": 0.5},
+    "cross28.png": {"look": "wood", "shape": "cross", "t": 0.8},
     "wheel28.png": {"look": "wheel", "shape": "circle"},
     # level 29: an upside-down T on a T standing on the ground; the outer stone
     # triangles stand on their flat points, drawn as the upright triangle's body

@@ -29,7 +29,7 @@ PIECES = {
     # no plus can fill its picture and stand on its crate
     "cross45.png": {"look": "wood", "shape": "cross", "t": 0.25},
     "plus45.png": {"look": "purple", "shape": "rects",
-                   "rects": [[0.25, 0.565, 0.75, 1], [0, 0.6736, 0.25, 0.8912], [0.75, 0.6736, 1, 0.8912]]},
+                   "rects": [[0.25, 0.565, 0.75, 0.93], [0, 0.6563, 0.25, 0.8387], [0.75, 0.6563, 1, 0.8387]]},
     "wood45_1.png": {"look": "plank"},
     "wood45_2.png": {"look": "crate"},
     "long_wood45.png": {"look": "plank"},
