@@ -18,8 +18,7 @@ void runSlowPulse(eng::Node* node, DesignScale scale) {
 
 void Scenery::addBackdropGroundAndSky(eng::Node& layer, const levels::LevelFrame& frame,
                                       DesignScale scale) {
-    bg_sprite_ = addScaledSprite(layer, frame.backdrop, scale, kBackdropAt, 0);
-    bg_sprite_->setBackdrop(true);
+    addScaledSprite(layer, frame.backdrop, scale, kBackdropAt, 0)->setBackdrop(true);
     addGround(layer, frame, scale);
     if (frame.sky == levels::Sky::Day) addDaySky(layer, scale);
     if (frame.sky == levels::Sky::Night) addNightSky(layer, scale);
@@ -48,10 +47,8 @@ void Scenery::addDaySky(eng::Node& layer, DesignScale scale) {
     auto particle = eng::ParticleSystem::create("sun.plist");
     particle->setPosition(scale.at(kSkyLightAt));
     particle->setScale(scale.x, scale.y);
-    sun_particle_ = layer.addChild(std::move(particle), 0);
-
-    sun_sprite_ = addScaledSprite(layer, "bgsun.png", scale, kSkyLightAt, 0);
-    runSlowPulse(sun_sprite_, scale);
+    layer.addChild(std::move(particle), 0);
+    runSlowPulse(addScaledSprite(layer, "bgsun.png", scale, kSkyLightAt, 0), scale);
 
     for (int i = 0; i < 3; ++i) {
         cloud_sprite_[i] =
@@ -65,13 +62,12 @@ void Scenery::addNightSky(eng::Node& layer, DesignScale scale) {
     const float sx = scale.x, sy = scale.y;
     for (int i = 0; i < 6; ++i) {
         const NightStar& star = kNightStars[i];
-        night_star_[i] = addScaledSprite(layer, "main_star.png", scale, {star.x, star.y}, 0);
-        night_star_[i]->runAction(eng::RepeatForever::create(eng::Sequence::create(
+        eng::Sprite* sprite = addScaledSprite(layer, "main_star.png", scale, {star.x, star.y}, 0);
+        sprite->runAction(eng::RepeatForever::create(eng::Sequence::create(
             eng::actions(eng::ScaleTo::create(0.5f, 1.2f * sx, 1.2f * sy),
                          eng::ScaleTo::create(0.5f, sx, sy), eng::DelayTime::create(star.pause)))));
     }
-    moon_sprite_ = addScaledSprite(layer, "moon.png", scale, kSkyLightAt, 0);
-    runSlowPulse(moon_sprite_, scale);
+    runSlowPulse(addScaledSprite(layer, "moon.png", scale, kSkyLightAt, 0), scale);
 }
 
 void Scenery::addTopButtons(eng::Node& layer, DesignScale scale) {

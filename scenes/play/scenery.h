@@ -11,7 +11,6 @@
 
 namespace eng {
 class Node;
-class ParticleSystem;
 class PhysicsBody;
 class Sprite;
 }  // namespace eng
@@ -65,14 +64,11 @@ private:
     void addDaySky(eng::Node& layer, DesignScale scale);
     void addNightSky(eng::Node& layer, DesignScale scale);
 
-    eng::Sprite* bg_sprite_ = nullptr;
+    // (The backdrop, the sun and its glow, the moon and the stars are the
+    // layer's children; nothing asks for them again.)
     eng::Sprite* ground_sprite_ = nullptr;
     eng::PhysicsBody* ground_body_ = nullptr;
-    eng::Sprite* sun_sprite_ = nullptr;
-    eng::ParticleSystem* sun_particle_ = nullptr;
     std::array<eng::Sprite*, 3> cloud_sprite_{};
-    eng::Sprite* moon_sprite_ = nullptr;
-    std::array<eng::Sprite*, 6> night_star_{};
     eng::Sprite* levels_btn_ = nullptr;
     eng::Sprite* refresh_btn_ = nullptr;
 };
