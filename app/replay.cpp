@@ -53,16 +53,6 @@ std::string shownWord(const std::string& text) {
     return "'" + eng::shownText(text, 60) + "'";
 }
 
-ReplayOutcome fromLayer(PlayLayer::Outcome o) {
-    switch (o) {
-        case PlayLayer::Outcome::Won: return ReplayOutcome::Won;
-        case PlayLayer::Outcome::LostTime: return ReplayOutcome::LostTime;
-        case PlayLayer::Outcome::LostFall: return ReplayOutcome::LostFall;
-        case PlayLayer::Outcome::Playing: break;
-    }
-    return ReplayOutcome::Playing;
-}
-
 }  // namespace
 
 bool parseTapScript(const std::string& text, const std::string& source,
@@ -122,17 +112,9 @@ bool loadTapScript(const std::string& path, std::vector<ScriptTap>& taps, std::s
 }
 
 std::string describe(const ReplayResult& r) {
-    switch (r.outcome) {
-        case ReplayOutcome::Won:
-            return "won score=" + std::to_string(r.score) + " stars=" + std::to_string(r.stars);
-        case ReplayOutcome::LostTime: return "lost time";
-        case ReplayOutcome::LostFall: return "lost fall";
-        case ReplayOutcome::Left: return "left level";
-        case ReplayOutcome::NoLevel: return "no level";
-        case ReplayOutcome::Unfinished:
-        case ReplayOutcome::Playing: break;
-    }
-    return "unfinished";
+    if (r.outcome == Outcome::Won)
+        return "won score=" + std::to_string(r.score) + " stars=" + std::to_string(r.stars);
+    return outcomeName(r.outcome == Outcome::Playing ? Outcome::Unfinished : r.outcome);
 }
 
 std::unique_ptr<ReplayRunner> ReplayRunner::create(PlayLayer* layer, std::vector<ScriptTap> taps,
@@ -141,7 +123,7 @@ std::unique_ptr<ReplayRunner> ReplayRunner::create(PlayLayer* layer, std::vector
     runner->layer_ = layer;
     runner->taps_ = std::move(taps);
     runner->options_ = options;
-    if (!layer) runner->result_->outcome = ReplayOutcome::NoLevel;
+    if (!layer) runner->result_->outcome = Outcome::NoLevel;
     runner->scheduleUpdate();
     return runner;
 }
@@ -157,7 +139,7 @@ void ReplayRunner::onExit() {
         // this one exits; with none pending the run itself is stopping (its
         // --frames are used up) before the attempt ended.
         const bool left = eng::Director::getInstance()->hasPendingScene();
-        result_->outcome = left ? ReplayOutcome::Left : ReplayOutcome::Unfinished;
+        result_->outcome = left ? Outcome::Left : Outcome::Unfinished;
         result_->seconds = time_;
         report();
         if (options_.quit && !quitAsked_) {
@@ -187,11 +169,11 @@ void ReplayRunner::queueDue() {
 void ReplayRunner::update(float dt) {
     time_ += dt;
     if (!finished() && layer_) {
-        const ReplayOutcome now = fromLayer(layer_->outcome());
-        if (now != ReplayOutcome::Playing) {
+        const Outcome now = layer_->outcome();
+        if (now != Outcome::Playing) {
             result_->outcome = now;
             result_->seconds = time_;
-            if (now == ReplayOutcome::Won) {
+            if (now == Outcome::Won) {
                 result_->score = layer_->state().time_left;
                 result_->stars = rules::starsForScore(result_->score);
             }
@@ -202,7 +184,7 @@ void ReplayRunner::update(float dt) {
         sinceEnd_ += dt;
         if (options_.quit && !quitAsked_ && sinceEnd_ >= options_.quitDelay) {
             quitAsked_ = true;
-            eng::Director::getInstance()->requestQuit(result_->outcome == ReplayOutcome::NoLevel ? 2 : 0);
+            eng::Director::getInstance()->requestQuit(result_->outcome == Outcome::NoLevel ? 2 : 0);
         }
         return;
     }
@@ -222,13 +204,13 @@ ReplayResult playTapScript(int n, const std::vector<ScriptTap>& taps, float limi
         // The director switches scenes at the start of a frame: this one is
         // the level's first.
         director->replaceScene(std::move(scene));
-        director->step(1.f / 60.f);
+        director->step(eng::kFrameSeconds);
     } else {
         director->runWithScene(std::move(scene));
     }
-    const int limit = static_cast<int>(std::ceil(limitSeconds * 60.f));
-    for (int frame = 0; frame < limit && result->outcome == ReplayOutcome::Playing; ++frame)
-        director->step(1.f / 60.f);
+    const int limit = static_cast<int>(std::ceil(limitSeconds * eng::kFramesPerSecond));
+    for (int frame = 0; frame < limit && result->outcome == Outcome::Playing; ++frame)
+        director->step(eng::kFrameSeconds);
     return *result;
 }
 

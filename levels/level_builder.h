@@ -1,9 +1,17 @@
 // The one level builder, for every level (the touch rule is levels/touch_rule.h).
 #pragma once
 
+#include <memory>
+
+#include "app/rules.h"
 #include "engine/base/types.h"
 #include "levels/level_def.h"
 #include "levels/level_host.h"
+
+namespace eng {
+class PhysicsBody;
+class Sprite;
+}  // namespace eng
 
 namespace perch::levels {
 
@@ -13,5 +21,16 @@ inline constexpr eng::Vec2 kRemovalPoint{10000.f, 10000.f};
 // Loads the shape file, places the chick and builds every piece in table
 // order.
 void build_level(const LevelDef& def, LevelHost& host);
+
+// Puts a body in a collision category (rules::kGround, kChick, kPiece).
+void set_category(eng::PhysicsBody& body, rules::Category category);
+
+// The chick's body on every level: the outline "angry" of
+// "chickenscene.json" fitted to its picture, of a fixed mass; null when the
+// outline cannot be had.
+std::unique_ptr<eng::PhysicsBody> chick_body(eng::Sprite& chick);
+// What every body of the chick is, whatever its shape (a level may give it
+// another, box_chick_body): named "chick", in the chick's category.
+void dress_chick_body(eng::PhysicsBody& body);
 
 }  // namespace perch::levels

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/design.h"
 #include "app/progress.h"
 #include "engine/base/types.h"
 #include "engine/scene/layer.h"
@@ -36,6 +37,9 @@ public:
     // Design positions of a level's number: its slot on its page, and where it
     // waits while an earlier page (right) or a later page (left) is shown.
     static eng::Vec2 gridPlace(int level);
+    // Where the star strip of a finished level hangs, in its number's own
+    // (unscaled) space.
+    static constexpr eng::Vec2 kStarPlace{70.f, 10.f};
     static eng::Vec2 rightWaitingPlace(int level);
     static eng::Vec2 leftWaitingPlace(int level);
 
@@ -57,7 +61,7 @@ public:
     eng::Sprite* lock_sprite[perch::rules::kLevelCount + 1] = {};  // index 1..50
 
 private:
-    eng::Vec2 scaled(eng::Vec2 design) const { return {design.x * designScaleX, design.y * designScaleY}; }
+    perch::DesignScale scale() const { return {designScaleX, designScaleY}; }
     // The lock state of every number and the stars of every finished level.
     void apply_lock_and_stars();
     // Starts the 1 s sliding move of a level's number to a design position.
