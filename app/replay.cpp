@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <sstream>
 
 #include "app/rules.h"
 #include "engine/engine.h"
@@ -19,6 +18,20 @@ std::string trim(const std::string& s) {
     if (b == std::string::npos) return "";
     const auto e = s.find_last_not_of(" \t\r");
     return s.substr(b, e - b + 1);
+}
+
+// The words of a line, split at white space as C's isspace knows it. (Plain
+// string work: the stream library would double the browser build's code.)
+std::vector<std::string> words(const std::string& s) {
+    constexpr const char* kSpace = " \t\n\v\f\r";
+    std::vector<std::string> out;
+    for (auto b = s.find_first_not_of(kSpace); b != std::string::npos;
+         b = s.find_first_not_of(kSpace, b)) {
+        const auto e = s.find_first_of(kSpace, b);
+        out.push_back(s.substr(b, e == std::string::npos ? std::string::npos : e - b));
+        b = e;
+    }
+    return out;
 }
 
 // The whole word is the number (a NUL byte inside it does not end it early),
@@ -45,19 +58,17 @@ std::string shownWord(const std::string& text) {
 bool parseTapScript(const std::string& text, const std::string& source,
                     std::vector<ScriptTap>& taps, std::string& error) {
     taps.clear();
-    std::istringstream in(text);
-    std::string raw;
     int line = 0;
     float last = 0.f;
-    while (std::getline(in, raw)) {
+    for (size_t at = 0; at < text.size();) {
         ++line;
-        std::string content = raw;
+        const size_t nl = text.find('\n', at);
+        std::string content = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+        at = nl == std::string::npos ? text.size() : nl + 1;
         if (auto hash = content.find('#'); hash != std::string::npos) content.erase(hash);
         content = trim(content);
         if (content.empty()) continue;
-        std::istringstream words(content);
-        std::vector<std::string> w;
-        for (std::string word; words >> word;) w.push_back(word);
+        const std::vector<std::string> w = words(content);
         const std::string where = source + ":" + std::to_string(line) + ": ";
         if (w.size() != 3) {
             error = where + "expected 'seconds x y', got " + shownWord(content);

@@ -15,9 +15,14 @@ std::unique_ptr<eng::Scene> sceneWhenLevelArtReady(std::function<std::unique_ptr
 LoadingScreen::LoadingScreen(std::function<std::unique_ptr<eng::Scene>()> make)
     : make_(std::move(make)) {}
 
+LoadingScreen::~LoadingScreen() {
+    if (!done_) eng::awaitLaterAssets(false);
+}
+
 bool LoadingScreen::init() {
     if (!eng::Layer::init()) return false;
     eng::debug("loading the levels' art");
+    eng::awaitLaterAssets(true);
     const perch::DesignScale scale = perch::DesignScale::ofScreen();
     perch::addScaledSprite(*this, "bg.png", scale, {384, 512})->setBackdrop(true);
     eng::Sprite* chick = perch::addScaledSprite(*this, "tazzo.png", scale, {384, 560});
@@ -31,6 +36,7 @@ bool LoadingScreen::init() {
 void LoadingScreen::update(float) {
     if (done_ || eng::laterAssetsProgress() < 1.f) return;
     done_ = true;
+    eng::awaitLaterAssets(false);
     eng::debug("the levels' art has come");
     eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.f, make_()));
 }

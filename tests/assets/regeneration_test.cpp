@@ -21,8 +21,9 @@ TEST(Regeneration, GeneratorReproducesEveryFileExactly) {
 #else
     const std::string levelbot;
 #endif
+    // The page's poster is the game's own title frame.
     const std::string cmd = "'" + src + "/tools/assetgen/assetgen' --out '" + out.path() + "/assets' --jobs 2" +
-                            levelbot + " > '" + log + "' 2>&1";
+                            levelbot + " --perch '" PERCH_GAME "' > '" + log + "' 2>&1";
     int status = std::system(cmd.c_str());
     ASSERT_EQ(status, 0) << "assetgen failed:\n" << assets_test::readFile(log);
     auto rows = assets_test::readManifest();
