@@ -2,7 +2,6 @@
 
 #include <stdlib.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -11,64 +10,7 @@
 #include "app/progress.h"
 #include "app/save_notice.h"
 #include "engine/engine.h"
-#include "levels/level_def.h"
 #include "scenes/menu/hello_world.h"
-
-namespace {
-
-// The levels the level list names; the progress has a score key for each.
-int levelCount() { return perch::levels::level_count(); }
-
-// The very first launch writes every progress key once. A key that is already
-// there (a store that lost only its first-run flag) keeps its value, and no
-// key is written lower than its starting value, so no save is ever lowered.
-void initialiseStore(eng::KeyValueStore& store) {
-    auto keep = [&store](const char* key, int initial) {
-        const int stored = store.getIntegerForKey(key, initial);
-        store.setIntegerForKey(key, stored > initial ? stored : initial);
-    };
-    store.setBoolForKey("isRunMoreThanOnce", true);
-    keep("CURRENT", CURRENT_LEVEL);
-    keep("DEFAULT", DEFAULT_LEVEL);
-    for (int i = 1; i <= levelCount(); ++i) keep(perch::scoreKey(i), prt[i]);
-    store.flush();
-}
-
-void loadProgress(eng::KeyValueStore& store) {
-    CURRENT_LEVEL = store.getIntegerForKey("CURRENT", CURRENT_LEVEL);
-    eng::debug("CURRENT_LEVEL===%d", CURRENT_LEVEL);
-    DEFAULT_LEVEL = store.getIntegerForKey("DEFAULT", DEFAULT_LEVEL);
-    eng::debug("DEFAULT_LEVEL===%d", DEFAULT_LEVEL);
-    for (int i = 1; i <= levelCount(); ++i) prt[i] = store.getIntegerForKey(perch::scoreKey(i), prt[i]);
-}
-
-// The game saves "CURRENT" and "DEFAULT" together, but an older game that
-// died between its two unlock flushes, or a hand-edited file, can leave them
-// apart or outside 1..N + 1 for N levels. Levels open up to "CURRENT" and only a win of
-// level "DEFAULT" opens the next one, so a "CURRENT" behind "DEFAULT" would
-// never catch up: it is raised to it. A raised value is written back; one
-// above the range stays in the store (nothing is lowered there) and only the
-// globals are brought into range.
-void mendUnlockedLevels(eng::KeyValueStore& store) {
-    const int current = CURRENT_LEVEL, deflt = DEFAULT_LEVEL;
-    DEFAULT_LEVEL = std::clamp(deflt, 1, levelCount() + 1);
-    CURRENT_LEVEL = std::max(std::clamp(current, 1, levelCount() + 1), DEFAULT_LEVEL);
-    if (CURRENT_LEVEL == current && DEFAULT_LEVEL == deflt) return;
-    eng::log("progress: \"CURRENT\" %d and \"DEFAULT\" %d in \"%s\" mended to %d and %d", current,
-             deflt, store.location().c_str(), CURRENT_LEVEL, DEFAULT_LEVEL);
-    bool raised = false;
-    if (CURRENT_LEVEL > current) {
-        store.setIntegerForKey("CURRENT", CURRENT_LEVEL);
-        raised = true;
-    }
-    if (DEFAULT_LEVEL > deflt) {
-        store.setIntegerForKey("DEFAULT", DEFAULT_LEVEL);
-        raised = true;
-    }
-    if (raised) store.flush();
-}
-
-}  // namespace
 
 GameApp::GameApp() { eng::debugTagged("main", "starting the game app"); }
 
@@ -115,13 +57,7 @@ bool GameApp::applicationDidFinishLaunching() {
     // A save that fails says so on whatever screen the player is on.
     director->setNotificationNode(perch::SaveNotice::create());
 
-    eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
-    // Another copy of the game may be running on the same store.
-    store->setRisingKeys(perch::isRisingKey);
-    store->setGameKeys(perch::isGameKey);
-    if (!store->getBoolForKey("isRunMoreThanOnce", false)) initialiseStore(*store);
-    loadProgress(*store);
-    mendUnlockedLevels(*store);
+    perch::progress::load(*eng::KeyValueStore::getInstance());
 
     eng::AudioEngine::getInstance()->playBackgroundMusic("bg.mp3", true);
 
@@ -138,9 +74,7 @@ bool GameApp::applicationDidFinishLaunching() {
 void GameApp::applicationDidEnterBackground() {
     eng::Director::getInstance()->stopAnimation();
     eng::AudioEngine::getInstance()->pauseBackgroundMusic();
-    // A save that failed is tried again: the player may not come back.
-    eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
-    if (eng::saveFailed(store->saveStatus())) store->flush();
+    perch::progress::saveAgainIfFailed();
 }
 
 void GameApp::applicationWillEnterForeground() {

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "app/rules.h"
 #include "levels/level_limits.h"
 
 // Level being played or about to be played (1..N for N levels; N + 1 after
@@ -78,7 +79,39 @@ namespace eng {
 class KeyValueStore;
 }
 
-namespace perch {
+// The progress rules, in one place: the first run and the mending at
+// launch, saving a win, which levels are open and the stars a finished
+// level shows. Every screen asks here; only this code writes the globals
+// above (but `lvl` and `MUSIC`, the two switches, and the tests).
+namespace perch::progress {
+
+// At launch, every time: tells the store which keys only rise and which are
+// the game's; on the very first run writes every progress key once (one
+// that is there already keeps its value, nothing is lowered) and flushes;
+// loads the globals; and mends a "CURRENT" and "DEFAULT" that have come
+// apart or out of range (an older game killed between its two unlock
+// saves, a file edited by hand).
+void load(eng::KeyValueStore& store);
+
+// A won level: its best score, never lowered (an equal one is written
+// again), and, when it is the furthest level unlocked ("DEFAULT"), the next
+// level unlocked, all in one flush; then the globals take up what another
+// running copy of the game saved meanwhile. The store's saveStatus() tells
+// whether it landed.
+void saveWin(int level, int score);
+
+// A save that failed is tried again (the app going to the background: the
+// player may not come back).
+void saveAgainIfFailed();
+
+// The levels the level select opens: 1 to CURRENT_LEVEL (all N of the level
+// list once it is N + 1); none when it is out of that range.
+bool isOpen(int level);
+// The stars the level select shows on a level: none on a level not yet
+// finished (at or above CURRENT_LEVEL), else 1 to 3 by its best score (a
+// level finished without a score kept shows one).
+int stars(int level);
+
 // Store key of a level's best score ("prt_7"), for any level a level list
 // may name; "" for a number that is none.
 const char* scoreKey(int level);
@@ -88,10 +121,9 @@ const char* scoreKey(int level);
 bool isRisingKey(const std::string& key);
 // Every key the game saves: the rising ones and "isRunMoreThanOnce".
 bool isGameKey(const std::string& key);
-// Raises every saved global to the store's value where the store holds more:
-// another running copy of the game saved it, and a flush brought it in.
-void catchUpWithStore(eng::KeyValueStore& store);
+
 // Puts every global back to its launch value (lvl 1, CURRENT_LEVEL 1,
 // DEFAULT_LEVEL 1, MUSIC 0, all scores 0); tests start each launch from here.
-void resetProgressGlobals();
-}  // namespace perch
+void reset();
+
+}  // namespace perch::progress

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <sstream>
 
 #include "app/rules.h"
 #include "engine/engine.h"
@@ -19,6 +18,20 @@ std::string trim(const std::string& s) {
     if (b == std::string::npos) return "";
     const auto e = s.find_last_not_of(" \t\r");
     return s.substr(b, e - b + 1);
+}
+
+// The words of a line, split at white space as C's isspace knows it. (Plain
+// string work: the stream library would double the browser build's code.)
+std::vector<std::string> words(const std::string& s) {
+    constexpr const char* kSpace = " \t\n\v\f\r";
+    std::vector<std::string> out;
+    for (auto b = s.find_first_not_of(kSpace); b != std::string::npos;
+         b = s.find_first_not_of(kSpace, b)) {
+        const auto e = s.find_first_of(kSpace, b);
+        out.push_back(s.substr(b, e == std::string::npos ? std::string::npos : e - b));
+        b = e;
+    }
+    return out;
 }
 
 // The whole word is the number (a NUL byte inside it does not end it early),
@@ -40,34 +53,22 @@ std::string shownWord(const std::string& text) {
     return "'" + eng::shownText(text, 60) + "'";
 }
 
-ReplayOutcome fromLayer(PlayLayer::Outcome o) {
-    switch (o) {
-        case PlayLayer::Outcome::Won: return ReplayOutcome::Won;
-        case PlayLayer::Outcome::LostTime: return ReplayOutcome::LostTime;
-        case PlayLayer::Outcome::LostFall: return ReplayOutcome::LostFall;
-        case PlayLayer::Outcome::Playing: break;
-    }
-    return ReplayOutcome::Playing;
-}
-
 }  // namespace
 
 bool parseTapScript(const std::string& text, const std::string& source,
                     std::vector<ScriptTap>& taps, std::string& error) {
     taps.clear();
-    std::istringstream in(text);
-    std::string raw;
     int line = 0;
     float last = 0.f;
-    while (std::getline(in, raw)) {
+    for (size_t at = 0; at < text.size();) {
         ++line;
-        std::string content = raw;
+        const size_t nl = text.find('\n', at);
+        std::string content = text.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+        at = nl == std::string::npos ? text.size() : nl + 1;
         if (auto hash = content.find('#'); hash != std::string::npos) content.erase(hash);
         content = trim(content);
         if (content.empty()) continue;
-        std::istringstream words(content);
-        std::vector<std::string> w;
-        for (std::string word; words >> word;) w.push_back(word);
+        const std::vector<std::string> w = words(content);
         const std::string where = source + ":" + std::to_string(line) + ": ";
         if (w.size() != 3) {
             error = where + "expected 'seconds x y', got " + shownWord(content);
@@ -111,17 +112,9 @@ bool loadTapScript(const std::string& path, std::vector<ScriptTap>& taps, std::s
 }
 
 std::string describe(const ReplayResult& r) {
-    switch (r.outcome) {
-        case ReplayOutcome::Won:
-            return "won score=" + std::to_string(r.score) + " stars=" + std::to_string(r.stars);
-        case ReplayOutcome::LostTime: return "lost time";
-        case ReplayOutcome::LostFall: return "lost fall";
-        case ReplayOutcome::Left: return "left level";
-        case ReplayOutcome::NoLevel: return "no level";
-        case ReplayOutcome::Unfinished:
-        case ReplayOutcome::Playing: break;
-    }
-    return "unfinished";
+    if (r.outcome == Outcome::Won)
+        return "won score=" + std::to_string(r.score) + " stars=" + std::to_string(r.stars);
+    return outcomeName(r.outcome == Outcome::Playing ? Outcome::Unfinished : r.outcome);
 }
 
 std::unique_ptr<ReplayRunner> ReplayRunner::create(PlayLayer* layer, std::vector<ScriptTap> taps,
@@ -130,7 +123,7 @@ std::unique_ptr<ReplayRunner> ReplayRunner::create(PlayLayer* layer, std::vector
     runner->layer_ = layer;
     runner->taps_ = std::move(taps);
     runner->options_ = options;
-    if (!layer) runner->result_->outcome = ReplayOutcome::NoLevel;
+    if (!layer) runner->result_->outcome = Outcome::NoLevel;
     runner->scheduleUpdate();
     return runner;
 }
@@ -146,7 +139,7 @@ void ReplayRunner::onExit() {
         // this one exits; with none pending the run itself is stopping (its
         // --frames are used up) before the attempt ended.
         const bool left = eng::Director::getInstance()->hasPendingScene();
-        result_->outcome = left ? ReplayOutcome::Left : ReplayOutcome::Unfinished;
+        result_->outcome = left ? Outcome::Left : Outcome::Unfinished;
         result_->seconds = time_;
         report();
         if (options_.quit && !quitAsked_) {
@@ -176,11 +169,11 @@ void ReplayRunner::queueDue() {
 void ReplayRunner::update(float dt) {
     time_ += dt;
     if (!finished() && layer_) {
-        const ReplayOutcome now = fromLayer(layer_->outcome());
-        if (now != ReplayOutcome::Playing) {
+        const Outcome now = layer_->outcome();
+        if (now != Outcome::Playing) {
             result_->outcome = now;
             result_->seconds = time_;
-            if (now == ReplayOutcome::Won) {
+            if (now == Outcome::Won) {
                 result_->score = layer_->state().time_left;
                 result_->stars = rules::starsForScore(result_->score);
             }
@@ -191,7 +184,7 @@ void ReplayRunner::update(float dt) {
         sinceEnd_ += dt;
         if (options_.quit && !quitAsked_ && sinceEnd_ >= options_.quitDelay) {
             quitAsked_ = true;
-            eng::Director::getInstance()->requestQuit(result_->outcome == ReplayOutcome::NoLevel ? 2 : 0);
+            eng::Director::getInstance()->requestQuit(result_->outcome == Outcome::NoLevel ? 2 : 0);
         }
         return;
     }
@@ -211,13 +204,13 @@ ReplayResult playTapScript(int n, const std::vector<ScriptTap>& taps, float limi
         // The director switches scenes at the start of a frame: this one is
         // the level's first.
         director->replaceScene(std::move(scene));
-        director->step(1.f / 60.f);
+        director->step(eng::kFrameSeconds);
     } else {
         director->runWithScene(std::move(scene));
     }
-    const int limit = static_cast<int>(std::ceil(limitSeconds * 60.f));
-    for (int frame = 0; frame < limit && result->outcome == ReplayOutcome::Playing; ++frame)
-        director->step(1.f / 60.f);
+    const int limit = static_cast<int>(std::ceil(limitSeconds * eng::kFramesPerSecond));
+    for (int frame = 0; frame < limit && result->outcome == Outcome::Playing; ++frame)
+        director->step(eng::kFrameSeconds);
     return *result;
 }
 

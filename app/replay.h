@@ -2,8 +2,8 @@
 //
 // Script format, one tap per line:
 //     <seconds> <x> <y>
-// seconds since the level started (frames of 1/60 s; a tap is delivered at
-// the start of the first frame that begins at or after its time), x and y in
+// seconds since the level started (a tap is delivered at the start of the
+// first frame that begins at or after its time), x and y in
 // design units (768 x 1024, scaled to the screen). Times never go back.
 // '#' starts a comment; blank lines are skipped.
 //
@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/outcome.h"
 #include "engine/base/types.h"
 #include "engine/scene/node.h"
 
@@ -27,7 +28,7 @@ class PlayLayer;
 namespace perch {
 
 // Taps are due at the frame that starts at their time; this margin keeps
-// float sums of 1/60 s from slipping a frame.
+// float sums of frame lengths from slipping a frame.
 inline constexpr float kTapDueMargin = 1e-4f;
 
 struct ScriptTap {
@@ -42,16 +43,15 @@ bool parseTapScript(const std::string& text, const std::string& source,
                     std::vector<ScriptTap>& taps, std::string& error);
 bool loadTapScript(const std::string& path, std::vector<ScriptTap>& taps, std::string& error);
 
-enum class ReplayOutcome { Playing, Won, LostTime, LostFall, Left, Unfinished, NoLevel };
-
 struct ReplayResult {
-    ReplayOutcome outcome = ReplayOutcome::Playing;
+    Outcome outcome = Outcome::Playing;
     int score = 0;  // time left at the win
     int stars = 0;
     float seconds = 0.f;  // game time from the level's start to the ending
 };
 
-// The outcome line ("won score=75 stars=2", "lost time", "lost fall").
+// The outcome line: the outcome's words, with the score and stars of a win
+// ("won score=75 stars=2"); a run still playing is "unfinished".
 std::string describe(const ReplayResult& result);
 
 // Feeds a script to the level layer of the scene it is added to and watches
@@ -76,7 +76,7 @@ public:
     const ReplayResult& result() const { return *result_; }
     // Outlives the runner, for callers that step past a scene change.
     std::shared_ptr<const ReplayResult> sharedResult() const { return result_; }
-    bool finished() const { return result_->outcome != ReplayOutcome::Playing; }
+    bool finished() const { return result_->outcome != Outcome::Playing; }
 
 private:
     void queueDue();
@@ -93,7 +93,7 @@ private:
 };
 
 // Plays a script against level n on the current director (which must have a
-// render view, audio and store), stepping frames of 1/60 s until the attempt
+// render view, audio and store), stepping frames until the attempt
 // ends or `limitSeconds` of game time have passed.
 ReplayResult playTapScript(int n, const std::vector<ScriptTap>& taps, float limitSeconds = 60.f);
 

@@ -1,10 +1,15 @@
 // The rules of the game, each said once: the design size, the countdown,
-// the wait before the completion check, the chick's heights and the stars.
-// The game, the level select, the replay runner and the level bot all read
-// them here. What differs from level to level (its pile and its frame) is
-// the level's data, in its file (levels/level_def.h); how many levels there
-// are is the level list's length (perch::levels::level_count).
+// the wait before the completion check, the chick's heights, the stars, and
+// the physics a level plays in (its gravity, and which bodies meet). The
+// game, the level select, the replay runner and the level bot all read them
+// here. What differs from level to level (its pile and its frame) is the
+// level's data, in its file (levels/level_def.h); how many levels there are
+// is the level list's length (perch::levels::level_count).
 #pragma once
+
+#include <cstdint>
+
+#include "engine/base/types.h"
 
 namespace perch::rules {
 
@@ -46,5 +51,22 @@ inline constexpr int kTwoStars = 50;
 constexpr int starsForScore(int score) {
     return score >= kThreeStars ? 3 : score >= kTwoStars ? 2 : 1;
 }
+
+// A level's world pulls with this gravity, in points/s^2 (raw points on
+// every screen). The title's tableau keeps the engine's own.
+inline constexpr eng::Vec2 kGravity{0.f, -150.f};
+
+// The bodies' collision categories: what each kind of body meets, and
+// which of their contacts the game is told of. Every body stays in every
+// category (the engine's default), so any collision mask but 0 meets every
+// body; the one contact the game hears of is the chick's with the ground,
+// the only two that ask for one. A piece keeps the engine's masks.
+struct Category {
+    uint32_t collision;
+    uint32_t contact_test;
+};
+inline constexpr Category kGround{1u, 1u};
+inline constexpr Category kChick{2u, 1u};
+inline constexpr Category kPiece{0xFFFFFFFFu, 0u};
 
 }  // namespace perch::rules

@@ -1,6 +1,6 @@
 #include "app/save_notice.h"
 
-#include "app/rules.h"
+#include "app/design.h"
 
 namespace perch {
 
@@ -42,10 +42,9 @@ void SaveNotice::update(float) {
     }
     if (!line_) line_ = addChild(eng::Sprite::create(image));
     else line_->setTexture(image);
-    const eng::Size size = eng::Director::getInstance()->getVisibleSize();
-    const float sx = size.width / rules::kDesignWidth, sy = size.height / rules::kDesignHeight;
-    line_->setScale(sx, sy);
-    line_->setPosition(kLineX * sx, kLineY * sy);
+    const DesignScale scale = DesignScale::ofScreen();
+    line_->setScale(scale.x, scale.y);
+    line_->setPosition(scale.at({kLineX, kLineY}));
     line_->setVisible(true);
 }
 

@@ -50,7 +50,7 @@ void BM_Frame500SpritesWithActions(benchmark::State& state) {
     buildScene(500, false, dir);
     env.frames(10);
     Director* d = Director::getInstance();
-    for (auto _ : state) d->step(1.f / 60.f);
+    for (auto _ : state) d->step(eng::kFrameSeconds);
 }
 BENCHMARK(BM_Frame500SpritesWithActions)->Unit(benchmark::kMillisecond);
 
@@ -74,10 +74,10 @@ void BM_SoftwareFrame100Sprites(benchmark::State& state) {
     Sprite* bg = scene->addChild(Sprite::create("bg.png"), -1);
     bg->setPosition(384, 512);
     Director* d = Director::getInstance();
-    d->step(1.f / 60.f);
+    d->step(eng::kFrameSeconds);
     d->render();
     for (auto _ : state) {
-        d->step(1.f / 60.f);
+        d->step(eng::kFrameSeconds);
         d->render();
     }
 }

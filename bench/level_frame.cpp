@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/progress.h"
+#include "app/rules.h"
 #include "engine/director.h"
 #include "engine/physics/physics.h"
 #include "engine/testing/headless.h"
@@ -26,11 +27,14 @@
 
 namespace {
 
-constexpr int kAttemptFrames = 2430;  // 40.5 s
-constexpr int kSettleFrames = 300;    // 5 s
+constexpr int kAttemptFrames =
+    static_cast<int>(perch::rules::kCountdownSeconds * eng::kFramesPerSecond);  // 40.5 s
+constexpr int kSettleFrames = 5 * eng::kFramesPerSecond;
+// Chipmunk alone takes the steps the physics world takes: one frame each.
+constexpr double kBareStep = eng::kFrameSeconds;
 
 std::unique_ptr<eng::Scene> levelScene(int n) {
-    perch::resetProgressGlobals();
+    perch::progress::reset();
     return perch::createLevelScene(n);
 }
 
@@ -132,7 +136,7 @@ void BM_LevelAttempt(benchmark::State& state) {
     for (auto _ : state) {
         d->reset();
         d->runWithScene(levelScene(n));
-        for (int f = 0; f < kAttemptFrames; ++f) d->step(1.f / 60.f);
+        for (int f = 0; f < kAttemptFrames; ++f) d->step(eng::kFrameSeconds);
     }
 }
 
@@ -145,7 +149,7 @@ void BM_LevelEngineFrame(benchmark::State& state) {
     d->reset();
     auto* space = static_cast<cpSpace*>(env.runScene(levelScene(n))->getPhysicsWorld()->cpSpaceHandle());
     for (int f = 0; f < kSettleFrames; ++f) {
-        d->step(1.f / 60.f);
+        d->step(eng::kFrameSeconds);
         awakeFrames += anyAwake(space);
     }
     for (auto _ : state) {
@@ -153,7 +157,7 @@ void BM_LevelEngineFrame(benchmark::State& state) {
         d->reset();
         d->runWithScene(levelScene(n));
         state.ResumeTiming();
-        for (int f = 0; f < kSettleFrames; ++f) d->step(1.f / 60.f);
+        for (int f = 0; f < kSettleFrames; ++f) d->step(eng::kFrameSeconds);
     }
     perFrame(state, kSettleFrames);
     state.counters["awake_frames"] = awakeFrames;
@@ -170,7 +174,7 @@ void BM_LevelBareChipmunk(benchmark::State& state) {
     {
         BareCopy once(from);
         for (int f = 0; f < kSettleFrames; ++f) {
-            cpSpaceStep(once.space(), 1.0 / 60.0);
+            cpSpaceStep(once.space(), kBareStep);
             awakeFrames += anyAwake(once.space());
         }
     }
@@ -179,7 +183,7 @@ void BM_LevelBareChipmunk(benchmark::State& state) {
         auto bare = std::make_unique<BareCopy>(from);
         shapes = bare->shapeCount();
         state.ResumeTiming();
-        for (int f = 0; f < kSettleFrames; ++f) cpSpaceStep(bare->space(), 1.0 / 60.0);
+        for (int f = 0; f < kSettleFrames; ++f) cpSpaceStep(bare->space(), kBareStep);
         state.PauseTiming();
         bare.reset();
         state.ResumeTiming();

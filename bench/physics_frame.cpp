@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/rules.h"
 #include "engine/action/action.h"
 #include "engine/director.h"
 #include "engine/physics/physics.h"
@@ -18,9 +19,12 @@
 
 namespace {
 
-constexpr float kDt = 1.f / 60.f;
 // Frames per measured run: the pile drops its 2 points, settles and rests.
-constexpr int kSettleFrames = 120;
+constexpr int kSettleFrames = 2 * eng::kFramesPerSecond;
+constexpr int kAttemptFrames =
+    static_cast<int>(perch::rules::kCountdownSeconds * eng::kFramesPerSecond);  // 40.5 s
+// Chipmunk alone takes the steps the physics world takes: one frame each.
+constexpr double kBareStep = eng::kFrameSeconds;
 
 struct Piece {
     float x, y, w, h;
@@ -61,7 +65,7 @@ public:
 
 std::unique_ptr<eng::Scene> buildScene(int n) {
     auto scene = eng::Scene::createWithPhysics();
-    scene->getPhysicsWorld()->setGravity({0.f, -150.f});
+    scene->getPhysicsWorld()->setGravity(perch::rules::kGravity);
     auto layer = std::make_unique<LevelLike>();
     layer->init();
     auto sun = eng::Sprite::create();
@@ -103,7 +107,7 @@ struct BareSpace {
         cpSpaceSetIterations(space, cpSpaceGetIterations(const_cast<cpSpace*>(like)));
         cpSpaceSetCollisionSlop(space, cpSpaceGetCollisionSlop(const_cast<cpSpace*>(like)));
         cpSpaceSetSleepTimeThreshold(space, cpSpaceGetSleepTimeThreshold(const_cast<cpSpace*>(like)));
-        cpSpaceSetGravity(space, cpv(0, -150));
+        cpSpaceSetGravity(space, cpv(perch::rules::kGravity.x, perch::rules::kGravity.y));
         cpShape* g = cpBoxShapeNew2(cpSpaceGetStaticBody(space), cpBBNew(10, 0, 758, 100), 0);
         cpShapeSetFriction(g, 0.5);
         cpShapeSetElasticity(g, 0.5);
@@ -152,7 +156,7 @@ void BM_EngineFrame(benchmark::State& state) {
         d->reset();
         d->runWithScene(buildScene(n));
         state.ResumeTiming();
-        for (int f = 0; f < kSettleFrames; ++f) d->step(kDt);
+        for (int f = 0; f < kSettleFrames; ++f) d->step(eng::kFrameSeconds);
     }
     state.counters["per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * kSettleFrames,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -167,7 +171,7 @@ void BM_BareChipmunkStep(benchmark::State& state) {
         state.PauseTiming();
         auto bare = std::make_unique<BareSpace>(n, likeSpace);
         state.ResumeTiming();
-        for (int f = 0; f < kSettleFrames; ++f) cpSpaceStep(bare->space, 1.0 / 60.0);
+        for (int f = 0; f < kSettleFrames; ++f) cpSpaceStep(bare->space, kBareStep);
         state.PauseTiming();
         bare.reset();
         state.ResumeTiming();
@@ -184,7 +188,7 @@ void BM_LevelAttempt(benchmark::State& state) {
     for (auto _ : state) {
         d->reset();
         d->runWithScene(buildScene(n));
-        for (int f = 0; f < 2430; ++f) d->step(kDt);
+        for (int f = 0; f < kAttemptFrames; ++f) d->step(eng::kFrameSeconds);
     }
 }
 

@@ -19,29 +19,27 @@
 
 namespace {
 
-constexpr float kDt = 1.f / 60.f;
-
 void BM_RestingLevelFrame(benchmark::State& state) {
     eng::testing::HeadlessEnv env;
-    perch::resetProgressGlobals();
+    perch::progress::reset();
     lvl = 23;
     env.runScene(PlayLayer::createScene());
     // The pile is asleep after half a second; the countdown runs out at
     // 40.5 s, so stay well inside it and start over when it nears.
     constexpr int kSettle = 60, kLast = 2300;
     auto* d = eng::Director::getInstance();
-    for (int i = 0; i < kSettle; ++i) d->step(kDt);
+    for (int i = 0; i < kSettle; ++i) d->step(eng::kFrameSeconds);
     int frame = kSettle;
     for (auto _ : state) {
         if (++frame > kLast) {
             state.PauseTiming();
             d->reset();
             d->runWithScene(PlayLayer::createScene());
-            for (int i = 0; i < kSettle; ++i) d->step(kDt);
+            for (int i = 0; i < kSettle; ++i) d->step(eng::kFrameSeconds);
             frame = kSettle;
             state.ResumeTiming();
         }
-        d->step(kDt);
+        d->step(eng::kFrameSeconds);
     }
 }
 BENCHMARK(BM_RestingLevelFrame)->Unit(benchmark::kMicrosecond);
@@ -61,8 +59,8 @@ void BM_IdleTreeFrame(benchmark::State& state) {
                 eng::actions(eng::ScaleTo::create(0.5f, 1.2f), eng::ScaleTo::create(0.5f, 1.f)))));
     }
     auto* d = eng::Director::getInstance();
-    d->step(kDt);
-    for (auto _ : state) d->step(kDt);
+    d->step(eng::kFrameSeconds);
+    for (auto _ : state) d->step(eng::kFrameSeconds);
 }
 BENCHMARK(BM_IdleTreeFrame)->Arg(40)->Arg(400)->Unit(benchmark::kMicrosecond);
 

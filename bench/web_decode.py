@@ -2,7 +2,7 @@
 """Decoding the page's pictures: stb_image in the wasm against the browser's
 own decoder (createImageBitmap), in Debian's headless Chromium.
 
-Takes the PNG files of the built site's packages (build-web/, or --site), as
+Takes the PNG files of the built site's packages (build-web/site/, or --site), as
 the page has them (palette pictures where site.py made them), and times, for
 each package, decoding all of them one after the other:
   - "stb (wasm)": stbi_load_from_memory in a small wasm built here with the
@@ -18,7 +18,7 @@ Each figure is the median of --runs runs, in ms. It also prints how many
 bytes stb_image's PNG decoding adds to a wasm (the small one built with and
 without its decoding call).
 
-    bench/web_decode.py [--site build-web] [--runs 7] [--packs core,levels,core2x,levels2x]
+    bench/web_decode.py [--site build-web/site] [--runs 7] [--packs core,levels,core2x,levels2x]
 
 Run it pinned to idle cores on a shared machine (taskset -c N-M).
 """
@@ -130,7 +130,7 @@ def build_decoder(stb, out, no_decode=False):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     here = os.path.dirname(os.path.abspath(__file__))
-    parser.add_argument("--site", default=os.path.join(here, "..", "build-web"))
+    parser.add_argument("--site", default=os.path.join(here, "..", "build-web", "site"))
     parser.add_argument("--runs", type=int, default=7)
     parser.add_argument("--packs", default="core,levels,core2x,levels2x")
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Frame pacing of the browser build on an emulated phone, at CPU slowdowns.
 
-Plays build-web/ (or --site) in Debian's headless Chromium as a 390 x 844 CSS
+Plays build-web/site/ (or --site) in Debian's headless Chromium as a 390 x 844 CSS
 px portrait phone at device pixel ratio 3 with touch (--device WxH@RATIO for
 another screen; `desktop` for 1280x720@1 without touch), and for each case and
 each CPU slowdown (DevTools Emulation.setCPUThrottlingRate) measures, over
@@ -10,16 +10,18 @@ each CPU slowdown (DevTools Emulation.setCPUThrottlingRate) measures, over
     median and 99th percentile, in ms;
   - how busy the page's main thread is: the growth of Performance.getMetrics'
     TaskDuration over the wall time that passed (100% = never idle);
-  - the game's own frames drawn per second.
-The cases: the title; levels 10 and 30 untouched ("idle") and replaying their
-recorded scripts (?level=N&replay=levels/scripts/levelN.txt, measured from the
-first frame, while the pile comes down); level 1's first 4 s from the first
-frame ("level1-start": the short loading view and the fade into the level)
-and level 1 from 5 s to 11 s, while its first cloud crosses the picture's
-left edge ("level1-cloud").
+  - the game's own frames drawn per second, and the main thread's time for
+    each of them (busy time over frames drawn).
+The cases: the title; levels 10 and 30 untouched ("idle", from 1.5 s after
+the level's start) and replaying their recorded scripts
+(?level=N&replay=levels/scripts/levelN.txt, measured from the level's start,
+after its loading view and fade, while the taps bring the pile down); level
+1's first 4 s from the first frame ("level1-start": the short loading view
+and the fade into the level) and level 1 from 5 s to 11 s after the first
+frame, while its first cloud crosses the picture's left edge ("level1-cloud").
 
     bench/web_pacing.py [--site DIR] [--rates 1,4,6] [--seconds 6] [--cases ...]
-                        [--device phone|desktop|WxH@RATIO] [--json FILE] [--ceiling]
+                        [--device phone|phone@RATIO|desktop|WxH@RATIO] [--json FILE] [--ceiling]
 
 --ceiling first measures a bare page with a WebGL canvas of the same size,
 only cleared ("webgl-clear") or covered by one textured quad ("webgl-quad")
@@ -104,9 +106,11 @@ DEVICES = {"phone": (390, 844, 3.0, True), "desktop": (1280, 720, 1.0, False)}
 
 
 def device(name):
-    if name in DEVICES:
-        return DEVICES[name]
+    """phone, desktop, phone@RATIO (the phone at another pixel ratio) or WxH@RATIO."""
     size, _, ratio = name.partition("@")
+    if size in DEVICES:
+        w, h, r, mobile = DEVICES[size]
+        return w, h, float(ratio) if ratio else r, mobile
     w, h = (int(v) for v in size.split("x"))
     return w, h, float(ratio or 1), False
 
@@ -121,11 +125,22 @@ def percentile(values, q):
     return ordered[min(len(ordered) - 1, int(q * len(ordered)))]
 
 
-def measure(page, url, rate, seconds, warmup):
+# A level opened from a link waits for its art in the loading view, then
+# fades in for a second; it starts (and a replay's taps with it) at the end
+# of that fade.
+ART_CAME = "the levels' art has come"
+FADE = 1.0
+
+
+def measure(page, url, rate, seconds, warmup, level):
     page.send("Emulation.setCPUThrottlingRate", rate=rate)
+    page.console.clear()
     page.open(url)
     page.wait_for("the first frame", lambda: page.eval("!!(window.Module && Module.perchFirstFrame)"),
                   180)
+    if level:
+        page.wait_for("the level's art", lambda: ART_CAME in page.console, 180)
+        warmup += FADE
     page.pump(warmup)
     busy0, wall0 = metrics(page)
     i0, frames0 = page.eval("[perchPacing.length, Module.perchFrames]")
@@ -141,13 +156,15 @@ def measure(page, url, rate, seconds, warmup):
         "p99_ms": percentile(gaps, 0.99),
         "busy": (busy1 - busy0) / max(1e-9, wall1 - wall0),
         "game_fps": (frames1 - frames0) / max(1e-9, wall1 - wall0),
+        # the main thread's time for each frame the game drew
+        "main_ms_per_frame": (busy1 - busy0) * 1000 / max(1, frames1 - frames0),
     }
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     here = os.path.dirname(os.path.abspath(__file__))
-    parser.add_argument("--site", default=os.path.join(here, "..", "build-web"))
+    parser.add_argument("--site", default=os.path.join(here, "..", "build-web", "site"))
     parser.add_argument("--rates", default="1,4,6")
     parser.add_argument("--seconds", type=float, default=6.0)
     parser.add_argument("--cases", default=",".join(DEFAULT_CASES), help=", ".join(CASES))
@@ -190,18 +207,21 @@ def main():
         print(f"{site} as {width}x{height} CSS px at ratio {ratio:g}"
               f"{' (touch)' if mobile else ''}, {args.seconds:g} s a case\n", flush=True)
         print("| case | CPU slowdown | frame interval median (ms) | 99th percentile (ms) "
-              "| main thread busy | game frames/s |")
-        print("| --- | --- | --- | --- | --- | --- |", flush=True)
+              "| main thread busy | game frames/s | main thread ms a frame |")
+        print("| --- | --- | --- | --- | --- | --- | --- |", flush=True)
         for case in cases:
-            # A replay is measured while its taps bring the pile down; an idle
-            # screen once its fade-in is over.
+            # A replay is measured from the level's start, while its taps
+            # bring the pile down; an idle screen once it has settled; the
+            # cases with timings of their own from the first frame.
             warmup, seconds = TIMING.get(case, (0.0 if "replay" in case else 1.5, args.seconds))
+            from_start = case.startswith("level") and case not in TIMING
             for rate in rates:
-                r = measure(page, urls[case], rate, seconds, warmup)
+                r = measure(page, urls[case], rate, seconds, warmup, from_start)
                 r.update(case=case, rate=rate)
                 results.append(r)
                 print(f"| {case} | {rate:g}x | {r['median_ms']:.1f} | {r['p99_ms']:.1f} "
-                      f"| {r['busy'] * 100:.0f}% | {r['game_fps']:.0f} |", flush=True)
+                      f"| {r['busy'] * 100:.0f}% | {r['game_fps']:.0f} | {r['main_ms_per_frame']:.1f} |",
+                      flush=True)
     finally:
         page.close()
         server.shutdown()

@@ -137,17 +137,20 @@ void Director::step(float dt) {
 void Director::render() {
     if (!view_) return;
     // Pictures added since the last frame are decoded together, not one by one
-    // as the frame reaches them.
+    // as the frame reaches them. A new scene's margins and its pictures'
+    // decoding are the heavy parts of a frame: the platform gets a moment
+    // after each (a page then lets the browser breathe between them, so that
+    // a slow phone never sits on one long task).
     Renderer& r = view_->renderer();
-    prepareFrame(r);
-    TextureCache::getInstance()->decodePending();
+    if (prepareFrame(r)) platform::breathe();
+    if (TextureCache::getInstance()->decodePending()) platform::breathe();
     r.beginFrame(getVisibleSize());
     if (running_) running_->visit(r, Affine::identity());
     if (notification_) notification_->visit(r, Affine::identity());
     r.endFrame();
 }
 
-void Director::prepareFrame(Renderer& r) {
+bool Director::prepareFrame(Renderer& r) {
     TextureCache* cache = TextureCache::getInstance();
     const Size visible = getVisibleSize();
     const float perUnit =
@@ -159,8 +162,11 @@ void Director::prepareFrame(Renderer& r) {
         arrivals_ = n;
         cache->sharpenCached();
     }
-    if (r.showsMargins())
-        r.setMargins(running_ ? running_->backdropScene()->getMargins() : nullptr);
+    if (!r.showsMargins()) return false;
+    const Scene* backdrop = running_ ? running_->backdropScene() : nullptr;
+    const bool drawn = !backdrop || backdrop->marginsDrawn();
+    r.setMargins(backdrop ? backdrop->getMargins() : nullptr);
+    return !drawn;
 }
 
 void Director::queueTouchBegan(int id, Vec2 p) { input_.push_back({QueuedTouch::Began, id, p}); }

@@ -119,8 +119,9 @@ private:
         Vec2 p;
     };
     void applyPendingScene();
-    // The art scale the view needs, files that have come, and the margins.
-    void prepareFrame(Renderer& r);
+    // The art scale the view needs, files that have come, and the margins;
+    // true when it drew a new scene's margins.
+    bool prepareFrame(Renderer& r);
     void advanceTransition(float dt);
     void enterRunning();
     void deliverInput();

@@ -5,6 +5,7 @@
 #include "engine/audio/audio.h"
 #include "engine/base/ads.h"
 #include "engine/base/file_utils.h"
+#include "engine/base/frame.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"
 #include "engine/base/types.h"

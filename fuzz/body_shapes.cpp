@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/rules.h"
 #include "engine/engine.h"
 #include "engine/testing/headless.h"
 #include "physics/my_body_parser.h"
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
 
     auto scene = eng::Scene::createWithPhysics();
-    scene->getPhysicsWorld()->setGravity({0.f, -150.f});
+    scene->getPhysicsWorld()->setGravity(perch::rules::kGravity);
     auto ground = eng::Node::create();
     ground->setPosition(384.f, 50.f);
     ground->setPhysicsBody(eng::PhysicsBody::createBox({768.f, 100.f}));

@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "app/progress.h"
 #include "engine/base/log.h"
 #include "engine/testing/headless.h"
 
@@ -28,10 +30,6 @@ eng::testing::TempDir& folder() {
 eng::testing::TempDir& copyFolder() {
     static eng::testing::TempDir dir;
     return dir;
-}
-
-bool rising(const std::string& key) {
-    return key.rfind("prt_", 0) == 0;
 }
 
 void write(const std::string& path, const std::string& text) {
@@ -70,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     {
         eng::FileStore store(path);
-        store.setRisingKeys(rising);
+        store.setRisingKeys(perch::progress::isRisingKey);
         const int current = store.getIntegerForKey("CURRENT", 1);
         store.getBoolForKey("isRunMoreThanOnce", false);
         store.setIntegerForKey("prt_1", 50);
@@ -83,8 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (again.getIntegerForKey("prt_1", -1) < 50) std::abort();
         if (withCopy) {
             eng::FileStore copy(copyDir + "/progress.json");
-            for (int i = 1; i <= 60; ++i) {
-                const std::string key = "prt_" + std::to_string(i);
+            // Every key the game's rule says only rises.
+            std::vector<std::string> keys = {"CURRENT", "DEFAULT"};
+            for (int i = 1; i <= perch::levels::limits::kMostLevels; ++i)
+                keys.push_back(perch::progress::scoreKey(i));
+            for (const std::string& key : keys) {
                 const int kept = copy.getIntegerForKey(key, INT_MIN);
                 if (kept != INT_MIN && again.getIntegerForKey(key, INT_MIN) < kept) std::abort();
             }

@@ -122,13 +122,11 @@ void box_chick_body(LevelHost& host) {
             eng::log("chick: no image size, no box body");
             return;
         }
-        const float w = size.width * host.scaleX(), h = size.height * host.scaleY();
+        const float w = size.width * host.designScale().x, h = size.height * host.designScale().y;
         x0 = -w / 2.f, x1 = w / 2.f, y0 = -h / 2.f, y1 = h / 2.f;
     }
     auto body = eng::PhysicsBody::createBox({x1 - x0, y1 - y0});
-    body->setName("chick");
-    body->setCollisionBitmask(2);
-    body->setContactTestBitmask(1);
+    dress_chick_body(*body);
     chick->setPhysicsBody(std::move(body));
     eng::PhysicsBody* made = chick->getPhysicsBody();
     made->setPositionOffset({(x0 + x1) / 2.f, (y0 + y1) / 2.f});

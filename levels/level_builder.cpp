@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/design.h"
 #include "engine/engine.h"
 #include "physics/my_body_parser.h"
 
@@ -71,25 +72,43 @@ std::unique_ptr<eng::PhysicsBody> makeBody(const LevelDef& def, const Piece& pie
 
 }  // namespace
 
+void set_category(eng::PhysicsBody& body, rules::Category category) {
+    body.setCollisionBitmask(category.collision);
+    body.setContactTestBitmask(category.contact_test);
+}
+
+void dress_chick_body(eng::PhysicsBody& body) {
+    body.setName("chick");
+    set_category(body, rules::kChick);
+}
+
+std::unique_ptr<eng::PhysicsBody> chick_body(eng::Sprite& chick) {
+    MyBodyParser* parser = MyBodyParser::getInstance();
+    parser->parseJsonFile("chickenscene.json");
+    auto body = parser->bodyFormJson(&chick, "angry");
+    if (!body) return nullptr;
+    dress_chick_body(*body);
+    body->setMass(1000.f);
+    return body;
+}
+
 void build_level(const LevelDef& def, LevelHost& host) {
-    const float sx = host.scaleX();
-    const float sy = host.scaleY();
+    const DesignScale scale = host.designScale();
+    const float sx = scale.x;
+    const float sy = scale.y;
     if (def.before_chick) def.before_chick(host);
-    if (eng::Sprite* chick = host.chickSprite()) chick->setPosition(def.chick.x * sx, def.chick.y * sy);
+    if (eng::Sprite* chick = host.chickSprite()) chick->setPosition(scale.at(def.chick));
 
     eng::Node& layer = host.pieceParent();
     for (const Piece& piece : def.pieces) {
-        auto made = eng::Sprite::create(piece.image);
-        made->setPosition(piece.x * sx, piece.y * sy);
-        made->setScaleX(sx);
-        made->setScaleY(sy);
-        eng::Sprite* sprite = layer.addChild(std::move(made));
+        eng::Sprite* sprite = addScaledSprite(layer, piece.image, scale, {piece.x, piece.y});
         const Settings& set = piece.settings;
         if (set.sprite_rotation) sprite->setRotation(*set.sprite_rotation);
 
         eng::PhysicsBody* body = nullptr;
         if (auto made_body = makeBody(def, piece, *sprite, sx, sy)) {
             made_body->setName(piece.image);
+            set_category(*made_body, rules::kPiece);
             if (set.is_static) made_body->setDynamic(false);
             if (set.rotation_locked) made_body->setRotationEnable(false);
             if (set.rotation_offset && set.rotation_offset_first)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/design.h"
 #include "engine/base/types.h"
 #include "levels/materials.h"
 #include "levels/touch_rule.h"
@@ -24,8 +25,7 @@ public:
 
     // The layer the pieces, debris and dust are added to.
     virtual eng::Node& pieceParent() = 0;
-    virtual float scaleX() const = 0;
-    virtual float scaleY() const = 0;
+    virtual DesignScale designScale() const = 0;
     virtual eng::Size visibleSize() const = 0;
     // The last touch, in the layer's space.
     virtual eng::Vec2 touchPoint() const = 0;

@@ -119,8 +119,9 @@ Touch touch_pieces(const LevelDef& def, const std::vector<eng::Sprite*>& sprites
 
 Touch apply_touch_rules(const LevelDef& def, LevelHost& host) {
     auto& sprites = host.pieceSprites();
+    const DesignScale scale = host.designScale();
     const Touch touch = touch_pieces(
-        def, sprites, host.touchSurroundings(), host.touchPoint(), host.scaleX(), host.scaleY(),
+        def, sprites, host.touchSurroundings(), host.touchPoint(), scale.x, scale.y,
         [&](int number) {
             const Piece& piece = def.pieces[number - 1];
             eng::Sprite* sprite = sprites[number - 1];

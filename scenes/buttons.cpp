@@ -11,8 +11,12 @@ void pressPulse(eng::Node* node, float scaleX, float scaleY) {
                      eng::ScaleTo::create(0.1f, scaleX, scaleY))));
 }
 
+void soundEffect(const char* file) {
+    if (MUSIC == 0) eng::AudioEngine::getInstance()->playEffect(file, false, 1.f, 0.f, 1.f);
+}
+
 void clickSound() {
-    if (MUSIC == 0) eng::AudioEngine::getInstance()->playEffect("Button.mp3");
+    soundEffect("Button.mp3");
 }
 
 }  // namespace perch

@@ -24,7 +24,8 @@ LaunchOptions& options() {
     return o;
 }
 
-constexpr long kHeadlessLimit = 60L * 60 * 60;
+// An hour of game time.
+constexpr long kHeadlessLimit = 60L * 60 * kFramesPerSecond;
 
 std::string exeDir() {
     char buf[4096];

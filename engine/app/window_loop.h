@@ -8,13 +8,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/frame.h"
 #include "engine/director.h"
 #include "engine/platform/platform.h"
 
 namespace eng {
-
-// The length of one step, in a window and headless alike.
-inline constexpr float kFrameSeconds = 1.f / 60.f;
 
 // What the loop asks of the platform: the backend's own calls in the game,
 // a scripted clock and event source in tests. A host is a template argument,

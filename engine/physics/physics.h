@@ -189,9 +189,9 @@ public:
 
     void setGravity(Vec2 g);
     Vec2 getGravity() const;
-    // Fixed steps of 1/60 s from accumulated frame time, then node sync.
+    // Fixed steps of one frame (kFrameSeconds) from accumulated frame time,
+    // then node sync.
     void step(float dt) override;
-    static constexpr float kFixedStep = 1.f / 60.f;
 
     // Running a scene's world before the scene runs (and is drawn): the
     // bodies of the nodes under `root` join the world now, as they would

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/base/frame.h"
 #include "engine/base/log.h"
 #include "engine/input/event_listener.h"
 #include "engine/physics/physics.h"
@@ -156,7 +157,7 @@ bool PhysicsWorld::isLocked() const { return cpSpaceIsLocked(spc(space_)); }
 void PhysicsWorld::step(float dt) {
     if (!(dt > 0.f)) return;
     accumulator_ += dt;
-    const double fixed = kFixedStep;
+    const double fixed = kFrameSeconds;
     int steps = 0;
     while (accumulator_ + 1e-9 >= fixed) {
         if (steps == kMaxStepsPerFrame) {
@@ -193,7 +194,7 @@ int PhysicsWorld::runAhead(Node& root, int maxSteps) {
         for (EventListenerPhysicsContact* l : listeners) scene_.addContactListener(l);
     int steps = 0;
     while (steps < maxSteps && !isAtRest()) {
-        cpSpaceStep(spc(space_), kFixedStep);
+        cpSpaceStep(spc(space_), kFrameSeconds);
         syncNodes();
         ++steps;
     }

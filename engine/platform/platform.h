@@ -70,6 +70,11 @@ double nowSeconds();
 // Sleeps until the next step is due (may be a no-op where something else,
 // such as the page's animation frames, paces the loop).
 void sleepSeconds(double seconds);
+// Lets the system breathe between two heavy parts of a frame: a page gives
+// control back to the browser for a moment (one long task would leave a slow
+// phone unresponsive); nothing on a desktop. Reached from the frame loop by
+// direct calls only (see web.cmake).
+void breathe();
 
 // ---- files ------------------------------------------------------------------------
 
@@ -77,6 +82,9 @@ void sleepSeconds(double seconds);
 // art in the background once the title shows; on a desktop every file is
 // there from the start (1).
 float assetsProgress();
+// Whether a scene waits for those files: a browser then says so if they
+// could not be fetched, and offers to try again.
+void assetsAwaited(bool waiting);
 // The pictures are wanted at `scale` pixels per design unit (the director
 // asks at every frame where the screen needs more than 1): a browser fetches
 // the 2x set then, once, after the title and the levels. A desktop has every

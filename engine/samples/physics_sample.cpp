@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/rules.h"
 #include "engine/app/samples.h"
 #include "engine/director.h"
 #include "engine/particles/particle_system.h"
@@ -307,7 +308,8 @@ private:
 
 std::unique_ptr<Scene> makeStage(int stage) {
     auto scene = Scene::createWithPhysics();
-    scene->getPhysicsWorld()->setGravity({0.f, -150.f});
+    // The game's gravity: its piles behave as the levels' do.
+    scene->getPhysicsWorld()->setGravity(perch::rules::kGravity);
     auto layer = std::make_unique<SampleLayer>(stage);
     if (!layer->init()) return scene;
     scene->addChild(std::move(layer));

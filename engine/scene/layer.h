@@ -49,6 +49,7 @@ public:
     // The picture of this scene's margins (margins.h), drawn when first asked
     // for and kept while the scene lives; null when nothing is its backdrop.
     const std::shared_ptr<Texture>& getMargins() const;
+    bool marginsDrawn() const { return marginsDrawn_; }
     // The scene whose backdrop the margins show while this one runs: itself
     // (a transition says which of its two).
     virtual const Scene* backdropScene() const { return this; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/platform/platform.h"
 #include "engine/platform/software_renderer.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/sprite.h"
@@ -101,16 +102,34 @@ std::vector<uint8_t> halved(const std::vector<uint8_t>& src, int w, int h) {
     return out;
 }
 
-// Channel `ch` of the half-size picture at full-size pixel (x, y), bilinear.
-float sampleHalf(const std::vector<uint8_t>& half, int hw, int hh, int x, int y, int ch) {
-    const float fx = std::clamp((x + 0.5f) / 2.f - 0.5f, 0.f, hw - 1.f);
-    const float fy = std::clamp((y + 0.5f) / 2.f - 0.5f, 0.f, hh - 1.f);
-    const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
-    const int x1 = std::min(x0 + 1, hw - 1), y1 = std::min(y0 + 1, hh - 1);
-    const float tx = fx - x0, ty = fy - y0;
+// Where full-size pixel i of a row or column samples the half-size picture
+// of n pixels along it, bilinear: the two pixels and the weight of the second.
+struct HalfAxis {
+    int p0, p1;
+    float t;
+};
+std::vector<HalfAxis> halfAxis(int full, int n) {
+    std::vector<HalfAxis> out(static_cast<size_t>(full));
+    for (int i = 0; i < full; ++i) {
+        const float f = std::clamp((i + 0.5f) / 2.f - 0.5f, 0.f, n - 1.f);
+        const int p0 = static_cast<int>(f);
+        out[static_cast<size_t>(i)] = {p0, std::min(p0 + 1, n - 1), f - p0};
+    }
+    return out;
+}
+// Channel `ch` of the half-size picture (hw pixels wide) there.
+float sampleHalf(const std::vector<uint8_t>& half, int hw, const HalfAxis& x, const HalfAxis& y,
+                 int ch) {
     auto at = [&](int xx, int yy) { return half[(static_cast<size_t>(yy) * hw + xx) * 4 + ch]; };
-    return (at(x0, y0) * (1 - tx) + at(x1, y0) * tx) * (1 - ty) +
-           (at(x0, y1) * (1 - tx) + at(x1, y1) * tx) * ty;
+    return (at(x.p0, y.p0) * (1 - x.t) + at(x.p1, y.p0) * x.t) * (1 - y.t) +
+           (at(x.p0, y.p1) * (1 - x.t) + at(x.p1, y.p1) * x.t) * y.t;
+}
+
+// std::lround of 0 <= v < 2^23 (a margin pixel's channel), without the call:
+// the whole part, and one more from a half up (v minus its whole part is exact).
+uint8_t roundChannel(float v) {
+    const int whole = static_cast<int>(v);
+    return static_cast<uint8_t>(whole + (v - static_cast<float>(whole) >= 0.5f ? 1 : 0));
 }
 
 }  // namespace
@@ -135,10 +154,19 @@ std::shared_ptr<Texture> drawMargins(const Scene& scene) {
         r.endFrame();
         sharp.assign(r.pixels(), r.pixels() + static_cast<size_t>(w) * h * 4);
     }
+    // Three parts of about equal weight, with a breath between them (a
+    // slow phone's main thread would otherwise sit on them in one go).
+    platform::breathe();
     const int hw = w / 2, hh = h / 2;
     const std::vector<uint8_t> far = blurred(halved(sharp, w, h), hw, hh, kFarRadius);
+    platform::breathe();
     // The picture's place in margin pixels (rows from the top).
     const float px0 = w / 3.f, px1 = 2.f * w / 3.f, py0 = h / 4.f, py1 = 3.f * h / 4.f;
+    // (a scene change makes this on a phone's main thread: every pixel
+    // under the picture keeps the sharp one; the samples' places are worked
+    // out once a row and once a column; a distance along one axis, or one of
+    // kFarFrom or more, needs no hypot)
+    const std::vector<HalfAxis> columns = halfAxis(w, hw), rows = halfAxis(h, hh);
     std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
     for (int y = 0; y < h; ++y) {
         const float cy = y + 0.5f;
@@ -146,14 +174,22 @@ std::shared_ptr<Texture> drawMargins(const Scene& scene) {
         for (int x = 0; x < w; ++x) {
             const float cx = x + 0.5f;
             const float dx = std::max({px0 - cx, cx - px1, 0.f});
-            const float t = std::min(1.f, std::hypot(dx, dy) / kFarFrom);
-            const float k = t * t * (3.f - 2.f * t);
             const size_t i = (static_cast<size_t>(y) * w + x) * 4;
-            for (int ch = 0; ch < 3; ++ch) {
-                const float wash = k > 0.f ? sampleHalf(far, hw, hh, x, y, ch) : 0.f;
-                out[i + ch] = static_cast<uint8_t>(std::lround(sharp[i + ch] + (wash - sharp[i + ch]) * k));
-            }
             out[i + 3] = 255;
+            if (dx == 0.f && dy == 0.f) {
+                std::copy(&sharp[i], &sharp[i + 3], &out[i]);
+                continue;
+            }
+            const float d = dx == 0.f || dy >= kFarFrom   ? dy
+                            : dy == 0.f || dx >= kFarFrom ? dx
+                                                          : std::hypot(dx, dy);
+            const float t = std::min(1.f, d / kFarFrom);
+            const float k = t * t * (3.f - 2.f * t);
+            for (int ch = 0; ch < 3; ++ch) {
+                const float wash = sampleHalf(far, hw, columns[static_cast<size_t>(x)],
+                                              rows[static_cast<size_t>(y)], ch);
+                out[i + ch] = roundChannel(sharp[i + ch] + (wash - sharp[i + ch]) * k);
+            }
         }
     }
     return std::make_shared<Texture>("margins", w, h, std::move(out));

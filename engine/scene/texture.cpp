@@ -107,11 +107,11 @@ bool pngSize(const std::string& png, int& width, int& height, std::string& why) 
 
 }  // namespace
 
-void TextureCache::decodePending() {
+bool TextureCache::decodePending() {
     std::vector<Texture*> pending;
     for (auto& [name, tex] : cache_)
         if (tex && !tex->isDecoded()) pending.push_back(tex.get());
-    if (pending.empty()) return;
+    if (pending.empty()) return false;
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     const unsigned hw = 1;  // a browser build without threads
 #else
@@ -120,7 +120,7 @@ void TextureCache::decodePending() {
     const size_t threads = std::min<size_t>({pending.size(), hw == 0 ? 1 : hw, 8});
     if (threads <= 1) {
         for (Texture* t : pending) t->rgba();
-        return;
+        return true;
     }
     std::atomic<size_t> next{0};
     auto work = [&] {
@@ -130,6 +130,7 @@ void TextureCache::decodePending() {
     for (size_t i = 1; i < threads; ++i) helpers.emplace_back(work);
     work();
     for (auto& t : helpers) t.join();
+    return true;
 }
 
 TextureCache* TextureCache::getInstance() {

@@ -116,8 +116,8 @@ public:
     void sharpenCached();
 
     // Decodes every cached texture not decoded yet, on several threads when
-    // the machine has them.
-    void decodePending();
+    // the machine has them; false when there was none.
+    bool decodePending();
     // Forgets every texture, and the art scale (tests start again with it).
     void removeAllTextures();
 

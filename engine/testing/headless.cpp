@@ -86,12 +86,12 @@ Scene* HeadlessEnv::runScene(std::unique_ptr<Scene> scene) {
 Scene* HeadlessEnv::runningScene() const { return Director::getInstance()->getRunningScene(); }
 
 void HeadlessEnv::run(float seconds) {
-    frames(static_cast<int>(std::lround(static_cast<double>(seconds) * 60.0)));
+    frames(static_cast<int>(std::lround(static_cast<double>(seconds) * kFramesPerSecond)));
 }
 
 void HeadlessEnv::frames(int n) {
     Director* d = Director::getInstance();
-    for (int i = 0; i < n; ++i) d->step(kFrame);
+    for (int i = 0; i < n; ++i) d->step(kFrameSeconds);
 }
 
 void HeadlessEnv::tap(Vec2 p) { Director::getInstance()->queueTap(p); }

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "engine/audio/audio.h"
+#include "engine/base/frame.h"
 #include "engine/base/types.h"
 #include "engine/store/store.h"
 #include "engine/testing/log_capture.h"
@@ -32,8 +33,6 @@ namespace eng::testing {
 
 class HeadlessEnv {
 public:
-    static constexpr float kFrame = 1.f / 60.f;
-
     explicit HeadlessEnv(Size frame = {768, 1024}, uint64_t seed = 1);
     ~HeadlessEnv();
     HeadlessEnv(const HeadlessEnv&) = delete;
@@ -47,7 +46,7 @@ public:
     Scene* runScene(std::unique_ptr<Scene> scene);
     Scene* runningScene() const;
 
-    // Steps the director `seconds` of game time in frames of 1/60 s (rounded
+    // Steps the director `seconds` of game time in frames (rounded
     // to the nearest whole frame).
     void run(float seconds);
     void frames(int n);

@@ -1,6 +1,6 @@
 #include "scenes/loading/loading_screen.h"
 
-#include "app/rules.h"
+#include "app/design.h"
 #include "engine/app/later_assets.h"
 #include "engine/engine.h"
 
@@ -15,21 +15,18 @@ std::unique_ptr<eng::Scene> sceneWhenLevelArtReady(std::function<std::unique_ptr
 LoadingScreen::LoadingScreen(std::function<std::unique_ptr<eng::Scene>()> make)
     : make_(std::move(make)) {}
 
+LoadingScreen::~LoadingScreen() {
+    if (!done_) eng::awaitLaterAssets(false);
+}
+
 bool LoadingScreen::init() {
     if (!eng::Layer::init()) return false;
     eng::debug("loading the levels' art");
-    const eng::Size size = eng::Director::getInstance()->getVisibleSize();
-    const float sx = size.width / perch::rules::kDesignWidth;
-    const float sy = size.height / perch::rules::kDesignHeight;
-    auto place = [&](const char* image, float x, float y) {
-        auto sprite = eng::Sprite::create(image);
-        sprite->setPosition(x * sx, y * sy);
-        sprite->setScaleX(sx);
-        sprite->setScaleY(sy);
-        return addChild(std::move(sprite));
-    };
-    place("bg.png", 384, 512)->setBackdrop(true);
-    eng::Sprite* chick = place("tazzo.png", 384, 560);
+    eng::awaitLaterAssets(true);
+    const perch::DesignScale scale = perch::DesignScale::ofScreen();
+    perch::addScaledSprite(*this, "bg.png", scale, {384, 512})->setBackdrop(true);
+    eng::Sprite* chick = perch::addScaledSprite(*this, "tazzo.png", scale, {384, 560});
+    const float sx = scale.x, sy = scale.y;
     chick->runAction(eng::RepeatForever::create(eng::Sequence::create(
         eng::actions(eng::ScaleTo::create(0.4f, 1.1f * sx, 0.9f * sy), eng::ScaleTo::create(0.4f, sx, sy)))));
     scheduleUpdate();
@@ -39,6 +36,7 @@ bool LoadingScreen::init() {
 void LoadingScreen::update(float) {
     if (done_ || eng::laterAssetsProgress() < 1.f) return;
     done_ = true;
+    eng::awaitLaterAssets(false);
     eng::debug("the levels' art has come");
     eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.f, make_()));
 }

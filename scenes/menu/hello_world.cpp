@@ -1,8 +1,10 @@
 #include "scenes/menu/hello_world.h"
 
+#include "app/design.h"
 #include "app/progress.h"
-#include "engine/engine.h"
 #include "app/rules.h"
+#include "engine/engine.h"
+#include "levels/level_builder.h"
 #include "physics/my_body_parser.h"
 #include "scenes/buttons.h"
 #include "scenes/select/level_screen.h"
@@ -20,11 +22,7 @@ std::unique_ptr<HelloWorld> HelloWorld::create() {
 }
 
 eng::Sprite* HelloWorld::addProp(const char* image, float x, float y, int z) {
-    auto sprite = eng::Sprite::create(image);
-    sprite->setPosition(x * designScaleX, y * designScaleY);
-    sprite->setScaleX(designScaleX);
-    sprite->setScaleY(designScaleY);
-    return addChild(std::move(sprite), z);
+    return perch::addScaledSprite(*this, image, {designScaleX, designScaleY}, {x, y}, z);
 }
 
 eng::PhysicsBody* HelloWorld::attach(eng::Sprite* sprite, std::unique_ptr<eng::PhysicsBody> body) {
@@ -39,8 +37,9 @@ bool HelloWorld::init() {
     eng::ads::banner(1);
 
     visible_size = eng::Director::getInstance()->getVisibleSize();
-    designScaleX = visible_size.width / perch::rules::kDesignWidth;
-    designScaleY = visible_size.height / perch::rules::kDesignHeight;
+    const perch::DesignScale scale = perch::DesignScale::of(visible_size);
+    designScaleX = scale.x;
+    designScaleY = scale.y;
     const float sx = designScaleX;
     const float sy = designScaleY;
 
@@ -91,8 +90,8 @@ bool HelloWorld::init() {
     stone_body = attach(stone_sprite,
                         eng::PhysicsBody::createCircle(stone_sprite->getContentSize().width * sx / 2.f,
                                                        material, eng::Vec2{}));
-    stone_body->setContactTestBitmask(1);
-    stone_body->setCollisionBitmask(2);
+    // The stone rolls in as the chick would, the ice stands as the ground.
+    perch::levels::set_category(*stone_body, perch::rules::kChick);
 
     sound_sprite = addProp("main_sound.png", 718, 42);
 
@@ -100,8 +99,7 @@ bool HelloWorld::init() {
     parser->parseJsonFile("scene15.json");
     ice_body = attach(ice_sprite, parser->bodyFormJson(ice_sprite, "tringle_ice_15"));
     if (ice_body) {
-        ice_body->setCollisionBitmask(1);
-        ice_body->setContactTestBitmask(1);
+        perch::levels::set_category(*ice_body, perch::rules::kGround);
     }
 
     // The play button shakes and swells once every 2.8 s. The swell is taken

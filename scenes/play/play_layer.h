@@ -1,56 +1,43 @@
-// The gameplay layer of every level: the frame around the pile (backdrop,
-// sky, ground, chick, top buttons, the result panel waiting off screen, the
-// countdown bar), touch dispatch, the fall watch, game over and completion.
-// All that differs from level to level comes from the level's data
-// (levels/level_def.h): its table and its frame.
+// The gameplay layer of every level. It builds an attempt's parts in their
+// drawing order (the scenery and the chick, the top buttons, the result
+// panel waiting off screen, the pile and the countdown bar), hands each
+// touch to a top button or to the level's touch rule, and runs the attempt
+// to its ending: lost when the countdown runs out or the chick falls, won at
+// the completion check after the chick's first landing. All that differs
+// from level to level comes from the level's data (levels/level_def.h):
+// its table and its frame.
+//
+// Its parts, in scenes/play/: what the attempt is at (play_state.h), the
+// scenery (scenery.h), the chick (chick.h), the countdown and the fall
+// watch (countdown.h), the pieces' touch handling (piece_touch.h) and the
+// result panel (result_panel.h).
 #pragma once
 
-#include <array>
 #include <memory>
 #include <vector>
 
+#include "app/outcome.h"
 #include "engine/engine.h"
 #include "levels/level_def.h"
 #include "levels/level_host.h"
+#include "scenes/play/countdown.h"
+#include "scenes/play/piece_touch.h"
+#include "scenes/play/play_state.h"
+#include "scenes/play/result_panel.h"
+#include "scenes/play/scenery.h"
 
 class PlayLayer : public eng::Layer, private perch::levels::LevelHost {
 public:
-    // How the attempt has ended so far.
-    enum class Outcome { Playing, Won, LostTime, LostFall };
-
     // What tests and the level bot read of an attempt. Only the layer writes
     // it; the nodes belong to the scene.
-    struct State {
-        int level = 0;  // the level built here
-        const perch::levels::LevelDef* def = nullptr;  // its table and frame
-        Outcome outcome = Outcome::Playing;
-        int time_left = 0;     // the countdown; at a win, the score
-        int contact_done = 0;  // 1 once the chick's first ground contact is handled
-        int stone_wrapped = 0;  // 1 once the level's returning piece has come back
-        bool win_shown = false;  // the won panel is up (its save landed or failed first)
-        // What the latest tap removal broke (its debris, sound and log word).
-        const perch::levels::Material* break_kind = nullptr;
-        eng::Vec2 touch_point;  // the last touch, in the layer's space
-        eng::Size visible_size;
-        float designScaleX = 0.f;
-        float designScaleY = 0.f;
-        eng::Sprite* chick_sprite = nullptr;
-        eng::PhysicsBody* chick_body = nullptr;
-        std::vector<eng::Sprite*> piece_sprite;     // in table order
-        std::vector<eng::PhysicsBody*> piece_body;  // null for a piece without one
-        eng::Sprite* levels_btn = nullptr;
-        eng::Sprite* refresh_btn = nullptr;
-        // The physics steps the pile took to come to rest before the level
-        // was shown (comeToRest).
-        int rest_steps = 0;
-    };
+    using State = perch::play::State;
 
     // The scene of level `lvl`: a physics world with the game's gravity and a
     // new layer (after a short loading view when the levels' art has not
     // come yet). It is the one way a level is opened.
     static std::unique_ptr<eng::Scene> createScene();
-    // A new layer for level `lvl`, or null when there is no such level or the
-    // base layer fails.
+    // A new layer for level `lvl`, or null when there is no such level, its
+    // file is refused or the base layer fails.
     static std::unique_ptr<PlayLayer> create();
 
     ~PlayLayer() override;
@@ -74,17 +61,15 @@ public:
     // Checks the chick's height; on a win saves it, then (once the save has
     // landed or failed) shows the celebration, the panel and the stars.
     void level_complete(float dt);
+    // Saves the win: the best score and, at the frontier, the next level
+    // (perch::progress::saveWin).
     void star_save();
     void replay_method();
     void levels_method();
     void next_method();
-    // The break sound of the latest tap removal's material, and its log word
-    // on a level that logs its play.
-    void break_sound();
-    void particls();
 
     const State& state() const { return state_; }
-    Outcome outcome() const { return state_.outcome; }
+    perch::Outcome outcome() const { return state_.outcome; }
     // What besides the pieces a touch can land on, for the touch rule
     // (levels/touch_rule.h): the chick, the ground strip, the top buttons.
     perch::levels::Surroundings touchSurroundings() const override;
@@ -94,8 +79,7 @@ private:
 
     // LevelHost: what the builder and the touch rules use.
     eng::Node& pieceParent() override { return *this; }
-    float scaleX() const override { return state_.designScaleX; }
-    float scaleY() const override { return state_.designScaleY; }
+    perch::DesignScale designScale() const override { return state_.scale(); }
     eng::Size visibleSize() const override { return state_.visible_size; }
     eng::Vec2 touchPoint() const override { return state_.touch_point; }
     eng::Sprite* chickSprite() override { return state_.chick_sprite; }
@@ -103,83 +87,25 @@ private:
     void setChickBody(eng::PhysicsBody* body) override { state_.chick_body = body; }
     std::vector<eng::Sprite*>& pieceSprites() override { return state_.piece_sprite; }
     std::vector<eng::PhysicsBody*>& pieceBodies() override { return state_.piece_body; }
-    void breakEffects(const perch::levels::Material& material) override;
-    // A fixed piece touched: its material's sound, a dull knock (sound on),
-    // and a short shake of its picture, while the piece and its body stay
-    // where they are.
-    void fixedPieceTouched(int number) override;
+    void breakEffects(const perch::levels::Material& material) override {
+        pieces_.breakEffects(*this, state_, material);
+    }
+    void fixedPieceTouched(int number) override { pieces_.fixedPieceTouched(state_, number); }
 
-    const perch::levels::LevelFrame& frame() const { return state_.def->frame; }
     void setupScaleAndListeners();
-    // A sprite at (x, y) design units, scaled to the screen, added with z.
-    eng::Sprite* addScaledSprite(const char* image, float x, float y, int z);
-    void addGround();
-    void addDaySky();
-    void addNightSky();
-    void addChick();
-    void addTopButtons();
-    void addPanel();
-    void addStarHolders();
-    void addBar();
     void startTimers();
-    // A cloud that has drifted out on the left comes back in on the right.
-    void bringCloudsBack();
     // The level's returning piece, once out on the left, comes back once.
     void bringPieceBack();
-    // The fall watch: game over once the chick is at or below the level's
-    // fall height, or its centre has left the screen at a side.
+    // Game over once the chick has fallen (perch::play::chickHasFallen).
     void watchFall();
-    // The box of the chick in scene points: its body's shapes (its outline)
-    // and, with `tuft`, the top of its picture, where the tuft on its head
-    // stands above the body: the chick as drawn, without the picture's clear
-    // lower part. Its picture's box when it has no body.
-    eng::Rect chickBox(bool tuft) const;
-    // After a loss the world goes on; the chick stays where it is shown.
-    void fixChickWhereShown();
-    // A chick that has left the screen is held at its edge, where it left,
-    // so that the player sees it after the loss.
-    void holdChickInView();
-    // Puts the chick's lowest point on the soil's surface, straight above or
-    // below where it is.
-    void layChickOnSoil();
-    // The result panel of the ending: where it comes on screen and what it
-    // shows. The one place that builds it.
+    // The result panel of the ending, clear of the chick and under the bar.
     void showPanel();
-    // The height (design units) of the panel's centre that keeps the chick
-    // in view: its usual place where the chick allows, else under or over
-    // the chick.
-    float panelHeightClearOfChick() const;
-    // A win's score: one sprite a digit, added to the layer, not yet placed.
-    std::vector<eng::Sprite*> makeScore();
-    // Runs the slow pulse of the sun and the moon forever.
-    void runSlowPulse(eng::Node* node);
-    // The won stars of the result panel, one to three, each with its pulse.
-    void showStars(int stars);
-    // The best score and, at the frontier, the next level, in one flush.
-    void save_win();
 
     State state_;
-    eng::Sprite* bg_sprite = nullptr;
-    eng::Sprite* ground_sprite = nullptr;
-    eng::PhysicsBody* ground_body = nullptr;
-    eng::Sprite* sun_sprite = nullptr;
-    eng::ParticleSystem* sun_particle = nullptr;
-    std::array<eng::Sprite*, 3> cloud_sprite{};
-    eng::Sprite* moon_sprite = nullptr;
-    std::array<eng::Sprite*, 6> night_star{};
-    eng::Sprite* panel_sprite = nullptr;
-    eng::Sprite* panel_title = nullptr;
-    eng::Sprite* panel_reason = nullptr;  // under the title after a loss: why
-    eng::MenuItemImage* replay_item = nullptr;
-    eng::MenuItemImage* levels_item = nullptr;
-    eng::MenuItemImage* next_item = nullptr;
-    eng::Menu* replay_menu = nullptr;
-    eng::Menu* levels_menu = nullptr;
-    eng::Menu* next_menu = nullptr;
-    std::array<eng::Sprite*, 3> star_holder{};
-    eng::ProgressTimer* bar_timer = nullptr;
-    eng::Sprite* bar_frame = nullptr;
-    std::array<eng::Sprite*, 5> debris_sprite{};
+    perch::play::Scenery scenery_;
+    perch::play::ResultPanel panel_;
+    perch::play::Countdown countdown_;
+    perch::play::PieceTouch pieces_;
 };
 
 // The game's design calls the gameplay layer of levels 1-20 `Level1` and that

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/design.h"
 #include "app/rules.h"
 #include "engine/engine.h"
 #include "levels/level_def.h"
@@ -80,8 +81,9 @@ bool Level_screen::init() {
     eng::ads::fullScreen();
 
     visible_size = eng::Director::getInstance()->getVisibleSize();
-    designScaleX = visible_size.width / perch::rules::kDesignWidth;
-    designScaleY = visible_size.height / perch::rules::kDesignHeight;
+    const perch::DesignScale screen = perch::DesignScale::of(visible_size);
+    designScaleX = screen.x;
+    designScaleY = screen.y;
 
     auto listener = eng::EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [this](eng::Touch* t, eng::Event* e) { return onTouchBegan(t, e); };
@@ -89,18 +91,11 @@ bool Level_screen::init() {
     listener->onTouchEnded = [this](eng::Touch* t, eng::Event* e) { onTouchEnded(t, e); };
     addEventListener(std::move(listener));
 
-    auto sprite = [this](const std::string& image, eng::Vec2 design) {
-        auto s = eng::Sprite::create(image);
-        s->setPosition(scaled(design));
-        s->setScaleX(designScaleX);
-        s->setScaleY(designScaleY);
-        return addChild(std::move(s));
-    };
-    bg_sprite = sprite("bg.png", {384, 512});
+    bg_sprite = perch::addScaledSprite(*this, "bg.png", scale(), {384, 512});
     bg_sprite->setBackdrop(true);
-    prev_sprite = sprite("previousbtn.png", {220, 50});
+    prev_sprite = perch::addScaledSprite(*this, "previousbtn.png", scale(), {220, 50});
     prev_sprite->setVisible(false);
-    next_sprite = sprite("nextbtn.png", {510, 50});
+    next_sprite = perch::addScaledSprite(*this, "nextbtn.png", scale(), {510, 50});
     next_sprite->setVisible(lastPage() > 0);
 
     auto item = eng::MenuItemImage::create("homebtn.png", "homebtn.png",
@@ -109,28 +104,24 @@ bool Level_screen::init() {
     home_item->setScaleX(designScaleX);
     home_item->setScaleY(designScaleY);
     auto menu = eng::Menu::createWithItem(std::move(item));
-    menu->setPosition(scaled({690, 80}));
+    menu->setPosition(scale().at({690, 80}));
     home_menu = addChild(std::move(menu));
 
     for (int i = 1; i <= levels_; ++i) {
-        auto num = eng::Sprite::create("num" + std::to_string(i) + ".png");
-        num->setScaleX(designScaleX);
-        num->setScaleY(designScaleY);
-        num_sprite[i] = addChild(std::move(num));
+        // The first page shows; the others wait on the right.
+        num_sprite[i] =
+            perch::addScaledSprite(*this, "num" + std::to_string(i) + ".png", scale(),
+                                   i < firstOnPage(1) ? gridPlace(i) : rightWaitingPlace(i));
         num_sprite[i]->setOpacity(kLocked);
 
         // The star strip is a child of its number, which already carries the
         // screen scale: scaling it again would blow it up on larger screens.
+        // It sits in the number's own (unscaled) space, so at the same spot of
+        // the badge on every screen.
         auto star = eng::Sprite::create("blank_star.png");
         star_sprite[i] = num_sprite[i]->addChild(std::move(star));
         star_sprite[i]->setOpacity(0);
-    }
-    for (int i = 1; i <= levels_; ++i) {
-        num_sprite[i]->setPosition(
-            scaled(i < firstOnPage(1) ? gridPlace(i) : rightWaitingPlace(i)));
-        // In the number's own (unscaled) space, so it sits at the same spot of
-        // the badge on every screen.
-        star_sprite[i]->setPosition(70.f, 10.f);
+        star_sprite[i]->setPosition(kStarPlace.x, kStarPlace.y);
     }
 
     apply_lock_and_stars();
@@ -139,24 +130,18 @@ bool Level_screen::init() {
 }
 
 void Level_screen::apply_lock_and_stars() {
-    const int n = CURRENT_LEVEL;
-    int open = 0;
-    if (perch::levels::is_level(n))
-        open = n;
-    else if (n == levels_ + 1)
-        open = levels_;
-    for (int i = 1; i <= open; ++i) num_sprite[i]->setOpacity(kUnlocked);
-    for (int i = open + 1; i <= levels_; ++i) {
-        auto padlock = eng::Sprite::create("lock.png");
-        padlock->setPosition(kLockPlace.x, kLockPlace.y);
-        lock_sprite[i] = num_sprite[i]->addChild(std::move(padlock));
+    for (int i = 1; i <= levels_; ++i) {
+        if (perch::progress::isOpen(i)) {
+            num_sprite[i]->setOpacity(kUnlocked);
+        } else {
+            auto padlock = eng::Sprite::create("lock.png");
+            padlock->setPosition(kLockPlace.x, kLockPlace.y);
+            lock_sprite[i] = num_sprite[i]->addChild(std::move(padlock));
+        }
     }
-
-    if (n < 2 || n > levels_ + 1) return;
-    eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
-    for (int i = 1; i <= n - 1; ++i) {
-        const int stars =
-            perch::rules::starsForScore(store->getIntegerForKey(perch::scoreKey(i), 0));
+    for (int i = 1; i <= levels_; ++i) {
+        const int stars = perch::progress::stars(i);
+        if (stars == 0) continue;
         star_sprite[i]->setOpacity(255);
         star_sprite[i]->setTexture(kStarStrip[stars]);
         total_star += stars;
@@ -165,7 +150,7 @@ void Level_screen::apply_lock_and_stars() {
 
 void Level_screen::slide(int level, eng::Vec2 design) {
     num_sprite[level]->runAction(
-        eng::EaseBackOut::create(eng::MoveTo::create(1.f, scaled(design))));
+        eng::EaseBackOut::create(eng::MoveTo::create(1.f, scale().at(design))));
 }
 
 void Level_screen::refuse(int level) {
@@ -191,7 +176,8 @@ bool Level_screen::onTouchBegan(eng::Touch* touch, eng::Event*) {
             if (p == lastPage()) next_sprite->setVisible(false);
             for (int level = firstOnPage(p - 1); level < firstOnPage(p); ++level)
                 slide(level, leftWaitingPlace(level));
-            for (int level = firstOnPage(p); level < firstOnPage(p + 1) && level <= levels_; ++level)
+            for (int level = firstOnPage(p); level < firstOnPage(p + 1) && level <= levels_;
+                 ++level)
                 slide(level, gridPlace(level));
         }
         if (page_no == lastPage() + 1) page_no = lastPage();
@@ -205,7 +191,8 @@ bool Level_screen::onTouchBegan(eng::Touch* touch, eng::Event*) {
             const int p = page_no;
             for (int level = firstOnPage(p); level < firstOnPage(p + 1); ++level)
                 slide(level, gridPlace(level));
-            for (int level = firstOnPage(p + 1); level < firstOnPage(p + 2) && level <= levels_; ++level)
+            for (int level = firstOnPage(p + 1); level < firstOnPage(p + 2) && level <= levels_;
+                 ++level)
                 slide(level, rightWaitingPlace(level));
             if (p == 0) prev_sprite->setVisible(false);
             if (p == lastPage() - 1) next_sprite->setVisible(true);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/design.h"
 #include "app/progress.h"
 #include "engine/base/types.h"
 #include "engine/scene/layer.h"
@@ -37,6 +38,9 @@ public:
     // Design positions of a level's number: its slot on its page, and where it
     // waits while an earlier page (right) or a later page (left) is shown.
     static eng::Vec2 gridPlace(int level);
+    // Where the star strip of a finished level hangs, in its number's own
+    // (unscaled) space.
+    static constexpr eng::Vec2 kStarPlace{70.f, 10.f};
     static eng::Vec2 rightWaitingPlace(int level);
     static eng::Vec2 leftWaitingPlace(int level);
 
@@ -62,7 +66,7 @@ private:
     int levels_ = 0;  // how many the level list names
     // The pages are 0 to lastPage(), ten levels a page.
     int lastPage() const;
-    eng::Vec2 scaled(eng::Vec2 design) const { return {design.x * designScaleX, design.y * designScaleY}; }
+    perch::DesignScale scale() const { return {designScaleX, designScaleY}; }
     // The lock state of every number and the stars of every finished level.
     void apply_lock_and_stars();
     // Starts the 1 s sliding move of a level's number to a design position.

@@ -141,7 +141,7 @@ TEST_P(DumpedLevel, ShowsEveryPieceOfItsTableWithItsBody) {
     const int n = GetParam();
     const perch::levels::LevelDef* def = perch::levels::level_def(n);
     ASSERT_NE(def, nullptr);
-    perch::resetProgressGlobals();
+    perch::progress::reset();
     const std::string file = dir.file("level.json");
     std::vector<std::string> args = {"perch", "--headless", "--level", std::to_string(n)};
     args.insert(args.end(), {"--frames", "1", "--device", "1152x2048"});

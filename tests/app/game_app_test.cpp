@@ -44,7 +44,7 @@ class Launch : public ::testing::Test {
 protected:
     void SetUp() override {
         perch::resetGameOptions();
-        perch::resetProgressGlobals();
+        perch::progress::reset();
         auto owned = std::make_unique<RecordingStore>();
         store = owned.get();
         eng::KeyValueStore::setInstance(std::move(owned));
@@ -54,7 +54,7 @@ protected:
     // One launch of the game as the engine makes it: a fresh process has
     // its globals at their starting values.
     void launch() {
-        perch::resetProgressGlobals();
+        perch::progress::reset();
         app = std::make_unique<GameApp>();
         app->initContextAttrs();
         ASSERT_TRUE(app->applicationDidFinishLaunching());

@@ -30,7 +30,7 @@ std::string mappedFiles() {
 }
 
 int launchGame(std::vector<std::string> args) {
-    perch::resetProgressGlobals();
+    perch::progress::reset();
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -3,20 +3,25 @@
 // strip must hang centred on it. These read the manifest and the chick's
 // body, so a resized row that breaks the layout fails here.
 #include <gtest/gtest.h>
-
 #include <rapidjson/document.h>
 
 #include <algorithm>
 #include <string>
 
+#include "levels/level_def.h"
 #include "manifest_rows.h"
 #include "play/play_test_support.h"
+#include "scenes/play/countdown.h"
+#include "scenes/play/result_panel.h"
+#include "scenes/play/scenery.h"
+#include "scenes/select/level_screen.h"
 
 namespace {
 
 using assets_test::findRow;
 using assets_test::readManifest;
 using assets_test::Row;
+using Panel = perch::play::ResultPanel;
 
 struct Box {
     double x0, y0, x1, y1;
@@ -26,6 +31,9 @@ struct Box {
 
 Box at(const Row& r, double cx, double cy) {
     return {cx - r.width / 2.0, cy - r.height / 2.0, cx + r.width / 2.0, cy + r.height / 2.0};
+}
+Box at(const Row& r, eng::Vec2 c) {
+    return at(r, c.x, c.y);
 }
 
 const Row& need(const std::vector<Row>& rows, const std::string& f) {
@@ -58,14 +66,23 @@ TEST(Layout, UprightChickRestsAtItsWinHeightOnBothGrounds) {
     const Row& ground = need(rows, "bgground.png");
     const Row& chick = need(rows, "nrml_chick.png");
     const double foot = chickFootBelowCentre(chick);
-    struct Case { double groundY, restAbout, fall, win; };
-    // the ground body is (w - 20, h), 15 points below the sprite's centre
-    for (const Case& c : {Case{136, 244, 200, 230}, Case{36, 144, 100, 130}}) {
-        double top = c.groundY - 15 + ground.height / 2.0;
+    playtest::PlayEnv play;  // the level files, from the assets
+    const perch::levels::LevelDef* usual = perch::levels::level_def(1);
+    const perch::levels::LevelDef* lower = perch::levels::level_def(20);
+    ASSERT_TRUE(usual && lower) << perch::levels::level_error(1) << perch::levels::level_error(20);
+    struct Case {
+        perch::levels::LevelFrame frame;
+        double restAbout;
+    };
+    // the ground body is the strip's height, a little below the sprite's centre
+    for (const Case& c : {Case{usual->frame, 244}, Case{lower->frame, 144}}) {
+        const double groundY = c.frame.ground_y, fall = c.frame.fall_height,
+                     win = c.frame.win_height;
+        double top = groundY - perch::play::kGroundBoxLower + ground.height / 2.0;
         double rest = top + foot;
-        EXPECT_NEAR(rest, c.restAbout, 3.0) << "ground at " << c.groundY;
-        EXPECT_GT(rest, c.win) << "an upright chick on the ground must count as a win";
-        EXPECT_GT(rest, c.fall);
+        EXPECT_NEAR(rest, c.restAbout, 3.0) << "ground at " << groundY;
+        EXPECT_GT(rest, win) << "an upright chick on the ground must count as a win";
+        EXPECT_GT(rest, fall);
     }
     for (const char* other : {"sad_chick.png", "hpy1_chick.png"}) {
         const Row& r = need(rows, other);
@@ -74,20 +91,22 @@ TEST(Layout, UprightChickRestsAtItsWinHeightOnBothGrounds) {
     }
 }
 
-// The panel's parts at their offsets from its centre, on a panel at (384,
-// 512): after a loss the title, the line that says why, replay and levels;
-// after a win the title, the stars with the score beside them (one row,
-// centred, 116 apart with 18 before the score), next and levels.
+// The panel's parts at their offsets from its centre, on a panel at its
+// usual place: after a loss the title, the line that says why, replay and
+// levels; after a win the title, the stars with the score beside them (one
+// row, centred), next and levels.
 TEST(Layout, ResultPanelHoldsItsTitleStarsScoreAndButtons) {
     auto rows = readManifest();
-    Box panel = at(need(rows, "panel.png"), 384, 512);
-    Box goTitle = at(need(rows, "go_text.png"), 384, 595);
-    Box loTitle = at(need(rows, "lo_text.png"), 384, 595);
-    Box fell = at(need(rows, "lost_fall.png"), 384, 517);
-    Box timeUp = at(need(rows, "lost_time.png"), 384, 517);
-    Box left = at(need(rows, "replay.png"), 244, 425);
-    Box next = at(need(rows, "Next.png"), 244, 425);
-    Box levels = at(need(rows, "level.png"), 524, 425);
+    const double x = Panel::kX, y = Panel::kY;
+    const double row_y = y + Panel::kRowDY, buttons_y = y + Panel::kButtonsDY;
+    Box panel = at(need(rows, "panel.png"), x, y);
+    Box goTitle = at(need(rows, "go_text.png"), x, y + Panel::kTitleDY);
+    Box loTitle = at(need(rows, "lo_text.png"), x, y + Panel::kTitleDY);
+    Box fell = at(need(rows, "lost_fall.png"), x, row_y);
+    Box timeUp = at(need(rows, "lost_time.png"), x, row_y);
+    Box left = at(need(rows, "replay.png"), x + Panel::kLeftButtonDX, buttons_y);
+    Box next = at(need(rows, "Next.png"), x + Panel::kLeftButtonDX, buttons_y);
+    Box levels = at(need(rows, "level.png"), x + Panel::kRightButtonDX, buttons_y);
     for (const Box& b : {goTitle, loTitle, fell, timeUp, left, next, levels})
         EXPECT_TRUE(b.inside(panel)) << "a part sticks out of the panel at (" << b.x0 << ", " << b.y0 << ")";
     EXPECT_FALSE(left.overlaps(levels));
@@ -109,18 +128,18 @@ TEST(Layout, ResultPanelHoldsItsTitleStarsScoreAndButtons) {
     // a win scores 20 to 90 (two digits); 100 would take three
     for (int digits : {2, 3}) {
         SCOPED_TRACE(digits);
-        const double rowWidth = 2 * 116.0 + star.width + 18 + digits * digit.width;
-        const double x0 = 384 - rowWidth / 2;
+        const Panel::Row row =
+            Panel::winRow(static_cast<float>(star.width), static_cast<float>(digits * digit.width));
         std::vector<Box> stars, pulsed;
+        const double half_pulsed = Panel::kStarPulse / 2.0;
         for (int i = 0; i < 3; ++i) {
-            const double cx = x0 + star.width / 2.0 + 116.0 * i;
-            stars.push_back(at(star, cx, 517));
-            // a star pulses to 1.3 times its size
-            pulsed.push_back({cx - star.width * 0.65, 517 - star.height * 0.65, cx + star.width * 0.65,
-                              517 + star.height * 0.65});
+            const double cx = row.star_x[i];
+            stars.push_back(at(star, cx, row_y));
+            pulsed.push_back({cx - star.width * half_pulsed, row_y - star.height * half_pulsed,
+                              cx + star.width * half_pulsed, row_y + star.height * half_pulsed});
         }
-        const double scoreX0 = x0 + 2 * 116.0 + star.width + 18;
-        const Box score{scoreX0, 517 - digit.height / 2.0, scoreX0 + digits * digit.width, 517 + digit.height / 2.0};
+        const Box score{row.score_x, row_y - digit.height / 2.0, row.score_x + digits * digit.width,
+                        row_y + digit.height / 2.0};
         for (const Box& b : {score, stars[0], stars[2]})
             EXPECT_TRUE(b.inside(panel)) << "a part sticks out of the panel at (" << b.x0 << ", " << b.y0 << ")";
         for (const Box& s : stars) {
@@ -140,10 +159,10 @@ TEST(Layout, ResultPanelHoldsItsTitleStarsScoreAndButtons) {
 
 TEST(Layout, TopButtonsAndBarKeepApart) {
     auto rows = readManifest();
-    Box levels = at(need(rows, "lvlscreen_btn.png"), 80, 780);
-    Box refresh = at(need(rows, "refresh_btn.png"), 180, 780);
-    Box frame = at(need(rows, "progress.png"), 134, 860);
-    Box fill = at(need(rows, "back_progress.png"), 134, 860);
+    Box levels = at(need(rows, "lvlscreen_btn.png"), perch::play::kLevelsButtonAt);
+    Box refresh = at(need(rows, "refresh_btn.png"), perch::play::kRestartButtonAt);
+    Box frame = at(need(rows, "progress.png"), perch::play::kBarAt);
+    Box fill = at(need(rows, "back_progress.png"), perch::play::kBarAt);
     EXPECT_FALSE(levels.overlaps(refresh));
     EXPECT_FALSE(frame.overlaps(levels));
     EXPECT_FALSE(frame.overlaps(refresh));
@@ -158,15 +177,17 @@ TEST(Layout, StarStripHangsCentredOnEveryBadge) {
         EXPECT_EQ(need(rows, s).width, strip.width) << s;
         EXPECT_EQ(need(rows, s).height, strip.height) << s;
     }
+    const eng::Vec2 strip_at = Level_screen::kStarPlace;  // in the badge's own space
+    // grid: columns this far apart, rows this far down; badges never touch
+    const double across = Level_screen::gridPlace(2).x - Level_screen::gridPlace(1).x;
+    const double down = Level_screen::gridPlace(1).y - Level_screen::gridPlace(3).y;
     // a badge for each level of the list
     for (int i : playtest::levelNumbers()) {
         const Row& badge = need(rows, "num" + std::to_string(i) + ".png");
-        // the strip's centre is (70, 10) in the badge's own space
-        EXPECT_NEAR(badge.width / 2.0, 70.0, 2.0) << "num" << i;
+        EXPECT_NEAR(badge.width / 2.0, strip_at.x, 2.0) << "num" << i;
         EXPECT_LE(strip.width, badge.width) << "num" << i;
-        // grid: 290 apart across, 160 down; badges never touch
-        EXPECT_LT(badge.width, 290) << "num" << i;
-        EXPECT_LT(badge.height + strip.height / 2.0 - 10, 160) << "num" << i;
+        EXPECT_LT(badge.width, across) << "num" << i;
+        EXPECT_LT(badge.height + strip.height / 2.0 - strip_at.y, down) << "num" << i;
     }
 }
 

@@ -47,11 +47,12 @@ inline std::vector<Row> readManifest(const std::string& path = assetsDir() + "/m
 }
 
 // The pictures drawn at one size only: the platform's icons, whose pixels
-// are their purpose, and the margins' continuations of the scenery, drawn at
-// half the design resolution. Every other image has a twin of twice
-// its size in each direction in assets/2x/ (the generator's common output).
+// are their purpose, the page's poster (the title's frame, small), and the
+// margins' continuations of the scenery, drawn at half the design
+// resolution. Every other image has a twin of twice its size in each
+// direction in assets/2x/ (the generator's common output).
 inline bool isOneSize(const Row& r) {
-    for (const char* prefix : {"icon_", "web_icon_", "margin/"})
+    for (const char* prefix : {"icon_", "web_icon_", "web_poster", "margin/"})
         if (r.file.rfind(prefix, 0) == 0) return true;
     return false;
 }

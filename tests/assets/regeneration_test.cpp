@@ -16,8 +16,9 @@ TEST(Regeneration, GeneratorReproducesEveryFileExactly) {
     ASSERT_FALSE(out.path().empty());
     const std::string src = assets_test::sourceDir();
     const std::string log = out.path() + "/assetgen.log";
+    // The page's poster is the game's own title frame.
     const std::string cmd = "'" + src + "/tools/assetgen/assetgen' --out '" + out.path() + "/assets' --jobs 2" +
-                            " > '" + log + "' 2>&1";
+                            " --perch '" PERCH_GAME "' > '" + log + "' 2>&1";
     int status = std::system(cmd.c_str());
     ASSERT_EQ(status, 0) << "assetgen failed:\n" << assets_test::readFile(log);
     auto rows = assets_test::readManifest();

@@ -165,7 +165,7 @@ TEST_F(Margins, ChangeOnceHalfwayThroughATransition) {
     Scene* after = next.get();
     d->replaceScene(TransitionFade::create(1.f, std::move(next)));
     for (int f = 0; f < 70; ++f) {
-        d->step(1.f / 60.f);
+        d->step(eng::kFrameSeconds);
         d->render();
     }
     EXPECT_EQ(d->getRunningScene(), after);

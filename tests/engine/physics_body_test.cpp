@@ -210,7 +210,7 @@ TEST(PhysicsQuery, AskingWhereAPointLiesLeavesTheWorldAsItWas) {
     auto fall = [](bool ask) {
         eng::testing::HeadlessEnv env;
         auto scene = eng::Scene::createWithPhysics();
-        scene->getPhysicsWorld()->setGravity({0.f, -150.f});
+        scene->getPhysicsWorld()->setGravity(perch::rules::kGravity);
         eng::Layer* layer = scene->addChild(eng::Layer::create());
         std::vector<eng::Node*> nodes;
         auto add = [&](Vec2 at, std::unique_ptr<PhysicsBody> b, float turn, bool dynamic) {

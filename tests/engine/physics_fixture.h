@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/rules.h"
 #include "engine/director.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/layer.h"
@@ -19,7 +20,7 @@ public:
     void TearDown() override { env_.reset(); }
 
     // A running scene with physics (game gravity unless told otherwise) and one layer.
-    void start(eng::Vec2 gravity = {0.f, -150.f}) {
+    void start(eng::Vec2 gravity = perch::rules::kGravity) {
         auto scene = eng::Scene::createWithPhysics();
         scene->getPhysicsWorld()->setGravity(gravity);
         scene_ = scene.get();

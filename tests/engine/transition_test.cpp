@@ -80,7 +80,7 @@ TEST_F(Transitions, FadeLastsOneSecondAndFreezesBothScenes) {
     ASSERT_TRUE(t->isTransition());
     EXPECT_EQ(t->getOutScene(), oldOne.scene);
     env.frames(30);
-    EXPECT_NEAR(t->getElapsed(), 31.f / 60.f, 1e-4f);  // the take-over frame counts
+    EXPECT_NEAR(t->getElapsed(), 31 * eng::kFrameSeconds, 1e-4f);  // the take-over frame counts
     EXPECT_EQ(oldOne.ticks, oldTicks);
     EXPECT_FLOAT_EQ(oldOne.faller->getPositionY(), oldY);
     EXPECT_EQ(newOne.ticks, 0);

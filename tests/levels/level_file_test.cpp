@@ -150,7 +150,7 @@ TEST_P(BadLevelFile, IsRefusedWithItsOneLineWhileTheOtherLevelsPlay) {
         PlayLayer* layer = play.start(n);
         ASSERT_NE(layer, nullptr);
         play.frames(30);
-        EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
+        EXPECT_EQ(layer->outcome(), perch::Outcome::Playing);
     }
 }
 

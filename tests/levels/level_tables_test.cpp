@@ -162,7 +162,7 @@ TEST_P(RecordedScript, ReplaysToTheRecordedWinAndSavesItsScore) {
 
     PlayEnv play;
     const perch::ReplayResult result = perch::playTapScript(level, taps, 45.f);
-    ASSERT_EQ(result.outcome, perch::ReplayOutcome::Won) << perch::describe(result);
+    ASSERT_EQ(result.outcome, perch::Outcome::Won) << perch::describe(result);
     EXPECT_EQ(result.score, score);
     EXPECT_EQ(result.stars, stars);
     // The win went through the real completion: the level's best score is kept.
@@ -187,7 +187,7 @@ TEST_P(UntouchedPile, HoldsTheChickForFiveSeconds) {
         play.frames(1);
         lowest = std::min(lowest, layer->state().chick_sprite->getPositionY());
     }
-    EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
+    EXPECT_EQ(layer->outcome(), perch::Outcome::Playing);
     EXPECT_EQ(layer->state().contact_done, 0) << "the chick reached the ground";
     EXPECT_GT(lowest, layer->state().def->frame.fall_height);
 }
@@ -281,7 +281,7 @@ TEST_P(UntouchedPile, OpensOnItsPileAtRest) {
     PlayLayer* layer = play.start(level);
     ASSERT_NE(layer, nullptr);
     EXPECT_LT(layer->state().rest_steps,
-              static_cast<int>(perch::rules::kOpeningRestLimit / eng::PhysicsWorld::kFixedStep + 0.5f))
+              static_cast<int>(perch::rules::kOpeningRestLimit / eng::kFrameSeconds + 0.5f))
         << "the pile never came to rest";
     play.frame();
     const auto& pieces = layer->state().piece_body;
@@ -318,7 +318,7 @@ TEST_P(UntouchedPile, IsLostWhenTheTimeRunsOut) {
     const int level = GetParam();
     PlayEnv play;
     const perch::ReplayResult result = perch::playTapScript(level, {}, 45.f);
-    EXPECT_EQ(result.outcome, perch::ReplayOutcome::LostTime) << perch::describe(result);
+    EXPECT_EQ(result.outcome, perch::Outcome::LostTime) << perch::describe(result);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, UntouchedPile, ::testing::ValuesIn(levelNumbers()), levelName);

@@ -115,8 +115,8 @@ TEST(Level20, AChickRestingOnTheLowerGroundWins) {
     perch::levels::LevelDef empty = playtest::fixtureOn(20);
     empty.chick = {384, 300};
     PlayLayer* layer = play.start(20, &empty);
-    play.runUntil([layer] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 12.f);
-    EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+    play.runUntil([layer] { return layer->outcome() != perch::Outcome::Playing; }, 12.f);
+    EXPECT_EQ(layer->outcome(), perch::Outcome::Won);
     EXPECT_NEAR(layer->state().chick_sprite->getPositionY(), 145.f, 6.f);
     EXPECT_GT(prt[20], 0);
 }

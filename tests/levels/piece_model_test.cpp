@@ -69,10 +69,10 @@ TEST(PieceModel, BodySizesFollowTheImageAndOnlyTheScaledParts) {
             ASSERT_NE(body, nullptr);
             EXPECT_EQ(body, layer->state().piece_sprite[i + 1]->getPhysicsBody());
             EXPECT_NEAR(shapeArea(body), expected[i], expected[i] * 0.01f);
-            // Pieces keep the default bitmasks and material.
-            EXPECT_EQ(body->getContactTestBitmask(), 0u);
+            // Pieces keep the engine's bitmasks (their category's) and material.
             EXPECT_EQ(body->getCategoryBitmask(), 0xFFFFFFFFu);
-            EXPECT_EQ(body->getCollisionBitmask(), 0xFFFFFFFFu);
+            EXPECT_EQ(body->getContactTestBitmask(), perch::rules::kPiece.contact_test);
+            EXPECT_EQ(body->getCollisionBitmask(), perch::rules::kPiece.collision);
         }
     }
 }
@@ -188,7 +188,7 @@ TEST(PieceModel, AMissingImageGivesAPieceWithoutBodyAndALogLine) {
     EXPECT_EQ(layer->state().piece_body[1], nullptr);
     EXPECT_TRUE(play.env().logged("piece no_such_piece.png: no image size, left without a body"));
     play.frames(10);
-    EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
+    EXPECT_EQ(layer->outcome(), perch::Outcome::Playing);
 }
 
 namespace {
@@ -265,8 +265,10 @@ TEST(SpecialRules, TheBoxChickReplacesThePolygonBody) {
         EXPECT_NEAR(bx1, x1, 0.5f);
         EXPECT_NEAR(by0, y0, 0.5f);
         EXPECT_NEAR(by1, y1, 0.5f);
-        EXPECT_EQ(layer->state().chick_body->getCollisionBitmask(), 2u);
-        EXPECT_EQ(layer->state().chick_body->getContactTestBitmask(), 1u);
+        EXPECT_EQ(layer->state().chick_body->getCollisionBitmask(), perch::rules::kChick.collision);
+        EXPECT_EQ(layer->state().chick_body->getContactTestBitmask(),
+                  perch::rules::kChick.contact_test);
+        EXPECT_EQ(layer->state().chick_body->getName(), "chick");
         // No mass is set: the box weighs what its material gives it.
         EXPECT_NEAR(layer->state().chick_body->getMass(), 0.1f * (x1 - x0) * (y1 - y0), 1.f);
         // It lands on its toes and is noticed.

@@ -81,7 +81,7 @@ class Game {
 public:
     explicit Game(const std::string& file) {
         eng::KeyValueStore::setInstance(std::make_unique<eng::FileStore>(file));
-        perch::resetProgressGlobals();
+        perch::progress::reset();
         app_ = std::make_unique<GameApp>();
         app_->initContextAttrs();
         app_->applicationDidFinishLaunching();
@@ -91,7 +91,7 @@ public:
 
     // Steps frames until `done` holds; false after `limit` seconds.
     bool runUntil(const std::function<bool()>& done, float limit) {
-        for (int n = static_cast<int>(limit * 60.f); n > 0; --n) {
+        for (int n = static_cast<int>(limit * eng::kFramesPerSecond); n > 0; --n) {
             if (done()) return true;
             env_.frame();
         }
@@ -128,7 +128,7 @@ public:
         quiet.print = false;
         auto* runner = fade->getInScene()->addChild(perch::ReplayRunner::create(layer, plan.taps, quiet));
         const auto result = runner->sharedResult();
-        runUntil([&] { return result->outcome != perch::ReplayOutcome::Playing; }, 50.f);
+        runUntil([&] { return result->outcome != perch::Outcome::Playing; }, 50.f);
         return *result;
     }
 
@@ -175,7 +175,7 @@ TEST_F(Playthrough, FromAnEmptyFolderEveryLevelIsWonInOrderAndSaved) {
         ASSERT_TRUE(game.openFirstLevel());
         for (int n = 1; n <= kLevels; ++n) {
             const perch::ReplayResult r = game.play(plans[n]);
-            ASSERT_EQ(r.outcome, perch::ReplayOutcome::Won) << what(n, r);
+            ASSERT_EQ(r.outcome, perch::Outcome::Won) << what(n, r);
             EXPECT_EQ(r.score, plans[n].score) << what(n, r);
             scores[n] = r.score;
             EXPECT_EQ(CURRENT_LEVEL, n + 1);
@@ -249,7 +249,7 @@ TEST_P(KilledPlaythrough, KeepsEveryWinSavedBeforeTheKill) {
             if (cutFlush) eng::FileStore::stopFlushAfterForTesting(eng::FileStore::FlushStep::TempHalfWritten);
             const perch::ReplayResult r = game.play(plans[n]);
             if (cutFlush) raise(SIGKILL);
-            if (r.outcome != perch::ReplayOutcome::Won) _exit(4);
+            if (r.outcome != perch::Outcome::Won) _exit(4);
             const std::string line = std::to_string(n) + " " + std::to_string(r.score) + "\n";
             if (write(report[1], line.data(), line.size()) < 0) _exit(5);
             if (!kill.inFlush && n == kill.wins) {

@@ -41,7 +41,7 @@ T* runningLayer() {
 class Menu : public ::testing::TestWithParam<eng::Size> {
 protected:
     void SetUp() override {
-        perch::resetProgressGlobals();
+        perch::progress::reset();
         eng::logsink::clear();
         layer = runMenu();
         ASSERT_NE(layer, nullptr);
@@ -134,10 +134,10 @@ TEST_P(Menu, BuildsEveryPropAtItsPlaceWithItsBody) {
         }
     }
 
-    EXPECT_EQ(layer->stone_body->getContactTestBitmask(), 1u);
-    EXPECT_EQ(layer->stone_body->getCollisionBitmask(), 2u);
-    EXPECT_EQ(layer->ice_body->getContactTestBitmask(), 1u);
-    EXPECT_EQ(layer->ice_body->getCollisionBitmask(), 1u);
+    EXPECT_EQ(layer->stone_body->getContactTestBitmask(), perch::rules::kChick.contact_test);
+    EXPECT_EQ(layer->stone_body->getCollisionBitmask(), perch::rules::kChick.collision);
+    EXPECT_EQ(layer->ice_body->getContactTestBitmask(), perch::rules::kGround.contact_test);
+    EXPECT_EQ(layer->ice_body->getCollisionBitmask(), perch::rules::kGround.collision);
     EXPECT_EQ(layer->box_body->getCollisionBitmask(), 0xFFFFFFFFu);
     EXPECT_FLOAT_EQ(layer->ground2_body->getRotationOffset(), 1.f);
     EXPECT_EQ(layer->ground2_body->getPositionOffset(), (eng::Vec2{0.f, -5.f * sy}));
@@ -172,13 +172,13 @@ TEST_P(Menu, PlayPulsesClicksAndOpensTheLevelSelectThroughAOneSecondFade) {
         env.frames(1);
         ++framesToFade;
     }
-    EXPECT_NEAR(framesToFade / 60.f, 0.7f, 2.5f / 60.f);
+    EXPECT_NEAR(framesToFade * eng::kFrameSeconds, 0.7f, 2.5f * eng::kFrameSeconds);
     int fadeFrames = 0;
     while (!runningLayer<Level_screen>() && fadeFrames < 200) {
         env.frames(1);
         ++fadeFrames;
     }
-    EXPECT_NEAR(fadeFrames / 60.f, 1.0f, 2.5f / 60.f);
+    EXPECT_NEAR(fadeFrames * eng::kFrameSeconds, 1.0f, 2.5f * eng::kFrameSeconds);
     ASSERT_NE(runningLayer<Level_screen>(), nullptr);
 }
 

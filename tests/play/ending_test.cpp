@@ -11,6 +11,7 @@
 
 using namespace playtest;
 using perch::levels::kRemovalPoint;
+using Panel = perch::play::ResultPanel;
 
 namespace {
 
@@ -86,11 +87,11 @@ void expectAt(const eng::Node* node, eng::Vec2 design, const PlayLayer::State& s
     EXPECT_NEAR(node->getPositionY(), design.y * st.designScaleY, 0.01f);
 }
 
-// The panel's centre in design units (x is always 384).
+// The panel's centre in design units (x is always the panel's Panel::kX).
 float panelY(const PlayEnv& play) {
     const PlayLayer::State& st = play.layer()->state();
     eng::Sprite* panel = play.sprite("panel.png");
-    EXPECT_NEAR(panel->getPositionX(), 384 * st.designScaleX, 0.01f);
+    EXPECT_NEAR(panel->getPositionX(), Panel::kX * st.designScaleX, 0.01f);
     return panel->getPositionY() / st.designScaleY;
 }
 
@@ -117,14 +118,16 @@ void expectPanelOnScreenAndChickInView(const PlayEnv& play) {
 void expectGameOverPanel(const PlayEnv& play, const std::string& reason) {
     const PlayLayer::State& st = play.layer()->state();
     const float y = panelY(play);
-    expectAt(play.sprite("go_text.png"), {384, y + 83}, st);
+    expectAt(play.sprite("go_text.png"), {Panel::kX, y + Panel::kTitleDY}, st);
     eng::Sprite* why = play.sprite(reason);
     ASSERT_NE(why, nullptr);
-    expectAt(why, {384, y + 5}, st);
+    expectAt(why, {Panel::kX, y + Panel::kRowDY}, st);
     EXPECT_TRUE(why->isVisible());
     EXPECT_EQ(why->getLocalZOrder(), 5);
-    expectAt(play.menu("replay.png"), {244, y - 87}, st);
-    expectAt(play.menu("level.png"), {524, y - 87}, st);
+    expectAt(play.menu("replay.png"), {Panel::kX + Panel::kLeftButtonDX, y + Panel::kButtonsDY},
+             st);
+    expectAt(play.menu("level.png"), {Panel::kX + Panel::kRightButtonDX, y + Panel::kButtonsDY},
+             st);
     EXPECT_TRUE(offScreen(play.menu("Next.png"), st.visible_size));
     for (eng::Sprite* holder : play.starHolders()) EXPECT_TRUE(offScreen(holder, st.visible_size));
     EXPECT_TRUE(play.spritesWithTexture("score0.png").empty());
@@ -167,9 +170,10 @@ std::string shownScore(const PlayEnv& play) {
 void expectWinPanel(PlayEnv& play) {
     const PlayLayer::State& st = play.layer()->state();
     const float y = panelY(play);
-    expectAt(play.sprite("lo_text.png"), {384, y + 83}, st);
-    expectAt(play.menu("Next.png"), {244, y - 87}, st);
-    expectAt(play.menu("level.png"), {524, y - 87}, st);
+    expectAt(play.sprite("lo_text.png"), {Panel::kX, y + Panel::kTitleDY}, st);
+    expectAt(play.menu("Next.png"), {Panel::kX + Panel::kLeftButtonDX, y + Panel::kButtonsDY}, st);
+    expectAt(play.menu("level.png"), {Panel::kX + Panel::kRightButtonDX, y + Panel::kButtonsDY},
+             st);
     EXPECT_TRUE(offScreen(play.menu("replay.png"), st.visible_size));
     EXPECT_TRUE(offScreen(play.sprite("lost_time.png"), st.visible_size));  // no "why" after a win
     const std::vector<eng::Sprite*> holders = play.starHolders();
@@ -181,22 +185,22 @@ void expectWinPanel(PlayEnv& play) {
     ASSERT_FALSE(digits.empty());
     float row_x0 = 1e9f, row_x1 = -1e9f;
     for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(holders[i]->getPositionY(), (y + 5) * st.designScaleY, 0.01f);
+        EXPECT_NEAR(holders[i]->getPositionY(), (y + Panel::kRowDY) * st.designScaleY, 0.01f);
         if (i > 0) {
-            EXPECT_NEAR(holders[i]->getPositionX() - holders[i - 1]->getPositionX(), 116 * st.designScaleX,
-                        0.01f);
+            EXPECT_NEAR(holders[i]->getPositionX() - holders[i - 1]->getPositionX(),
+                        Panel::kStarSpacing * st.designScaleX, 0.01f);
         }
         row_x0 = std::min(row_x0, holders[i]->getBoundingBox().getMinX());
     }
     const eng::Rect panel = play.sprite("panel.png")->getBoundingBox();
     for (eng::Sprite* d : digits) {
-        EXPECT_NEAR(d->getPositionY(), (y + 5) * st.designScaleY, 0.01f);
+        EXPECT_NEAR(d->getPositionY(), (y + Panel::kRowDY) * st.designScaleY, 0.01f);
         EXPECT_GT(d->getBoundingBox().getMinX(), holders[2]->getBoundingBox().getMaxX()) << "beside the stars";
         EXPECT_LT(d->getBoundingBox().getMaxX(), panel.getMaxX());
         EXPECT_EQ(d->getLocalZOrder(), 5);
         row_x1 = std::max(row_x1, d->getBoundingBox().getMaxX());
     }
-    EXPECT_NEAR((row_x0 + row_x1) / 2.f, 384 * st.designScaleX, 0.5f) << "the row is centred";
+    EXPECT_NEAR((row_x0 + row_x1) / 2.f, Panel::kX * st.designScaleX, 0.5f) << "the row is centred";
     // Through the chick's jumps.
     for (int i = 0; i < 90; ++i) {
         expectPanelOnScreenAndChickInView(play);
@@ -207,7 +211,7 @@ void expectWinPanel(PlayEnv& play) {
 // Wins level n from the ground fixture (checked 5 s after landing).
 PlayLayer* winQuickly(PlayEnv& play, int n, const LevelDef& def) {
     PlayLayer* layer = play.start(n, &def);
-    play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 8.f);
+    play.runUntil([&] { return layer->outcome() != perch::Outcome::Playing; }, 8.f);
     return layer;
 }
 
@@ -223,11 +227,11 @@ TEST(Countdown, DoingNothingLosesAtFortyAndAHalfSeconds) {
         eng::ProgressTimer* bar = play.childrenOfType<eng::ProgressTimer>().at(0);
         EXPECT_EQ(layer->state().time_left, 20);
         EXPECT_FLOAT_EQ(bar->getPercentage(), 20.f);
-        EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
+        EXPECT_EQ(layer->outcome(), perch::Outcome::Playing);
         play.frames(29);
-        EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
+        EXPECT_EQ(layer->outcome(), perch::Outcome::Playing);
         play.frame();  // 40.5 s
-        EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::LostTime);
+        EXPECT_EQ(layer->outcome(), perch::Outcome::LostTime);
         EXPECT_FLOAT_EQ(bar->getPercentage(), 0.f) << "no time is left";
         EXPECT_EQ(play.env().audio().effectCount("gameover.mp3"), 1);
         expectGameOverPanel(play, "lost_time.png");
@@ -268,7 +272,7 @@ TEST(FallWatch, HeightsAreRawPointsAndLevelTwentyIsLower) {
         layer->state().chick_sprite->setPosition(300.f * layer->state().designScaleX, c.y);
         play.frames(2);
         EXPECT_EQ(layer->outcome(),
-                  c.lost ? PlayLayer::Outcome::LostFall : PlayLayer::Outcome::Playing);
+                  c.lost ? perch::Outcome::LostFall : perch::Outcome::Playing);
         if (c.lost) {
             expectGameOverPanel(play, "lost_fall.png");
             expectLyingOnTheSoil(play);
@@ -300,7 +304,7 @@ TEST(FallWatch, AChickWhoseCentreLeavesTheScreenAtASideHasFallen) {
         layer->state().chick_body->setDynamic(false);
         layer->state().chick_sprite->setPosition(c.x * layer->state().designScaleX, 600.f);
         play.frames(2);
-        EXPECT_EQ(layer->outcome(), c.lost ? PlayLayer::Outcome::LostFall : PlayLayer::Outcome::Playing);
+        EXPECT_EQ(layer->outcome(), c.lost ? perch::Outcome::LostFall : perch::Outcome::Playing);
         if (c.lost) expectGameOverPanel(play, "lost_fall.png");
     }
 }
@@ -339,7 +343,7 @@ TEST(FallWatch, AFallenChickLiesOnTheSoilInView) {
         layer->state().chick_sprite->setPosition(c.x * sx, 190.f);
         layer->state().chick_body->setVelocity({0.f, -300.f});
         play.frame();
-        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::LostFall);
+        ASSERT_EQ(layer->outcome(), perch::Outcome::LostFall);
         expectGameOverPanel(play, "lost_fall.png");
         const eng::Rect box = layer->state().chick_sprite->getBoundingBox();
         const eng::Vec2 held = layer->state().chick_sprite->getPosition();
@@ -374,12 +378,12 @@ TEST(TimeUp, ThePanelKeepsClearOfTheChick) {
         st.chick_body->setDynamic(false);
         st.chick_sprite->setPosition(384 * st.designScaleX, c.chick_y * st.designScaleY);
         play.run(40.6f);
-        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::LostTime);
+        ASSERT_EQ(layer->outcome(), perch::Outcome::LostTime);
         expectGameOverPanel(play, "lost_time.png");
         const eng::Rect panel = play.sprite("panel.png")->getBoundingBox();
         const eng::Rect chick = drawnChick(*layer);
         if (c.side == 0) {
-            EXPECT_FLOAT_EQ(panelY(play), 512.f);
+            EXPECT_FLOAT_EQ(panelY(play), Panel::kY);
         } else if (c.side < 0) {
             EXPECT_LT(panel.getMaxY(), chick.getMinY());
         } else {
@@ -398,7 +402,7 @@ TEST(TimeUp, EveryLevelLeftAloneShowsAnEmptyBarAndTheChick) {
         PlayLayer* layer = play.start(level);
         ASSERT_NE(layer, nullptr);
         play.run(40.6f);
-        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::LostTime);
+        ASSERT_EQ(layer->outcome(), perch::Outcome::LostTime);
         EXPECT_FLOAT_EQ(play.childrenOfType<eng::ProgressTimer>().at(0)->getPercentage(), 0.f);
         expectGameOverPanel(play, "lost_time.png");
         // The bar stays in sight above the panel.
@@ -424,8 +428,8 @@ TEST(Completion, LandingAtEightyFiveAndCheckingAtSeventyFiveGivesTwoStars) {
         EXPECT_EQ(layer->state().time_left, 85);
         EXPECT_EQ(play.logCount("done"), level <= 20 ? 1 : 0);
 
-        play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 6.f);
-        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+        play.runUntil([&] { return layer->outcome() != perch::Outcome::Playing; }, 6.f);
+        ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
         EXPECT_EQ(layer->state().time_left, 75);
         EXPECT_EQ(play.env().audio().effectCount("levelddone.mp3"), 1);
         const std::vector<eng::Sprite*> holders = play.starHolders();
@@ -435,14 +439,14 @@ TEST(Completion, LandingAtEightyFiveAndCheckingAtSeventyFiveGivesTwoStars) {
         EXPECT_EQ(shownScore(play), "75");
         EXPECT_TRUE(layer->isPaused());
         EXPECT_EQ(prt[level], 75);
-        EXPECT_EQ(play.env().store().getIntegerForKey(perch::scoreKey(level), -1), 75);
+        EXPECT_EQ(play.env().store().getIntegerForKey(perch::progress::scoreKey(level), -1), 75);
         EXPECT_GE(play.env().store().flushCount(), 1);
         expectWinPanel(play);
 
         // The countdown and the fall watch have stopped with the win.
         play.run(45.f);
         EXPECT_EQ(layer->state().time_left, 75);
-        EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+        EXPECT_EQ(layer->outcome(), perch::Outcome::Won);
         EXPECT_EQ(play.env().audio().effectCount("gameover.mp3"), 0);
     }
 }
@@ -462,8 +466,8 @@ TEST(Completion, StarsFromTimeLeftAndTheStaggeredPulses) {
         PlayLayer* layer = play.start(9, &def);
         runToTimeLeft(play, c.time_left + 10);
         play.tap(supportTap());
-        play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 6.f);
-        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+        play.runUntil([&] { return layer->outcome() != perch::Outcome::Playing; }, 6.f);
+        ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
         ASSERT_EQ(layer->state().time_left, c.time_left);
         EXPECT_EQ(prt[9], c.time_left);
         const int stars = c.stars;
@@ -490,8 +494,8 @@ TEST(Completion, TheChickLooksHappyForTheFirstFifthOfEverySecond) {
         PlayEnv play;
         const LevelDef def = groundLevel(level);
         PlayLayer* layer = play.start(level, &def);
-        play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 8.f);
-        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+        play.runUntil([&] { return layer->outcome() != perch::Outcome::Playing; }, 8.f);
+        ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
         EXPECT_FLOAT_EQ(layer->state().chick_body->getRotationOffset(), 0.f);
         struct Moment {
             float at;  // seconds after the win
@@ -527,8 +531,8 @@ TEST(Completion, BestScoreOnlyRises) {
         PlayLayer* layer = play.start(11, &def);
         runToTimeLeft(play, 95);
         play.tap(supportTap());
-        play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 6.f);
-        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+        play.runUntil([&] { return layer->outcome() != perch::Outcome::Playing; }, 6.f);
+        ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
         ASSERT_EQ(layer->state().time_left, 85);
         EXPECT_EQ(prt[11], c.after);
         EXPECT_EQ(play.env().store().getIntegerForKey("prt_11", -1), c.after);
@@ -542,16 +546,16 @@ TEST(Completion, AWorseReplayKeepsTheBetterScore) {
     // First attempt: the support goes at once, a quick landing and a high score.
     PlayLayer* layer = play.start(16, &def);
     play.tap(supportTap());
-    play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 8.f);
-    ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+    play.runUntil([&] { return layer->outcome() != perch::Outcome::Playing; }, 8.f);
+    ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
     const int best = layer->state().time_left;
     EXPECT_EQ(prt[16], best);
     // The next attempt waits ten seconds before tapping.
     layer = play.start(16, &def);
     play.run(10.f);
     play.tap(supportTap());
-    play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 8.f);
-    ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+    play.runUntil([&] { return layer->outcome() != perch::Outcome::Playing; }, 8.f);
+    ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
     EXPECT_LT(layer->state().time_left, best);
     EXPECT_EQ(prt[16], best);
     EXPECT_EQ(play.env().store().getIntegerForKey("prt_16", -1), best);
@@ -569,7 +573,7 @@ TEST(Completion, UnlockOnlyWhenTheFrontierIsWon) {
         CURRENT_LEVEL = DEFAULT_LEVEL = c.frontier;
         const LevelDef def = groundLevel(c.level);
         PlayLayer* layer = winQuickly(play, c.level, def);
-        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+        ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
         EXPECT_EQ(DEFAULT_LEVEL, c.after);
         EXPECT_EQ(CURRENT_LEVEL, c.after);
         const auto& values = play.env().store().values();
@@ -594,7 +598,7 @@ TEST(Completion, ABestScoreBelowTheFrontierIsOnDiskRightAfterTheWin) {
     CURRENT_LEVEL = DEFAULT_LEVEL = 40;  // level 31 is below the frontier: no unlock flush
     const LevelDef def = groundLevel(31);
     PlayLayer* layer = winQuickly(play, 31, def);
-    ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+    ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
     // Read back by another store, as the next launch would after a kill.
     eng::FileStore disk(file);
     EXPECT_EQ(disk.getIntegerForKey("prt_31", -1), layer->state().time_left);
@@ -622,7 +626,7 @@ TEST(Completion, EveryFlushOfAFrontierWinHoldsTheScoreAndBothUnlockKeys) {
         CURRENT_LEVEL = DEFAULT_LEVEL = level;
         const LevelDef def = groundLevel(level);
         PlayLayer* layer = winQuickly(play, level, def);
-        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+        ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
         ASSERT_FALSE(store->flushed.empty());
         for (const auto& disk : store->flushed) {
             EXPECT_EQ(store->getIntegerForKey("CURRENT", -1), level + 1);
@@ -630,7 +634,7 @@ TEST(Completion, EveryFlushOfAFrontierWinHoldsTheScoreAndBothUnlockKeys) {
             ASSERT_EQ(disk.count("DEFAULT"), 1u);
             EXPECT_EQ(disk.at("CURRENT"), eng::StoreValue{level + 1});
             EXPECT_EQ(disk.at("DEFAULT"), eng::StoreValue{level + 1});
-            EXPECT_EQ(disk.count(perch::scoreKey(level)), 1u);
+            EXPECT_EQ(disk.count(perch::progress::scoreKey(level)), 1u);
         }
     }
 }
@@ -657,7 +661,7 @@ TEST(Completion, ACopyLeftRunningNeverLowersWhatAnotherCopySaved) {
     }
     const LevelDef def = groundLevel(1);
     PlayLayer* layer = winQuickly(play, 1, def);
-    ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+    ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
     ASSERT_LT(layer->state().time_left, 100);
     eng::FileStore disk(file);
     EXPECT_EQ(disk.getIntegerForKey("prt_1", -1), 100);
@@ -682,7 +686,7 @@ TEST(Completion, TooLowAtTheCheckChangesNothingAndNeverChecksAgain) {
         layer->state().chick_body->setDynamic(false);
         layer->state().chick_sprite->setPosition(384, 215);
         play.run(5.2f);
-        EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
+        EXPECT_EQ(layer->outcome(), perch::Outcome::Playing);
         EXPECT_FALSE(layer->isPaused());
         EXPECT_TRUE(offScreen(play.sprite("panel.png"), layer->state().visible_size));
         EXPECT_EQ(prt[level], 0);
@@ -694,11 +698,11 @@ TEST(Completion, TooLowAtTheCheckChangesNothingAndNeverChecksAgain) {
         layer->state().chick_sprite->setPosition(384, groundTop(136) + chickHalf() + 30);
         play.run(8.f);
         EXPECT_FALSE(layer->isScheduled("level_complete"));
-        EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
+        EXPECT_EQ(layer->outcome(), perch::Outcome::Playing);
         EXPECT_EQ(play.env().audio().effectCount("levelddone.mp3"), 0);
         // Only the countdown can end it now.
-        play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 40.f);
-        EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::LostTime);
+        play.runUntil([&] { return layer->outcome() != perch::Outcome::Playing; }, 40.f);
+        EXPECT_EQ(layer->outcome(), perch::Outcome::LostTime);
     }
 }
 
@@ -727,7 +731,7 @@ TEST(Completion, WinHeightIsRawPointsAndLowerOnLevelTwenty) {
         layer->state().chick_body->setDynamic(false);
         layer->state().chick_sprite->setPosition(384.f * layer->state().designScaleX, c.y);
         play.run(5.2f);
-        EXPECT_EQ(layer->outcome(), c.won ? PlayLayer::Outcome::Won : PlayLayer::Outcome::Playing);
+        EXPECT_EQ(layer->outcome(), c.won ? perch::Outcome::Won : perch::Outcome::Playing);
         EXPECT_EQ(play.env().audio().effectCount("levelddone.mp3"), c.won ? 1 : 0);
         EXPECT_EQ(prt[c.level] > 0, c.won);
     }
@@ -743,10 +747,10 @@ TEST(Completion, AFallDuringTheWaitLosesAndTheCheckNeverRuns) {
     layer->state().chick_body->setDynamic(false);
     layer->state().chick_sprite->setPosition(384, 150);
     play.frame();
-    EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::LostFall);
+    EXPECT_EQ(layer->outcome(), perch::Outcome::LostFall);
     layer->state().chick_sprite->setPosition(384, 400);  // high enough, were the check to run
     play.run(6.f);
-    EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::LostFall);
+    EXPECT_EQ(layer->outcome(), perch::Outcome::LostFall);
     EXPECT_EQ(play.env().audio().effectCount("levelddone.mp3"), 0);
     EXPECT_EQ(prt[6], 0);
 }
@@ -770,11 +774,11 @@ TEST(AfterTheEnd, LayerTapsAreIgnoredWhileThePanelAnswers) {
                                    {.is_static = true}, "ice"));
         PlayLayer* layer = play.start(c.level, &def);
         if (c.win) {
-            play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 8.f);
-            ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+            play.runUntil([&] { return layer->outcome() != perch::Outcome::Playing; }, 8.f);
+            ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
         } else {
             play.run(40.6f);
-            ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::LostTime);
+            ASSERT_EQ(layer->outcome(), perch::Outcome::LostTime);
         }
         play.env().audio().clear();
         eng::Sprite* loose = layer->state().piece_sprite.back();

@@ -4,6 +4,7 @@
 #include "play_test_support.h"
 
 using namespace playtest;
+using Panel = perch::play::ResultPanel;
 
 namespace {
 
@@ -32,7 +33,7 @@ TEST(Frame, GroundSitsLowerOnlyOnLevelTwenty) {
         ASSERT_NE(play.start(c.level), nullptr);
         eng::Sprite* ground = play.sprite("bgground.png");
         ASSERT_NE(ground, nullptr);
-        EXPECT_FLOAT_EQ(ground->getPositionX(), 384.f);
+        EXPECT_FLOAT_EQ(ground->getPositionX(), perch::play::kGroundX);
         EXPECT_FLOAT_EQ(ground->getPositionY(), c.y);
         EXPECT_EQ(ground->getLocalZOrder(), 1);
     }
@@ -57,8 +58,7 @@ TEST(Frame, BackgroundAndSkyFollowTheLevelRange) {
         ASSERT_NE(play.start(c.level), nullptr);
         eng::Sprite* backdrop = play.sprite(c.background);
         ASSERT_NE(backdrop, nullptr);
-        EXPECT_FLOAT_EQ(backdrop->getPositionX(), 384.f);
-        EXPECT_FLOAT_EQ(backdrop->getPositionY(), 512.f);
+        EXPECT_EQ(backdrop->getPosition(), perch::play::kBackdropAt);
         EXPECT_EQ(play.spritesWithTexture("bgsun.png").size(), c.day ? 1u : 0u);
         const auto clouds = play.spritesWithTexture("bgcloud.png");
         EXPECT_EQ(clouds.size(), c.day ? 3u : 0u);
@@ -68,12 +68,14 @@ TEST(Frame, BackgroundAndSkyFollowTheLevelRange) {
         const auto stars = play.spritesWithTexture("main_star.png");
         EXPECT_EQ(stars.size(), c.night ? 6u : 0u);
         if (c.day && glow.size() == 1 && clouds.size() == 3) {
-            EXPECT_EQ(glow[0]->getPosition(), (eng::Vec2{645, 825}));
-            EXPECT_EQ(clouds[2]->getPosition(), (eng::Vec2{383, 695}));
+            EXPECT_EQ(glow[0]->getPosition(), perch::play::kSkyLightAt);
+            const perch::play::Cloud& low = perch::play::kClouds[2];
+            EXPECT_EQ(clouds[2]->getPosition(), (eng::Vec2{low.x, low.y}));
         }
         if (c.night && stars.size() == 6) {
-            EXPECT_EQ(stars[3]->getPosition(), (eng::Vec2{74, 658}));
-            EXPECT_EQ(play.sprite("moon.png")->getPosition(), (eng::Vec2{645, 825}));
+            const perch::play::NightStar& star = perch::play::kNightStars[3];
+            EXPECT_EQ(stars[3]->getPosition(), (eng::Vec2{star.x, star.y}));
+            EXPECT_EQ(play.sprite("moon.png")->getPosition(), perch::play::kSkyLightAt);
         }
     }
 }
@@ -94,15 +96,18 @@ TEST(Frame, PanelStarHoldersAndBarAfterInit) {
                              static_cast<eng::Node*>(play.menu("level.png")),
                              static_cast<eng::Node*>(play.menu("Next.png"))}) {
             ASSERT_NE(n, nullptr);
-            EXPECT_FLOAT_EQ(n->getPositionX(), 1384.f);
+            EXPECT_FLOAT_EQ(n->getPositionX(), Panel::kWaitX);
             EXPECT_TRUE(offScreen(n, visible));
             EXPECT_EQ(n->getLocalZOrder(), 5);
         }
         const std::vector<eng::Sprite*> holders = play.starHolders();
         ASSERT_EQ(holders.size(), 3u);
-        const float holder_x[3] = {10268, 10384, 10500};
+        // 10000 right of their places in a centred row on a panel at its usual place.
         for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(holders[i]->getPosition(), (eng::Vec2{holder_x[i], 517}));
+            EXPECT_FLOAT_EQ(
+                holders[i]->getPositionX(),
+                Panel::kStarsAway + Panel::kX + static_cast<float>(i - 1) * Panel::kStarSpacing);
+            EXPECT_FLOAT_EQ(holders[i]->getPositionY(), Panel::kY + Panel::kRowDY);
             EXPECT_EQ(holders[i]->getTextureName(), "back_star.png");
         }
         const auto bars = play.childrenOfType<eng::ProgressTimer>();
@@ -134,14 +139,15 @@ TEST(Frame, ScaleFactorsScalePositionsButNotRawPoints) {
         const PlayLayer::State& st = play.start(3, &def)->state();
         EXPECT_FLOAT_EQ(st.designScaleX, c.s);
         EXPECT_FLOAT_EQ(st.designScaleY, c.s);
-        EXPECT_EQ(st.levels_btn->getPosition(), (eng::Vec2{80 * c.s, 780 * c.s}));
-        EXPECT_EQ(st.refresh_btn->getPosition(), (eng::Vec2{180 * c.s, 780 * c.s}));
+        EXPECT_EQ(st.levels_btn->getPosition(), perch::play::kLevelsButtonAt * c.s);
+        EXPECT_EQ(st.refresh_btn->getPosition(), perch::play::kRestartButtonAt * c.s);
         EXPECT_FLOAT_EQ(st.levels_btn->getScaleX(), c.s);
         EXPECT_FLOAT_EQ(st.chick_sprite->getScaleY(), c.s);
-        EXPECT_EQ(play.sprite("panel.png")->getPosition(), (eng::Vec2{1384 * c.s, 512 * c.s}));
+        EXPECT_EQ(play.sprite("panel.png")->getPosition(),
+                  (eng::Vec2{Panel::kWaitX, Panel::kY} * c.s));
         EXPECT_FLOAT_EQ(play.menu("replay.png")->items().at(0)->getScaleX(), c.s);
         eng::ProgressTimer* bar = play.childrenOfType<eng::ProgressTimer>().at(0);
-        EXPECT_EQ(bar->getPosition(), (eng::Vec2{134 * c.s, 860 * c.s}));
+        EXPECT_EQ(bar->getPosition(), perch::play::kBarAt * c.s);
         // the fill is scaled like its frame, so that it fills it on every screen
         EXPECT_FLOAT_EQ(bar->getScaleX(), c.s);
         EXPECT_FLOAT_EQ(play.childrenOfType<eng::ParticleSystem>().at(0)->getScaleX(), c.s);
@@ -149,7 +155,7 @@ TEST(Frame, ScaleFactorsScalePositionsButNotRawPoints) {
 
         eng::Scene* scene = play.env().runningScene();
         ASSERT_NE(scene->getPhysicsWorld(), nullptr);
-        EXPECT_EQ(scene->getPhysicsWorld()->getGravity(), (eng::Vec2{0, -150}));
+        EXPECT_EQ(scene->getPhysicsWorld()->getGravity(), perch::rules::kGravity);
 
         // The ground box loses 20 raw points of width and sits 15 units low.
         eng::Sprite* ground = play.sprite("bgground.png");
@@ -189,13 +195,13 @@ TEST(Frame, OnlyTheGroundAndTheChickAskForContacts) {
         ASSERT_EQ(asking.size(), 2u);
         EXPECT_TRUE((asking[0] == ground && asking[1] == chick) || (asking[1] == ground && asking[0] == chick));
 
-        EXPECT_EQ(ground->getContactTestBitmask(), 1u);
-        EXPECT_EQ(ground->getCollisionBitmask(), 1u);
+        EXPECT_EQ(ground->getContactTestBitmask(), perch::rules::kGround.contact_test);
+        EXPECT_EQ(ground->getCollisionBitmask(), perch::rules::kGround.collision);
         EXPECT_EQ(ground->getCategoryBitmask(), 0xFFFFFFFFu);
         EXPECT_FALSE(ground->isDynamic());
         EXPECT_FALSE(ground->isRotationEnabled());
-        EXPECT_EQ(chick->getContactTestBitmask(), 1u);
-        EXPECT_EQ(chick->getCollisionBitmask(), 2u);
+        EXPECT_EQ(chick->getContactTestBitmask(), perch::rules::kChick.contact_test);
+        EXPECT_EQ(chick->getCollisionBitmask(), perch::rules::kChick.collision);
         EXPECT_NEAR(chick->getMass(), 1000.f, 0.01f);
         EXPECT_EQ(st.chick_sprite->getLocalZOrder(), 1);
     }
@@ -258,13 +264,13 @@ TEST(Frame, ACloudGoneOutOnTheLeftComesBackOnTheRightAndDriftsOn) {
         const float y = cloud->getPositionY();
         float before = cloud->getPositionX();
         bool back = false;
-        for (int f = 0; f < 40 * 60 && !back; ++f) {
+        for (int f = 0; f < 40 * eng::kFramesPerSecond && !back; ++f) {
             play.frame();
             back = cloud->getPositionX() > before + 1.f;
             if (!back) before = cloud->getPositionX();
         }
         ASSERT_TRUE(back);
-        ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
+        ASSERT_EQ(layer->outcome(), perch::Outcome::Playing);
         // Out by less than a frame's drift, in again at the right edge.
         const float drift = 20.f * c.s / 60.f;
         EXPECT_LT(before, -half);

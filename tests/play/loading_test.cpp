@@ -38,9 +38,11 @@ TEST(LoadingView, ALevelWaitsForItsArtThenStarts) {
     play.env().run(3.f);
     EXPECT_EQ(play.currentLayer(), nullptr) << "no level while its art is on its way";
     EXPECT_NE(childOf<LoadingScreen>(play.env().runningScene()), nullptr);
+    EXPECT_TRUE(eng::laterAssetsAwaited()) << "the page knows that a level waits";
 
     assets.progress = 1.f;
     play.env().run(1.2f);  // the fade into the level
+    EXPECT_FALSE(eng::laterAssetsAwaited());
     PlayLayer* layer = play.currentLayer();
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->state().time_left, 100) << "the countdown starts with the level";
@@ -74,4 +76,16 @@ TEST(LoadingView, ArtAlreadyThereBuildsTheSceneAtOnce) {
     auto scene = PlayLayer::createScene();
     EXPECT_EQ(childOf<LoadingScreen>(scene.get()), nullptr);
     EXPECT_NE(perch::findPlayLayer(*scene), nullptr);
+}
+
+TEST(LoadingView, ALoadingViewGoneBeforeTheArtNoLongerWaits) {
+    PlayEnv play;
+    LaterAssets assets;
+    lvl = 4;
+    {
+        auto scene = PlayLayer::createScene();
+        ASSERT_NE(childOf<LoadingScreen>(scene.get()), nullptr);
+        EXPECT_TRUE(eng::laterAssetsAwaited());
+    }
+    EXPECT_FALSE(eng::laterAssetsAwaited());
 }

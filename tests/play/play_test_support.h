@@ -30,8 +30,6 @@ namespace playtest {
 using perch::levels::LevelDef;
 using perch::levels::Piece;
 
-inline constexpr float kFrame = 1.f / 60.f;
-
 // A fixture level played in the frame of level n (its sky, ground, heights
 // and drawing order), with no pieces yet.
 inline LevelDef fixtureOn(int n) {
@@ -49,10 +47,10 @@ inline eng::Size imageSize(const std::string& file) {
 }
 
 // The top of the ground's box in scene points for a ground sprite at y
-// (design units): the box is the image's height and sits 15 units lower.
+// (design units): the box is the image's height and sits a little lower.
 inline float groundTop(float groundY, float sy = 1.f) {
     const eng::Size g = imageSize("bgground.png");
-    return groundY * sy - 15.f * sy + g.height * sy / 2.f;
+    return groundY * sy - perch::play::kGroundBoxLower * sy + g.height * sy / 2.f;
 }
 
 // Plain images of known sizes for fixture pieces, so that a fixture's layout
@@ -72,7 +70,7 @@ inline constexpr FixtureImage kFixtureImages[] = {
 class PlayEnv {
 public:
     explicit PlayEnv(eng::Size frame = {768, 1024}) : env_(frame) {
-        perch::resetProgressGlobals();
+        perch::progress::reset();
         perch::levels::clear_level_def_overrides();
         for (const FixtureImage& img : kFixtureImages)
             eng::testing::writeSolidPng(images_.file(img.name), img.w, img.h, {200, 120, 60, 255});
@@ -120,12 +118,12 @@ public:
     template <class F>
     float runUntil(F done, float limit) {
         int n = 0;
-        const int max = static_cast<int>(limit * 60.f + 0.5f);
+        const int max = static_cast<int>(limit * eng::kFramesPerSecond + 0.5f);
         while (!done() && n < max) {
             env_.frame();
             ++n;
         }
-        return static_cast<float>(n) * kFrame;
+        return static_cast<float>(n) * eng::kFrameSeconds;
     }
 
     // Children of the layer showing `texture`.

@@ -87,17 +87,23 @@ TEST(TapScript, BadBytesAndLongLinesGiveAShortErrorLine) {
 }
 
 TEST(TapScript, OutcomeLines) {
-    perch::ReplayResult r;
-    r.outcome = perch::ReplayOutcome::Won;
-    r.score = 75;
-    r.stars = 2;
-    EXPECT_EQ(perch::describe(r), "won score=75 stars=2");
-    r.outcome = perch::ReplayOutcome::LostTime;
-    EXPECT_EQ(perch::describe(r), "lost time");
-    r.outcome = perch::ReplayOutcome::LostFall;
-    EXPECT_EQ(perch::describe(r), "lost fall");
-    r.outcome = perch::ReplayOutcome::Left;
-    EXPECT_EQ(perch::describe(r), "left level");
+    struct Case {
+        perch::Outcome outcome;
+        const char* line;
+    };
+    const Case cases[] = {
+        {perch::Outcome::Won, "won score=75 stars=2"}, {perch::Outcome::LostTime, "lost time"},
+        {perch::Outcome::LostFall, "lost fall"},       {perch::Outcome::Left, "left level"},
+        {perch::Outcome::Unfinished, "unfinished"},    {perch::Outcome::Playing, "unfinished"},
+        {perch::Outcome::NoLevel, "no level"},
+    };
+    for (const Case& c : cases) {
+        perch::ReplayResult r;
+        r.outcome = c.outcome;
+        r.score = 75;
+        r.stars = 2;
+        EXPECT_EQ(perch::describe(r), c.line);
+    }
 }
 
 namespace {
@@ -122,15 +128,16 @@ TEST(Replay, ScriptsEndInTheThreeWays) {
         int level;
         eng::Vec2 chick;  // 0,0: as the fixture puts it
         std::vector<perch::ScriptTap> taps;
-        perch::ReplayOutcome outcome;
+        perch::Outcome outcome;
     };
+    const eng::Vec2 levels = perch::play::kLevelsButtonAt, restart = perch::play::kRestartButtonAt;
     const Case cases[] = {
-        {"no taps, held up", 4, {}, {}, perch::ReplayOutcome::LostTime},
-        {"shelf away at 1 s", 4, {}, {{1.f, {384, 400}, 1}}, perch::ReplayOutcome::Won},
-        {"shelf away at 1 s, night sky", 24, {}, {{1.f, {384, 400}, 1}}, perch::ReplayOutcome::Won},
-        {"off the edge", 4, {-300, 700}, {}, perch::ReplayOutcome::LostFall},
-        {"levels button at 0.5 s", 4, {}, {{0.5f, {80, 780}, 1}}, perch::ReplayOutcome::Left},
-        {"replay button at 0.5 s", 24, {}, {{0.5f, {180, 780}, 1}}, perch::ReplayOutcome::Left},
+        {"no taps, held up", 4, {}, {}, perch::Outcome::LostTime},
+        {"shelf away at 1 s", 4, {}, {{1.f, {384, 400}, 1}}, perch::Outcome::Won},
+        {"shelf away at 1 s, night sky", 24, {}, {{1.f, {384, 400}, 1}}, perch::Outcome::Won},
+        {"off the edge", 4, {-300, 700}, {}, perch::Outcome::LostFall},
+        {"levels button at 0.5 s", 4, {}, {{0.5f, levels, 1}}, perch::Outcome::Left},
+        {"replay button at 0.5 s", 24, {}, {{0.5f, restart, 1}}, perch::Outcome::Left},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,7 +147,7 @@ TEST(Replay, ScriptsEndInTheThreeWays) {
         perch::levels::set_level_def_override(c.level, &def);
         const perch::ReplayResult r = perch::playTapScript(c.level, c.taps);
         EXPECT_EQ(r.outcome, c.outcome) << perch::describe(r);
-        if (c.outcome == perch::ReplayOutcome::Won) {
+        if (c.outcome == perch::Outcome::Won) {
             // Landed after the tap at 1 s, checked 5 s later: the score is
             // what the countdown showed then.
             EXPECT_GT(r.seconds, 6.f);
@@ -148,7 +155,7 @@ TEST(Replay, ScriptsEndInTheThreeWays) {
             EXPECT_EQ(r.stars, perch::rules::starsForScore(r.score));
             EXPECT_EQ(prt[c.level], r.score);
         }
-        if (c.outcome == perch::ReplayOutcome::LostTime) {
+        if (c.outcome == perch::Outcome::LostTime) {
             EXPECT_NEAR(r.seconds, 40.5f, 0.05f);
         }
     }

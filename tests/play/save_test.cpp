@@ -62,8 +62,8 @@ TEST(WinSave, ComesBeforeTheSoundAndThePanelWaitsUntilItHasLanded) {
     const LevelDef def = groundLevel(4);
     CURRENT_LEVEL = DEFAULT_LEVEL = 4;
     PlayLayer* layer = play.start(4, &def);
-    play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 8.f);
-    ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+    play.runUntil([&] { return layer->outcome() != perch::Outcome::Playing; }, 8.f);
+    ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
     ASSERT_EQ(store->flushCount(), 1);
     EXPECT_EQ(store->soundsAtFlush, std::vector<int>{0}) << "the sound came before the save";
     EXPECT_EQ(store->panelAtFlush, std::vector<bool>{false});
@@ -82,7 +82,8 @@ TEST(WinSave, ComesBeforeTheSoundAndThePanelWaitsUntilItHasLanded) {
     EXPECT_TRUE(layer->state().win_shown);
     EXPECT_EQ(play.env().audio().effectCount("levelddone.mp3"), 1);
     EXPECT_FALSE(offScreen(play.sprite("lo_text.png"), layer->state().visible_size));
-    EXPECT_EQ(store->saved().at(perch::scoreKey(4)), eng::StoreValue{layer->state().time_left});
+    EXPECT_EQ(store->saved().at(perch::progress::scoreKey(4)),
+              eng::StoreValue{layer->state().time_left});
     EXPECT_EQ(store->saved().at("CURRENT"), eng::StoreValue{5});
     play.frames(60);
     EXPECT_EQ(play.env().audio().effectCount("levelddone.mp3"), 1);
@@ -95,8 +96,8 @@ TEST(WinSave, APanelAfterAFailedSaveComesAtOnce) {
     play.env().store().setFlushOutcomeForTesting(eng::SaveStatus::DiskFull);
     const LevelDef def = groundLevel(4);
     PlayLayer* layer = play.start(4, &def);
-    play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 8.f);
-    ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+    play.runUntil([&] { return layer->outcome() != perch::Outcome::Playing; }, 8.f);
+    ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
     EXPECT_TRUE(panelShown(play));
     EXPECT_EQ(play.env().audio().effectCount("levelddone.mp3"), 1);
 }
@@ -124,7 +125,7 @@ TEST_P(FullDisk, KeepsTheWinShowsTheLineAndSavesOnceThereIsRoom) {
     std::ofstream(file) << R"({"isRunMoreThanOnce": true, "CURRENT": 7, "DEFAULT": 7, "prt_3": 90, "prt_6": 40})";
     eng::KeyValueStore::setInstance(std::make_unique<eng::FileStore>(file));
     eng::KeyValueStore* store = eng::KeyValueStore::getInstance();
-    store->setRisingKeys(perch::isRisingKey);
+    store->setRisingKeys(perch::progress::isRisingKey);
     CURRENT_LEVEL = DEFAULT_LEVEL = 7;
     prt[3] = 90;
     prt[6] = 40;
@@ -136,8 +137,8 @@ TEST_P(FullDisk, KeepsTheWinShowsTheLineAndSavesOnceThereIsRoom) {
     eng::FileStore::failWritesForTesting(ENOSPC);
     const LevelDef seven = groundLevel(7);
     PlayLayer* layer = play.start(7, &seven);
-    play.runUntil([&] { return layer->outcome() != PlayLayer::Outcome::Playing; }, 8.f);
-    ASSERT_EQ(layer->outcome(), PlayLayer::Outcome::Won);
+    play.runUntil([&] { return layer->outcome() != perch::Outcome::Playing; }, 8.f);
+    ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
     const int score = layer->state().time_left;
     play.frame();
     EXPECT_EQ(line->shown(), "save_full.png");
@@ -158,8 +159,8 @@ TEST_P(FullDisk, KeepsTheWinShowsTheLineAndSavesOnceThereIsRoom) {
     if (GetParam().retryByNextWin) {
         const LevelDef six = groundLevel(6);
         PlayLayer* again = play.start(6, &six);
-        play.runUntil([&] { return again->outcome() != PlayLayer::Outcome::Playing; }, 8.f);
-        ASSERT_EQ(again->outcome(), PlayLayer::Outcome::Won);
+        play.runUntil([&] { return again->outcome() != perch::Outcome::Playing; }, 8.f);
+        ASSERT_EQ(again->outcome(), perch::Outcome::Won);
     } else {
         GameApp app;
         app.applicationDidEnterBackground();
@@ -179,6 +180,41 @@ INSTANTIATE_TEST_SUITE_P(Retries, FullDisk,
                          ::testing::Values(FullDiskCase{"at_the_next_win", true},
                                            FullDiskCase{"going_to_the_background", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A win's flush brings in what another running copy of the game saved
+// meanwhile, and the game takes it up; an unlock pair the store holds out of
+// range (a file edited by hand) stays so in the store, while the game keeps
+// its own in range: every level stays open after the win.
+TEST(WinSave, TakesUpWhatAnotherCopySavedAndKeepsTheUnlockInRange) {
+    PlayEnv play;
+    eng::testing::TempDir data;
+    const std::string file = data.file("progress.json");
+    std::ofstream(file)
+        << R"({"isRunMoreThanOnce": true, "CURRENT": 900, "DEFAULT": 60, "prt_9": 40})";
+    eng::KeyValueStore::setInstance(std::make_unique<eng::FileStore>(file));
+    perch::progress::load(*eng::KeyValueStore::getInstance());
+    ASSERT_EQ(CURRENT_LEVEL, 51);
+    ASSERT_EQ(DEFAULT_LEVEL, 51);
+    {
+        eng::FileStore other(file);
+        other.setRisingKeys(perch::progress::isRisingKey);
+        other.setIntegerForKey("prt_9", 95);
+        other.flush();
+    }
+
+    const LevelDef three = groundLevel(3);
+    PlayLayer* layer = play.start(3, &three);
+    play.runUntil([&] { return layer->outcome() != perch::Outcome::Playing; }, 8.f);
+    ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
+    EXPECT_EQ(prt[9], 95) << "the other copy's score";
+    EXPECT_EQ(perch::progress::stars(9), 3);
+    EXPECT_EQ(CURRENT_LEVEL, 51);
+    EXPECT_EQ(DEFAULT_LEVEL, 51);
+    for (int n : {1, 3, 50}) EXPECT_TRUE(perch::progress::isOpen(n)) << n;
+    eng::FileStore disk(file);
+    EXPECT_EQ(disk.getIntegerForKey("prt_3", 0), layer->state().time_left);
+    EXPECT_EQ(disk.getIntegerForKey("CURRENT", 0), 900) << "nothing lowered";
+}
 
 // Every reason has its picture, and the line is drawn in the game's
 // lettering over whatever the screen shows.

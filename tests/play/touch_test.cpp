@@ -324,14 +324,17 @@ TEST(TouchReach, ATapNearATopButtonReachesForNoPiece) {
         bool button;
         bool takes;
     };
-    // The levels button spans 38..122 x 738..822; the piece 40..120 x 825..875.
-    for (const Case c : {Case{{80, 815}, true, false}, Case{{30, 850}, false, false},
-                         Case{{80, 890}, false, true}}) {
+    // The levels button (at b) spans b.x - 42..b.x + 42 x b.y - 42..b.y + 42;
+    // the piece b.x - 40..b.x + 40 x b.y + 45..b.y + 95.
+    const eng::Vec2 b = perch::play::kLevelsButtonAt;
+    for (const Case c :
+         {Case{b + eng::Vec2{0, 35}, true, false}, Case{b + eng::Vec2{-50, 70}, false, false},
+          Case{b + eng::Vec2{0, 110}, false, true}}) {
         SCOPED_TRACE(testing::Message() << c.at.x << " " << c.at.y);
         PlayEnv play;
         LevelDef def = overlapLevel(9);
-        def.pieces.push_back(piece("fx_wood.png", 80, 850, perch::levels::box(), {.is_static = true},
-                                   "shaped"));
+        def.pieces.push_back(piece("fx_wood.png", b.x, b.y + 70, perch::levels::box(),
+                                   {.is_static = true}, "shaped"));
         def.test_order = {2, 1, 5};
         PlayLayer* layer = play.start(9, &def);
         ASSERT_EQ(layer->state().levels_btn->getBoundingBox().containsPoint(c.at), c.button);
@@ -348,11 +351,12 @@ TEST(TouchDispatch, TopButtonsAndAPieceShareOneTouch) {
     PlayEnv play;
     LevelDef def = overlapLevel(9);
     // A breakable piece right under the levels button.
-    def.pieces.push_back(piece("fx_ice.png", 80, 780, perch::levels::box(), {.is_static = true},
-                               "ice"));
+    const eng::Vec2 button = perch::play::kLevelsButtonAt;
+    def.pieces.push_back(piece("fx_ice.png", button.x, button.y, perch::levels::box(),
+                               {.is_static = true}, "ice"));
     def.test_order = {2, 1, 5};
     PlayLayer* layer = play.start(9, &def);
-    play.env().tap({80, 780});
+    play.env().tap(button);
     play.frame();
     EXPECT_EQ(play.env().audio().effectCount("Button.mp3"), 1);
     EXPECT_EQ(layer->state().piece_sprite[4]->getPosition(), kRemovalPoint);
@@ -373,7 +377,7 @@ TEST(TouchDispatch, RefreshReplaysTheSameLevelWithATileFade) {
         play.tap({450, 500});
         play.run(2.f);
         ASSERT_EQ(layer->state().piece_sprite[0]->getPosition(), kRemovalPoint);
-        play.tap({180, 780});
+        play.tap(perch::play::kRestartButtonAt);
         EXPECT_EQ(play.env().audio().effectCount("Button.mp3"), 1);
         play.frame();
         ASSERT_NE(dynamic_cast<eng::TransitionFadeDown*>(play.env().runningScene()), nullptr);
@@ -520,7 +524,7 @@ TEST(TouchRule, AFixedPieceKnocksOnceAndMovesNothing) {
             EXPECT_EQ(fixed->getOpacity(), 255);
             EXPECT_EQ(fixed->getChildrenCount(), 0u);
             EXPECT_EQ(play.env().audio().effectCount("knock.mp3"), tapped && c.music == 0 ? 1 : 0);
-            EXPECT_EQ(layer->outcome(), PlayLayer::Outcome::Playing);
+            EXPECT_EQ(layer->outcome(), perch::Outcome::Playing);
             return seen;
         };
         const std::vector<eng::Vec2> untouched = track(false);

@@ -38,15 +38,14 @@ class Select : public ::testing::Test {
 protected:
     explicit Select(eng::Size frame = {768, 1024}) : env(frame) {}
     void SetUp() override {
-        perch::resetProgressGlobals();
+        perch::progress::reset();
         eng::logsink::clear();
     }
-    // Saved progress as the level select reads it: CURRENT_LEVEL and the
-    // stored best score of each level.
+    // Saved progress as the game holds it after loading it: CURRENT_LEVEL
+    // and the best score of each level.
     Level_screen* open(int current, const std::vector<int>& scores = {}) {
         CURRENT_LEVEL = current;
-        for (size_t i = 0; i < scores.size(); ++i)
-            env.store().setIntegerForKey("prt_" + std::to_string(i + 1), scores[i]);
+        for (size_t i = 0; i < scores.size(); ++i) prt[i + 1] = scores[i];
         eng::Director::getInstance()->runWithScene(Level_screen::createScene());
         env.frames(1);
         return runningLayer<Level_screen>();
@@ -296,7 +295,7 @@ TEST_F(Select, AnOpenNumberPulsesShedsFeathersAndStartsItsLevel) {
         env.frames(1);
         ++frames;
     }
-    EXPECT_NEAR(frames / 60.f, 0.7f, 2.5f / 60.f);
+    EXPECT_NEAR(frames * eng::kFrameSeconds, 0.7f, 2.5f * eng::kFrameSeconds);
     env.run(1.05f);
     EXPECT_EQ(runningLevel(), 4);
 }

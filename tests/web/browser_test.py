@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""Plays the browser build (build-web/) in Debian's headless Chromium.
+"""Plays the browser build (build-web/site/) in Debian's headless Chromium.
 
-A static server on 127.0.0.1 serves the folder; the DevTools protocol drives
-the page. Checks, in one fresh browser profile:
+A static server on 127.0.0.1 serves the folder as README's server
+configuration does (compressed copies, cache lifetimes); the DevTools
+protocol drives the page. Checks, in one fresh browser profile:
   - the title screen draws (the canvas shows a picture; the scene has the
     play button);
   - a lost focus is the background: no frames and the music paused, both
@@ -14,18 +15,20 @@ the page. Checks, in one fresh browser profile:
   - finger taps work, and the level select shows the stars of the saved win;
   - a corrupt save is kept aside and the last good copy used;
   - a second tab takes the game over while the first is open, and the first
-    says so and takes it back with its button; a frozen tab loses it too.
+    says so, readably (contrast, its button off the picture's middle), and
+    takes it back with its button; a frozen tab loses it too.
 Then as a 390 x 844 phone (device pixel ratio 3, touch):
   - the canvas has a pixel for each device pixel, the picture reaches the
     screen's top and bottom, the 2x pictures come after the title (none come
     in the 768 x 1024 window at ratio 1 before), and touches outside the
     picture do nothing; turned on its side, the margins go on with the sky;
+    paused, a change of density draws the picture again at once;
 and, each in a fresh profile:
   - at most 1.3 MB over the wire before the title; a whole session (title, a
     tap, level select, a finger dragged over level 1, level 1 won) with no
     console warning or error and no failed request, and the game's own lines
     (level numbers, "wood", touch moves) as console.debug; no installability
-    errors;
+    errors; each file fetched once;
   - a replay of level 5 leaves the saved progress without a score for it;
   - with the server stopped and the HTTP cache off, a second visit shows the title;
   - the site's storage cleared under a level: the win's save makes it anew;
@@ -35,11 +38,20 @@ and, each in a fresh profile:
     and its save lands;
   - a write over the quota during a win: the line over the game, the panel
     all the same, and a later save lands and clears the line;
-  - the first picture within 8 s on a slow 4G line (150 ms, 1.6 Mbit/s);
-    the first picture at full speed and with the CPU slowed 4 and 6 times
+  - the title's picture within 1.5 s on a slow 4G line (150 ms, 1.6 Mbit/s),
+    the title within 5 s; no task over 200 ms before the title at 4x CPU
+    slowdown;
+  - a second build on the server is installed during a visit and played on
+    the next, with no visit mixing the two;
+  - the title's, the levels' and the music's packages blocked: the page says
+    so, and its retry (a button, or the browser back online) works;
+  - the first finger tap on ten fresh pages makes the audio context once the
+    page counts as used, with no warning;
+  - the first picture at full speed and with the CPU slowed 4 and 6 times
     is printed.
 
-    tests/web/browser_test.py [--site build-web] [--shots DIR]
+    tests/web/browser_test.py [--site build-web/site] [--shots DIR]
+    tests/web/browser_test.py --replays 1-50    # only the recorded scripts' outcomes
 
 --shots DIR keeps screenshots of the title, the level select and the won
 level, of the phone's title, and of the phone's select, won level and
@@ -49,7 +61,7 @@ Exit status 0 when every check passed.
 import argparse
 import base64
 import contextlib
-import functools
+import hashlib
 import http.server
 import json
 import os
@@ -66,17 +78,62 @@ import websocket  # Debian's python3-websocket
 
 
 
-class QuietHandler(http.server.SimpleHTTPRequestHandler):
+# The files a browser must ask about again on every visit (they name the
+# others, or are named by the browser itself); every other file of the site is
+# named after its content and may be kept for good.
+CHECKED = ("index.html", "sw.js", "manifest.webmanifest", "")
+
+
+class SiteHandler(http.server.SimpleHTTPRequestHandler):
+    """Serves the site folder (server.site, which a test may change) as README's
+    server configuration does: a file's .br or .gz copy to a browser that takes
+    it, with cache lifetimes. Every answer is noted in server.answers as (path,
+    status, bytes)."""
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
-                      ".wasm": "application/wasm", ".data": "application/octet-stream"}
+                      ".wasm": "application/wasm", ".data": "application/octet-stream",
+                      ".webmanifest": "application/manifest+json"}
+
+    def __init__(self, request, client_address, server):
+        super().__init__(request, client_address, server, directory=server.site)
+
+    def send_head(self):
+        path = self.translate_path(self.path)
+        accepted = [c.split(";")[0].strip() for c in self.headers.get("Accept-Encoding", "").split(",")]
+        for ext, coding in ((".br", "br"), (".gz", "gzip")):
+            if coding in accepted and os.path.isfile(path + ext) and os.path.isfile(path):
+                modified = self.date_time_string(int(os.path.getmtime(path)))
+                if self.headers.get("If-Modified-Since") == modified:
+                    self.send_response(304)
+                    self.end_headers()
+                    return None
+                f = open(path + ext, "rb")
+                self.send_response(200)
+                self.send_header("Content-Type", self.guess_type(path))
+                self.send_header("Content-Encoding", coding)
+                self.send_header("Content-Length", str(os.fstat(f.fileno()).st_size))
+                self.send_header("Last-Modified", modified)
+                self.end_headers()
+                return f
+        return super().send_head()
+
+    def end_headers(self):
+        name = self.path.split("?")[0].rsplit("/", 1)[-1]
+        self.send_header("Cache-Control", "no-cache" if name in CHECKED
+                         else "public, max-age=31536000, immutable")
+        self.send_header("Vary", "Accept-Encoding")
+        super().end_headers()
+
+    def log_request(self, code="-", size="-"):
+        self.server.answers.append((self.path.split("?")[0], int(code) if str(code).isdigit() else 0))
 
     def log_message(self, *args):
         pass
 
 
 def serve(site):
-    handler = functools.partial(QuietHandler, directory=site)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), SiteHandler)
+    server.site = site
+    server.answers = []
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -393,6 +450,22 @@ class Page:
         return bool(panel) and panel["x"] < 768
 
 
+def rgba(css):
+    """A computed CSS colour, 'rgb(r, g, b)' or 'rgba(r, g, b, a)', as (r, g, b, a)."""
+    v = [float(x) for x in re.findall(r"[\d.]+", css)]
+    return (*v[:3], v[3] if len(v) > 3 else 1.0)
+
+
+def contrast(fg, bg):
+    """The WCAG contrast ratio of two computed CSS colours."""
+    def luminance(c):
+        lin = [x / 255 / 12.92 if x / 255 <= 0.03928 else ((x / 255 + 0.055) / 1.055) ** 2.4
+               for x in rgba(c)[:3]]
+        return 0.2126 * lin[0] + 0.7152 * lin[1] + 0.0722 * lin[2]
+    a, b = sorted((luminance(fg), luminance(bg)), reverse=True)
+    return (a + 0.05) / (b + 0.05)
+
+
 SLOW_4G = dict(offline=False, latency=150, downloadThroughput=1.6e6 / 8,
                uploadThroughput=750e3 / 8)
 
@@ -422,10 +495,12 @@ def first_picture(chromium, site, cpu=1, slow=False):
 @contextlib.contextmanager
 def fresh_visit(chromium, site):
     """A served copy of the site and a tab of a browser with a profile of its
-    own: (the tab, the site's origin); all of it gone afterwards."""
+    own: (the tab, the site's origin); all of it gone afterwards. The tab's
+    `server` is its server (a test may change its site or read its answers)."""
     server = serve(site)
     profile = tempfile.mkdtemp(prefix="perch-chromium-")
     page = Page(chromium, profile)
+    page.server = server
     try:
         yield page, f"http://127.0.0.1:{server.server_address[1]}"
     finally:
@@ -433,6 +508,207 @@ def fresh_visit(chromium, site):
         server.shutdown()
         server.server_close()
         shutil.rmtree(profile, ignore_errors=True)
+
+
+@contextlib.contextmanager
+def phone_visit(chromium, site):
+    """A fresh visit as a phone, its network watched: (the tab, its server, the origin)."""
+    with fresh_visit(chromium, site) as (page, origin):
+        page.phone()
+        page.send("Network.enable")
+        yield page, page.server, origin
+
+
+def card(page):
+    """What the page's card says now, and its button ('' when it has none), or None."""
+    return page.eval("""(() => { const l = document.getElementById('loader');
+        if (!l.classList.contains('shown')) return null;
+        return [document.getElementById('status').textContent,
+                l.classList.contains('stopped') ? document.getElementById('go').textContent : '']; })()""")
+
+
+def start_up(chromium, site, check):
+    """The poster within 1.5 s on slow 4G; no task over 200 ms from the first
+    byte to the title at 4x CPU slowdown."""
+    with phone_visit(chromium, site) as (page, server, origin):
+        page.send("Network.emulateNetworkConditions", **SLOW_4G)
+        page.open(origin + "/index.html")
+        page.first_frame(60)
+        poster = page.eval("""new Promise(done => new PerformanceObserver(list => {
+            const e = list.getEntries()[0];
+            done([e.startTime, e.element ? e.element.id || e.element.tagName : e.url]);
+        }).observe({type: 'largest-contentful-paint', buffered: true}))""")
+        check("the title's picture within 1.5 s on a slow 4G line",
+              poster[0] <= 1500, f"{poster[1]} painted at {poster[0]:.0f} ms")
+    # A busy machine only lengthens the tasks: the least busy of three visits counts.
+    visits = []
+    for _ in range(3):
+        with phone_visit(chromium, site) as (page, server, origin):
+            page.send("Page.addScriptToEvaluateOnNewDocument", source="""window.perchTasks = [];
+                new PerformanceObserver(list => list.getEntries().forEach(e =>
+                    perchTasks.push([Math.round(e.startTime), Math.round(e.duration)])))
+                  .observe({type: 'longtask', buffered: true});""")
+            page.send("Emulation.setCPUThrottlingRate", rate=4)
+            page.open(origin + "/index.html")
+            first = page.first_frame(60)
+            page.pump(0.5)
+            tasks = [t for t in page.eval("perchTasks") if t[0] <= first]
+            visits.append((max((t[1] for t in tasks), default=0), tasks, first))
+        if visits[-1][0] <= 200:
+            break
+    longest, tasks, first = min(visits)
+    check("no task over 200 ms from the first byte to the title at 4x CPU slowdown",
+          longest <= 200, f"tasks over 50 ms (start, ms): {tasks}; the title at {first:.0f} ms"
+          + (f" (the least busy of {len(visits)} visits)" if len(visits) > 1 else ""))
+
+
+# Notes whether the page counted as used (a user activation) when each
+# audio context was made: made before, a browser refuses it and may warn.
+AUDIO_WATCH = """window.perchContexts = [];
+    for (const name of ['AudioContext', 'webkitAudioContext']) {
+        const Made = window[name];
+        if (!Made) continue;
+        window[name] = function (...args) {
+            perchContexts.push(navigator.userActivation ? navigator.userActivation.isActive : null);
+            return new Made(...args);
+        };
+    }"""
+
+
+def fresh_taps(chromium, site, check, pages=10):
+    """A first finger tap on a fresh page starts the sound with no warning:
+    the audio context is made once the page counts as used."""
+    warned, silent, early = [], 0, 0
+    for _ in range(pages):
+        with phone_visit(chromium, site) as (page, server, origin):
+            page.send("Page.addScriptToEvaluateOnNewDocument", source=AUDIO_WATCH)
+            page.open(origin + "/index.html")
+            page.first_frame(60)
+            page.wait_for("the title", lambda: page.node("main_Play.png"), 30)
+            page.tap_scene_point(384, 980)  # the sky above the title's words
+            page.wait_for("the sound", lambda: page.eval("Module.perchSound().state") != "none", 10)
+            page.pump(0.5)
+            warned += page.warnings
+            silent += page.eval("Module.perchSound().state") != "running"
+            early += page.eval("perchContexts").count(False)
+    check(f"a first finger tap on {pages} fresh pages: sound, and no console warning",
+          not warned and not silent and not early,
+          "; ".join(warned[:3]) or f"{silent} pages without sound, {early} made their audio "
+          "context before the page was used")
+
+
+def package_failures(chromium, site, check):
+    """A package that cannot be fetched says so and offers a retry that works."""
+    def said(page, what):
+        return page.wait_for(f"the card about {what}", lambda: (card(page) or [""])[0]
+                             if "could not be fetched" in (card(page) or [""])[0] else None, 40)
+
+    # The title's own files: the poster stays, the card's button starts the game.
+    with phone_visit(chromium, site) as (page, server, origin):
+        page.send("Network.setBlockedURLs", urls=["*/core-*.data"])
+        page.open(origin + "/index.html")
+        text = said(page, "the title's files")
+        button = card(page)[1]
+        page.send("Network.setBlockedURLs", urls=[])
+        page.eval("document.getElementById('go').click()")
+        title = page.wait_for("the title after the retry", lambda: page.node("main_Play.png"), 30)
+        check("the title's files blocked: the page says so, and its button starts the game",
+              bool(title) and button == "Try again", f"'{text}' [{button}]")
+
+    # The levels' files: the loading view says so; back online, the level plays.
+    with phone_visit(chromium, site) as (page, server, origin):
+        page.send("Network.setBlockedURLs", urls=["*/levels-*.data"])
+        page.open(origin + "/index.html?level=1")
+        text = said(page, "the levels' files")
+        page.send("Network.setBlockedURLs", urls=[])
+        page.send("Network.emulateNetworkConditions", offline=True, latency=0,
+                  downloadThroughput=-1, uploadThroughput=-1)
+        page.send("Network.emulateNetworkConditions", offline=False, latency=0,
+                  downloadThroughput=-1, uploadThroughput=-1)
+        level = page.wait_for("level 1", lambda: page.node("refresh_btn.png"), 30)
+        check("the levels' files blocked: the loading view says so; back online, the level plays",
+              bool(level) and card(page) is None, f"'{text}'")
+
+    # The music: the game goes on; the card's button brings the music.
+    with phone_visit(chromium, site) as (page, server, origin):
+        page.send("Network.setBlockedURLs", urls=["*/music-*.data"])
+        page.open(origin + "/index.html")
+        page.wait_for("the title", lambda: page.node("main_Play.png"), 60)
+        page.tap_scene_point(384, 980)
+        text = said(page, "the music")
+        page.send("Network.setBlockedURLs", urls=[])
+        page.eval("document.getElementById('go').click()")
+        music = page.wait_for("the music after the retry", lambda: page.eval("Module.perchSound().music"), 30)
+        check("the music blocked: the page says so, and its button brings the music",
+              music and card(page) is None, f"'{text}'")
+
+
+def second_build(site, folder):
+    """A copy of the site as the next build: another script (so another
+    index.html, sw.js and version), every other file the same."""
+    shutil.copytree(site, folder)
+    with open(os.path.join(folder, "sw.js"), encoding="utf-8") as f:
+        sw = f.read()
+    listed = json.loads(re.search(r"const FILES = (\[.*?\]);", sw, re.S).group(1))
+    old_js = next(n for n, _ in listed if n.endswith(".js"))
+    with open(os.path.join(folder, old_js), "rb") as f:
+        js = f.read() + b"\n// the next build\n"
+    new_js = f"index-{hashlib.sha256(js).hexdigest()[:12]}.js"
+    with open(os.path.join(folder, new_js), "wb") as f:
+        f.write(js)
+    with open(os.path.join(folder, "index.html"), encoding="utf-8") as f:
+        html = f.read().replace(old_js, new_js)
+    with open(os.path.join(folder, "index.html"), "w", encoding="utf-8") as f:
+        f.write(html)
+    for name in (old_js, old_js + ".br", old_js + ".gz", "index.html.br", "index.html.gz",
+                 "sw.js.br", "sw.js.gz"):
+        if os.path.exists(os.path.join(folder, name)):
+            os.remove(os.path.join(folder, name))
+    files = []
+    for name, _ in listed:
+        name = new_js if name == old_js else name
+        with open(os.path.join(folder, name), "rb") as f:
+            files.append([name, hashlib.sha256(f.read()).hexdigest()])
+    version = hashlib.sha256(json.dumps(files).encode()).hexdigest()[:16]
+    sw = re.sub(r"const FILES = \[.*?\];", lambda m: f"const FILES = {json.dumps(files)};", sw, flags=re.S)
+    sw = re.sub(r"const VERSION = .*?;", lambda m: f"const VERSION = {json.dumps(version)};", sw)
+    with open(os.path.join(folder, "sw.js"), "w", encoding="utf-8") as f:
+        f.write(sw)
+    return old_js, new_js
+
+
+def two_builds(chromium, site, check):
+    """A new build on the server is installed during a visit and played on
+    the next one; no visit mixes the files of two builds."""
+    folder = tempfile.mkdtemp(prefix="perch-builds-")
+    try:
+        first_js, next_js = second_build(site, os.path.join(folder, "next"))
+        with phone_visit(chromium, site) as (page, server, origin):
+            def visit():
+                page.open(origin + "/index.html")
+                page.first_frame(60)
+                page.wait_for("the title", lambda: page.node("main_Play.png"), 30)
+                return page.eval("""[...document.scripts].map(s => s.src.split('/').pop())
+                                    .filter(n => n.startsWith('index-'))""")
+            def installed():
+                return page.wait_for("the build kept", lambda: page.eval("""(async () => {
+                    const reg = await navigator.serviceWorker.getRegistration();
+                    return !!(reg && reg.active && reg.active.state === 'activated'); })()"""), 60)
+            played = [visit()]
+            installed()
+            server.site = os.path.join(folder, "next")
+            played.append(visit())
+            update = page.wait_for("the next build installed", lambda: page.eval(
+                "Module.perchUpdate === 'installed' && Module.perchUpdate"), 60)
+            mixed = page.eval(f"""performance.getEntriesByType('resource').map(e => e.name)
+                                  .filter(n => n.includes({json.dumps(next_js)}))""")
+            played.append(visit())
+            check("a new build is installed during a visit and played on the next",
+                  played == [[first_js], [first_js], [next_js]] and update and not mixed,
+                  f"scripts of the three visits: {played}; update {update}; next build's files "
+                  f"in the second visit: {mixed}")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def storage_lost(chromium, site, check):
@@ -540,7 +816,7 @@ def visits_without_locks(chromium, site, check, shots_dir):
             tab.open(origin + "/index.html")
             tab.wait_for("the game in the second tab", lambda: tab.scene(), 30)
             said = page.wait_for("the first tab to say so", lambda: page.eval(
-                "document.getElementById('loader').className === 'stopped' && "
+                "document.getElementById('loader').classList.contains('stopped') && "
                 "document.getElementById('status').textContent"), 10)
             tab.pump(1.5)
             names = tab.idb_names() or []
@@ -681,6 +957,15 @@ def phone_checks(chromium, site, check, shots_dir):
             for (const key of await caches.keys())
                 if (key.startsWith('perch-')) n += (await (await caches.open(key)).keys()).length;
             return n; })()"""), 60)
+        # Each file came from the server once in all of that (the service
+        # worker keeps what the browser has fetched already).
+        counts = {}
+        for path, status in server.answers:
+            if status == 200:
+                counts[path] = counts.get(path, 0) + 1
+        twice = {p: n for p, n in counts.items() if n > 1}
+        check("each file is fetched once in a first session", not twice and len(counts) >= 10,
+              f"more than once: {twice}" if twice else f"{len(counts)} files, once each")
         server.shutdown()
         server.server_close()
         page.send("Network.setCacheDisabled", cacheDisabled=True)
@@ -699,11 +984,36 @@ def phone_checks(chromium, site, check, shots_dir):
         shutil.rmtree(profile, ignore_errors=True)
 
 
+def replays(chromium, site, check, levels, jobs=3):
+    """Every recorded script of `levels` played in the page: its outcome line is
+    the one the script expects (the same game as on the desktop)."""
+    expected = {}
+    for n in levels:
+        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                               "levels", "scripts", f"level{n}.txt"), encoding="utf-8") as f:
+            expected[n] = re.search(r"# expect: (.*)", f.read()).group(1).strip()
+
+    def play(n):
+        with phone_visit(chromium, site) as (page, server, origin):
+            page.open(f"{origin}/index.html?level={n}&replay=levels/scripts/level{n}.txt")
+            return n, page.wait_for(f"level {n}'s outcome", lambda: next(
+                (l for l in page.console if re.match(r"^(won|lost|left|unfinished)\b", l)), None), 180)
+
+    from concurrent.futures import ThreadPoolExecutor
+    with ThreadPoolExecutor(max_workers=jobs) as pool:
+        got = dict(pool.map(play, levels))
+    wrong = [f"level {n}: {got[n]} instead of {expected[n]}" for n in levels if got[n] != expected[n]]
+    check(f"the recorded scripts of {len(levels)} levels end in the page as they expect",
+          not wrong, "; ".join(wrong) or f"levels {levels[0]}-{levels[-1]}")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     here = os.path.dirname(os.path.abspath(__file__))
-    parser.add_argument("--site", default=os.path.join(here, "..", "..", "build-web"))
+    parser.add_argument("--site", default=os.path.join(here, "..", "..", "build-web", "site"))
     parser.add_argument("--shots", help="folder for the screenshots")
+    parser.add_argument("--replays", metavar="A-B",
+                        help="only play these levels' recorded scripts and compare their outcomes")
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
     args = parser.parse_args()
     site = os.path.abspath(args.site)
@@ -713,15 +1023,21 @@ def main():
     if args.shots:
         os.makedirs(args.shots, exist_ok=True)
 
-    server = serve(site)
-    base = f"http://127.0.0.1:{server.server_address[1]}/index.html"
-    profile = tempfile.mkdtemp(prefix="perch-chromium-")
-    page = Page(args.chromium, profile)
     results = []
 
     def check(name, ok, detail=""):
         results.append(ok)
         print(f"{'ok  ' if ok else 'FAIL'} {name}{': ' + detail if detail else ''}", flush=True)
+
+    if args.replays:
+        first, _, last = args.replays.partition("-")
+        replays(args.chromium, site, check, list(range(int(first), int(last or first) + 1)))
+        return 0 if all(results) else 1
+
+    server = serve(site)
+    base = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    profile = tempfile.mkdtemp(prefix="perch-chromium-")
+    page = Page(args.chromium, profile)
 
     def shot(name):
         if args.shots:
@@ -852,16 +1168,29 @@ def main():
             tab.wait_for("the title in the second tab", lambda: tab.node("main_Play.png"), 10)
             had = "CURRENT_LEVEL===2" in tab.console
             said = page.wait_for("the first tab to say so", lambda: page.eval(
-                "document.getElementById('loader').className === 'stopped' && "
+                "document.getElementById('loader').classList.contains('stopped') && "
                 "document.getElementById('status').textContent"), 10)
             button = page.eval("document.getElementById('go').textContent")
             check("a second tab takes the game over and the first says where it went",
                   took <= 10 and had and "another tab" in said and button == "Play here",
                   f"shown after {took:.1f} s, its progress read: {had}; the first says '{said}' [{button}]")
+            # ... readably: on a solid card, its button off the picture's middle.
+            looks = page.eval("""(() => { const css = s => getComputedStyle(document.querySelector(s));
+                const r = document.getElementById('go').getBoundingClientRect();
+                return [css('#status').color, css('#loader').backgroundColor, css('#go').color,
+                        css('#go').backgroundColor, r.top, r.bottom]; })()""")
+            left, top, width, height = page.picture_client_rect()
+            text, back = contrast(looks[0], looks[1]), contrast(looks[2], looks[3])
+            middle = (top + height / 3, top + height * 2 / 3)
+            clear = looks[5] <= middle[0] or looks[4] >= middle[1]
+            check("the other tab's message: contrast at least 4.5:1, its button clear of the middle",
+                  min(text, back) >= 4.5 and rgba(looks[1])[3] == 1 and clear,
+                  f"text {text:.1f}:1, button {back:.1f}:1 on {looks[1]}; button at "
+                  f"{looks[4]:.0f}-{looks[5]:.0f} px, the picture's middle third {middle[0]:.0f}-{middle[1]:.0f}")
             page.console.clear()
             page.eval("document.getElementById('go').click()")
             back = tab.wait_for("the second tab to give the game back", lambda: tab.eval(
-                "document.getElementById('loader').className === 'stopped'"), 10)
+                "document.getElementById('loader').classList.contains('stopped')"), 10)
             # (the reload comes after the click: wait for the new page's game)
             has = page.wait_for("the game in the first tab again",
                                 lambda: "CURRENT_LEVEL===2" in page.console, 15)
@@ -877,7 +1206,7 @@ def main():
             took = time.time() - opened
             page.send("Page.setWebLifecycleState", state="active")
             said = page.wait_for("the thawed tab to say so", lambda: page.eval(
-                "document.getElementById('loader').className === 'stopped' && "
+                "document.getElementById('loader').classList.contains('stopped') && "
                 "document.getElementById('status').textContent"), 10)
             check("a frozen tab loses the game to a newer one within seconds",
                   took <= 10 and "another tab" in said, f"taken after {took:.1f} s; it says '{said}'")
@@ -956,6 +1285,25 @@ def main():
             check("a landscape phone's margins continue the sky beside the picture",
                   step <= 24 and far[2] > far[0] + 60,
                   f"beside the picture {near}, inside {inside}, at the screen's edge {far}")
+
+            # Paused (the focus elsewhere), the phone's density changes: the
+            # canvas gets its new size and the paused picture at once.
+            page.eval("window.dispatchEvent(new Event('blur'))")
+            page.pump(0.3)
+            page.send("Emulation.setDeviceMetricsOverride", width=390, height=844,
+                      deviceScaleFactor=3, mobile=True)
+            page.pump(0.5)
+            page.send("Emulation.setDeviceMetricsOverride", width=390, height=844,
+                      deviceScaleFactor=2, mobile=True)
+            # (DevTools' override fires neither a resize nor the page's media
+            # query: the page's refit is called as that query would call it)
+            page.eval("Module.perchFit()")
+            page.pump(0.5)
+            size = page.eval("(() => { const c = document.getElementById('canvas'); return [c.width, c.height]; })()")
+            colours = page.canvas_colours()
+            page.eval("window.dispatchEvent(new Event('focus'))")
+            check("a density change while paused draws the picture again at once",
+                  size == [780, 1688] and colours > 20, f"canvas {size[0]}x{size[1]}, {colours} colours on it")
         finally:
             page.send("Emulation.setTouchEmulationEnabled", enabled=False)
             page.send("Emulation.clearDeviceMetricsOverride")
@@ -983,8 +1331,12 @@ def main():
     storage_lost(args.chromium, site, check)
     visits_without_locks(args.chromium, site, check, args.shots)
     storage_full(args.chromium, site, check, args.shots)
+    start_up(args.chromium, site, check)
+    two_builds(args.chromium, site, check)
+    package_failures(args.chromium, site, check)
+    fresh_taps(args.chromium, site, check)
     slow_ms, slow_bytes = first_picture(args.chromium, site, slow=True)
-    check("the first picture within 8 s on a slow 4G line", slow_ms <= 8000,
+    check("the title within 5 s on a slow 4G line", slow_ms <= 5000,
           f"{slow_ms / 1000:.1f} s, {slow_bytes} bytes")
     for cpu in (1, 4, 6):
         ms, wire = first_picture(args.chromium, site, cpu=cpu)

@@ -7,10 +7,9 @@
 #include <cstddef>
 #include <vector>
 
-namespace levelbot {
+#include "engine/base/frame.h"
 
-// Frames a second, as the game steps them.
-inline constexpr int kFps = 60;
+namespace levelbot {
 
 // ---- judging a run (sim.cpp) ----------------------------------------------------
 
@@ -28,11 +27,11 @@ inline constexpr int kTapGrid = 9;
 // opens. The point is the deepest one inside the shape on a grid of
 // kPersonGrid points a side over its box: where a person aims, its middle.
 inline constexpr float kPersonInset = 8.f;
-inline constexpr int kPersonGap = kFps / 4;
+inline constexpr int kPersonGap = eng::kFramesPerSecond / 4;
 inline constexpr int kPersonGrid = 15;
 // The chick settles a little on its pile at the start: its drift counts from
 // where it is this many frames in.
-inline constexpr int kDriftFromFrame = kFps / 2;
+inline constexpr int kDriftFromFrame = eng::kFramesPerSecond / 2;
 // After the last tap and the last observation, an undecided run stops once
 // the pile has been still for this many frames, or this many frames later.
 inline constexpr int kSettleFrames = 30;

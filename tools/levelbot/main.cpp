@@ -32,9 +32,6 @@
 // process); --jobs J keeps J processes busy in all: J levels at a time, and
 // when fewer levels are left, their searches spread over the free cores
 // (tools/levelbot/pool.h).
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -60,7 +57,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using levelbot::Ending;
+using perch::Outcome;
 
 namespace rules = perch::rules;
 
@@ -221,8 +218,8 @@ std::string readFile(const fs::path& p) {
 // that starts at or after its time.
 int dueFrame(float time) {
     int frame = 0;
-    while (static_cast<double>(time) >
-           frame / static_cast<double>(levelbot::kFps) + static_cast<double>(perch::kTapDueMargin))
+    while (static_cast<double>(time) > frame / static_cast<double>(eng::kFramesPerSecond) +
+                                           static_cast<double>(perch::kTapDueMargin))
         ++frame;
     return frame;
 }
@@ -260,12 +257,12 @@ void countTaps(int level, const std::string& recorded, LevelResult& res) {
     levelbot::RunReport r;
     if (!runScript(level, recorded, res, r)) return;
     std::string error;
-    res.won = r.ending == Ending::Won;
+    res.won = r.outcome == Outcome::Won;
     res.score = r.score;
     // The bot's run must be the replay's, or the counts are of another game.
     const perch::ReplayResult rr = replay(level, recorded, error);
-    if (rr.outcome != perch::ReplayOutcome::Won || rr.score != r.score || !res.won)
-        res.note = std::string("bot run ") + levelbot::endingName(r.ending) + ", replay " +
+    if (rr.outcome != Outcome::Won || rr.score != r.score || !res.won)
+        res.note = std::string("bot run ") + perch::outcomeName(r.outcome) + ", replay " +
                    perch::describe(rr);
 }
 
@@ -273,7 +270,7 @@ LevelResult playLevel(int level, const Options& o) {
     eng::testing::HeadlessEnv env;
     if (!o.assets.empty())
         eng::FileUtils::getInstance()->setSearchPaths({o.assets, eng::testing::assetsDir()});
-    perch::resetProgressGlobals();
+    perch::progress::reset();
     LevelResult res;
     res.level = level;
     const auto start = std::chrono::steady_clock::now();
@@ -288,12 +285,13 @@ LevelResult playLevel(int level, const Options& o) {
     still.toTheEnd = true;
     const levelbot::RunReport r0 = levelbot::run(level, still);
     const float fallHeight = perch::levels::level_def(level)->frame.fall_height;
-    res.untouchedOk = r0.ending == Ending::LostTime && r0.contactFrame < 0 && r0.chickMinY > fallHeight;
+    res.untouchedOk = r0.outcome == Outcome::LostTime && r0.contactFrame < 0 && r0.chickMinY > fallHeight;
     char what[200];
+    const double fps = eng::kFramesPerSecond;
     std::snprintf(what, sizeof what,
                   "at rest after %.2f s unshown; %s at %.1f s, chick y %.0f -> %.0f (lowest %.0f, moved %.0f "
                   "after 0.5 s, turned %.0f deg)",
-                  r0.restSteps / 60.0, levelbot::endingName(r0.ending), r0.endFrame / 60.0, r0.chickStartY,
+                  r0.restSteps / fps, perch::outcomeName(r0.outcome), r0.endFrame / fps, r0.chickStartY,
                   r0.chickY, r0.chickMinY, r0.chickMaxDrift, r0.chickRotation);
     res.untouched = what;
     if (r0.contactFrame >= 0) res.untouched += ", touched the ground";
@@ -311,7 +309,7 @@ LevelResult playLevel(int level, const Options& o) {
         levelbot::RunReport r;
         if (!error.empty()) {
             res.note = error;
-        } else if (rr.outcome != perch::ReplayOutcome::Won) {
+        } else if (rr.outcome != Outcome::Won) {
             res.note = "recorded script: " + perch::describe(rr);
         } else if (!o.fast && runScript(level, recorded, taps, r) && !personal(taps)) {
             res.note = "recorded script not a person's (" + std::to_string(taps.tooSoon) + " too soon, " +
@@ -342,7 +340,7 @@ LevelResult playLevel(int level, const Options& o) {
         const std::string text = levelbot::scriptText(level, found.best);
         std::string error;
         perch::ReplayResult check = replay(level, text, error);
-        if (check.outcome == perch::ReplayOutcome::Won && check.score == found.best.score) {
+        if (check.outcome == Outcome::Won && check.score == found.best.score) {
             fs::create_directories(o.out);
             std::ofstream(path, std::ios::binary) << text;
             res.won = true;
@@ -480,6 +478,59 @@ void writeResults(const Options& o, const std::vector<LevelResult>& results, dou
     std::ofstream(file, std::ios::binary) << md.str();
 }
 
+// Plays every level of o.levels in a process of its own, J at a time
+// (--jobs), printing each level's row as it ends; the results by level.
+// False when no process could be started.
+bool playLevels(const Options& o, std::vector<LevelResult>& results) {
+    levelbot::TokenPool pool(o.jobs - 1);
+    levelbot::setSharedPool(&pool);
+    // Each level's process is tagged with its place in o.levels; every one
+    // but one holds a pool token.
+    levelbot::Children levels;
+    std::vector<bool> holdsToken(o.levels.size(), false);
+    bool ownSlotUsed = false;  // the one job that needs no token
+    size_t next = 0;
+    while (next < o.levels.size() || !levels.empty()) {
+        while (next < o.levels.size()) {
+            bool token = false;
+            if (!ownSlotUsed) {
+                ownSlotUsed = true;
+            } else if (pool.tryTake()) {
+                token = true;
+            } else {
+                break;
+            }
+            const int level = o.levels[next];
+            if (!levels.start(static_cast<int>(next),
+                              [&o, level] { return encode(playLevel(level, o)); })) {
+                std::perror("levelbot: starting a level's process");
+                return false;
+            }
+            holdsToken[next++] = token;
+        }
+        // A finished level's process has left its result line in its pipe.
+        const levelbot::Children::Ended ended = levels.waitAny();
+        const size_t which = static_cast<size_t>(ended.tag);
+        if (holdsToken[which]) {
+            pool.give();
+        } else {
+            ownSlotUsed = false;
+        }
+        LevelResult r;
+        if (!decode(ended.text, r)) {
+            r.level = o.levels[which];
+            r.note = "the level's process ended without a result (status " +
+                     std::to_string(ended.status) + ")";
+        }
+        std::printf("%s\n", (o.countTaps ? tapCountRow(r) : row(r)).c_str());
+        std::fflush(stdout);
+        results.push_back(r);
+    }
+    std::sort(results.begin(), results.end(),
+              [](const LevelResult& a, const LevelResult& b) { return a.level < b.level; });
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -490,89 +541,7 @@ int main(int argc, char** argv) {
 
     const auto start = std::chrono::steady_clock::now();
     std::vector<LevelResult> results;
-    struct Child {
-        pid_t pid;
-        int fd;
-        int level;
-        bool token;  // holds a pool token (every level but one does)
-    };
-    std::vector<Child> running;
-    size_t next = 0;
-    levelbot::TokenPool pool(o.jobs - 1);
-    levelbot::setSharedPool(&pool);
-    bool ownSlotUsed = false;  // the one job that needs no token
-
-    // A finished level's process has left its result line in its pipe.
-    auto collect = [&](const Child& c, int status) {
-        std::string text;
-        char buf[4096];
-        for (ssize_t n; (n = read(c.fd, buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
-        close(c.fd);
-        LevelResult r;
-        if (!decode(text, r)) {
-            r.level = c.level;
-            r.note = "the level's process ended without a result (status " + std::to_string(status) + ")";
-        }
-        std::printf("%s\n", (o.countTaps ? tapCountRow(r) : row(r)).c_str());
-        std::fflush(stdout);
-        results.push_back(r);
-    };
-
-    while (next < o.levels.size() || !running.empty()) {
-        while (next < o.levels.size()) {
-            bool token = false;
-            if (!ownSlotUsed) {
-                ownSlotUsed = true;
-            } else if (pool.tryTake()) {
-                token = true;
-            } else {
-                break;
-            }
-            const int level = o.levels[next++];
-            int fds[2];
-            if (pipe(fds) != 0) {
-                std::perror("levelbot: pipe");
-                return 1;
-            }
-            std::fflush(stdout);
-            const pid_t pid = fork();
-            if (pid < 0) {
-                std::perror("levelbot: fork");
-                return 1;
-            }
-            if (pid == 0) {
-                close(fds[0]);
-                const std::string line = encode(playLevel(level, o));
-                if (write(fds[1], line.data(), line.size()) < 0) _exit(1);
-                close(fds[1]);
-                _exit(0);
-            }
-            close(fds[1]);
-            running.push_back({pid, fds[0], level, token});
-        }
-        // Levels take different times; wait for whichever ends first.
-        int status = 0;
-        const pid_t done = waitpid(-1, &status, WNOHANG);
-        if (done <= 0) {
-            usleep(20000);
-            continue;
-        }
-        for (size_t i = 0; i < running.size(); ++i) {
-            if (running[i].pid != done) continue;
-            Child c = running[i];
-            running.erase(running.begin() + static_cast<long>(i));
-            if (c.token) {
-                pool.give();
-            } else {
-                ownSlotUsed = false;
-            }
-            collect(c, status);
-            break;
-        }
-    }
-
-    std::sort(results.begin(), results.end(),
-              [](const LevelResult& a, const LevelResult& b) { return a.level < b.level; });
+    if (!playLevels(o, results)) return 1;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (o.countTaps) {
         LevelResult all;

@@ -1,6 +1,7 @@
 #include "tools/levelbot/pool.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,7 +30,7 @@ void putHits(std::ostringstream& s, const HitSet& hits) {
 
 std::string encode(const RunReport& r) {
     std::ostringstream s;
-    s << static_cast<int>(r.ending) << ' ' << r.score << ' ' << r.contactFrame << ' ' << r.endFrame
+    s << static_cast<int>(r.outcome) << ' ' << r.score << ' ' << r.contactFrame << ' ' << r.endFrame
       << ' ' << r.piecesGone << ' ' << r.restSteps;
     for (float v : {r.chickStartY, r.chickY, r.chickMinY, r.chickMaxDrift, r.chickRotation})
         putFloat(s, v);
@@ -71,9 +72,9 @@ HitSet getHits(std::istringstream& s) {
 
 bool decode(const std::string& line, RunReport& r) {
     std::istringstream s(line);
-    int ending = 0;
-    s >> ending >> r.score >> r.contactFrame >> r.endFrame >> r.piecesGone >> r.restSteps;
-    r.ending = static_cast<Ending>(ending);
+    int outcome = 0;
+    s >> outcome >> r.score >> r.contactFrame >> r.endFrame >> r.piecesGone >> r.restSteps;
+    r.outcome = static_cast<Outcome>(outcome);
     for (float* v : {&r.chickStartY, &r.chickY, &r.chickMinY, &r.chickMaxDrift, &r.chickRotation})
         *v = getFloat(s);
     size_t taps = 0;
@@ -104,22 +105,6 @@ bool decode(const std::string& line, RunReport& r) {
         }
     }
     return static_cast<bool>(s);
-}
-
-std::string readAll(int fd) {
-    std::string text;
-    char buf[1 << 14];
-    for (;;) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n > 0) {
-            text.append(buf, static_cast<size_t>(n));
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            break;
-        }
-    }
-    return text;
 }
 
 }  // namespace
@@ -164,64 +149,116 @@ void TokenPool::give() {
 TokenPool* sharedPool() { return g_pool; }
 void setSharedPool(TokenPool* pool) { g_pool = pool; }
 
+bool Children::start(int tag, const std::function<std::string()>& work) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    // What is buffered would be written twice, by the parent and the child.
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return false;
+    }
+    if (pid == 0) {
+        close(fds[0]);
+        for (const Child& c : running_) close(c.fd);
+        const std::string out = work();
+        // A pipe takes what it has room for: the rest goes in later writes.
+        for (size_t done = 0; done < out.size();) {
+            const ssize_t n = write(fds[1], out.data() + done, out.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) _exit(1);
+            done += static_cast<size_t>(n);
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    running_.push_back({pid, fds[0], tag, {}});
+    return true;
+}
+
+bool Children::readSome(Child& child) {
+    char buf[1 << 14];
+    for (;;) {
+        const ssize_t n = read(child.fd, buf, sizeof buf);
+        if (n > 0) {
+            child.text.append(buf, static_cast<size_t>(n));
+            return true;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        return false;  // the end, or a pipe that cannot be read
+    }
+}
+
+Children::Ended Children::reap(size_t index) {
+    Child child = std::move(running_[index]);
+    running_.erase(running_.begin() + static_cast<long>(index));
+    close(child.fd);
+    Ended ended;
+    ended.tag = child.tag;
+    ended.text = std::move(child.text);
+    while (waitpid(child.pid, &ended.status, 0) < 0 && errno == EINTR) {
+    }
+    return ended;
+}
+
+Children::Ended Children::waitAny() {
+    if (running_.empty()) return {-1, "", 0};
+    // Children take different times: whichever pipe ends first.
+    for (;;) {
+        std::vector<pollfd> fds;
+        for (const Child& c : running_) fds.push_back({c.fd, POLLIN, 0});
+        if (poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            return reap(0);
+        }
+        for (size_t i = 0; i < fds.size(); ++i)
+            if (fds[i].revents != 0 && !readSome(running_[i])) return reap(i);
+    }
+}
+
+Children::Ended Children::wait(int tag) {
+    size_t i = 0;
+    while (running_[i].tag != tag) ++i;
+    while (readSome(running_[i])) {
+    }
+    return reap(i);
+}
+
 std::vector<RunReport> runAll(int level, const std::vector<RunSpec>& specs) {
     std::vector<RunReport> reports(specs.size());
-    struct Helper {
-        pid_t pid;
-        int fd;
-        size_t first;
-    };
-    std::vector<Helper> helpers;
     // Plans are dealt round-robin: helper k (k = 1..) plays specs k, k + parts, ...
     size_t parts = 1;
     if (TokenPool* pool = sharedPool())
         while (parts < specs.size() && pool->tryTake()) ++parts;
+    Children helpers;
+    // This process plays its own share and that of every helper that could not start.
+    std::vector<bool> mine(parts, true);
     for (size_t k = 1; k < parts; ++k) {
-        int fds[2];
-        if (pipe(fds) != 0) {
-            sharedPool()->give();
-            continue;
-        }
-        std::fflush(stdout);
-        const pid_t pid = fork();
-        if (pid < 0) {
-            close(fds[0]);
-            close(fds[1]);
-            sharedPool()->give();
-            continue;
-        }
-        if (pid == 0) {
-            close(fds[0]);
+        const bool started = helpers.start(static_cast<int>(k), [&, k] {
             std::string out;
             for (size_t i = k; i < specs.size(); i += parts) out += encode(run(level, specs[i]));
-            for (size_t done = 0; done < out.size();) {
-                const ssize_t n = write(fds[1], out.data() + done, out.size() - done);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) _exit(1);
-                done += static_cast<size_t>(n);
-            }
-            _exit(0);
+            return out;
+        });
+        if (started) {
+            mine[k] = false;
+        } else {
+            sharedPool()->give();
         }
-        close(fds[1]);
-        helpers.push_back({pid, fds[0], k});
     }
-    // This process plays the share of every helper that could not start.
-    std::vector<bool> mine(parts, true);
-    for (const Helper& h : helpers) mine[h.first] = false;
     for (size_t i = 0; i < specs.size(); ++i)
         if (mine[i % parts]) reports[i] = run(level, specs[i]);
-    for (const Helper& h : helpers) {
-        std::istringstream lines(readAll(h.fd));
-        close(h.fd);
-        int status = 0;
-        waitpid(h.pid, &status, 0);
+    for (size_t k = 1; k < parts; ++k) {
+        if (mine[k]) continue;
+        const Children::Ended ended = helpers.wait(static_cast<int>(k));
         sharedPool()->give();
+        std::istringstream lines(ended.text);
         std::string line;
-        for (size_t i = h.first; i < specs.size(); i += parts) {
+        for (size_t i = k; i < specs.size(); i += parts) {
             // A helper that died leaves its plans to this process.
-            if (!std::getline(lines, line) || !decode(line, reports[i])) {
+            if (!std::getline(lines, line) || !decode(line, reports[i]))
                 reports[i] = run(level, specs[i]);
-            }
         }
     }
     return reports;

@@ -9,13 +9,59 @@
 // one slow level runs alone. A helper is a fork of the level's process: it
 // starts from the same loaded engine and plays its plans from the start, as
 // the level's own process would.
+//
+// Every process levelbot forks, a level's or a helper, is a Child of one
+// kind: it does its work, writes the result back whole through a pipe of
+// its own and exits; its parent reads the pipe to its end and reaps it.
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "tools/levelbot/sim.h"
 
 namespace levelbot {
+
+// The processes one process has forked and not yet reaped.
+class Children {
+public:
+    struct Ended {
+        int tag = 0;
+        std::string text;  // all the child wrote
+        int status = 0;    // as waitpid gives it
+    };
+
+    Children() = default;
+    Children(const Children&) = delete;
+    Children& operator=(const Children&) = delete;
+
+    // Forks a child that runs `work` and writes what it returns; `tag` names
+    // it to its parent. False when no pipe or process could be made (then
+    // nothing runs).
+    bool start(int tag, const std::function<std::string()>& work);
+    bool empty() const { return running_.empty(); }
+    // Waits for whichever child ends first, reading every child's pipe
+    // meanwhile so that none waits on a full one.
+    Ended waitAny();
+    // Waits for the child `tag` (which must be running).
+    Ended wait(int tag);
+
+private:
+    struct Child {
+        pid_t pid;
+        int fd;
+        int tag;
+        std::string text;
+    };
+    // Reads what the child has written; false once its pipe is at its end.
+    static bool readSome(Child& child);
+    Ended reap(size_t index);
+
+    std::vector<Child> running_;
+};
 
 class TokenPool {
 public:

@@ -68,7 +68,7 @@ private:
 
     void note(const std::vector<PlanTap>& plan, const RunReport& r) {
         ++result_.evaluations;
-        if (r.ending == Ending::Won && r.score > result_.best.score) {
+        if (r.outcome == Outcome::Won && r.score > result_.best.score) {
             result_.won = true;
             result_.best = r;
             result_.plan = plan;
@@ -117,10 +117,11 @@ private:
                 std::vector<RunReport> reports = evaluateAll(batch, waits);
                 for (size_t i = 0; i < batch.size(); ++i) {
                     RunReport& r = reports[i];
-                    if (r.ending != Ending::Playing) continue;
+                    if (r.outcome != Outcome::Playing) continue;
                     // Lower is nearer the ground, and sooner is better.
                     const int frame = batch[i].back().frame;
-                    const double key = r.chickY + config_.pointsPerSecond * frame / kFps;
+                    const double key =
+                        r.chickY + config_.pointsPerSecond * frame / eng::kFramesPerSecond;
                     children.push_back({batch[i], std::move(r), parentOf[at + i], key});
                 }
             }
@@ -160,7 +161,7 @@ private:
                     for (size_t j = i; j < plan.size(); ++j) plan[j].frame -= step;
                     const int before = result_.best.score;
                     RunReport r = evaluate(plan, {}, before - 1);
-                    if (r.ending == Ending::Won && r.score >= before) {
+                    if (r.outcome == Outcome::Won && r.score >= before) {
                         // Ties are kept too: earlier taps leave room for more.
                         result_.best = r;
                         result_.plan = plan;

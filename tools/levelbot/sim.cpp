@@ -17,7 +17,6 @@ namespace {
 
 using perch::levels::LevelDef;
 
-constexpr float kFrame = 1.f / kFps;
 // The completion check comes this many countdown ticks after the landing;
 // one of them may fall in the check's own frame, after it.
 constexpr int kTicksToCheck =
@@ -350,18 +349,6 @@ private:
 
 }  // namespace
 
-const char* endingName(Ending e) {
-    switch (e) {
-        case Ending::Playing: return "playing";
-        case Ending::Won: return "won";
-        case Ending::LostTime: return "lost time";
-        case Ending::LostFall: return "lost fall";
-        case Ending::Pruned: return "pruned";
-        case Ending::Broken: return "broken";
-    }
-    return "?";
-}
-
 RunReport run(int level, const RunSpec& runSpec) {
     RunReport report;
     eng::Director* director = eng::Director::getInstance();
@@ -370,7 +357,7 @@ RunReport run(int level, const RunSpec& runSpec) {
     PlayLayer* layer = perch::findPlayLayer(*scene);
     director->runWithScene(std::move(scene));
     if (!layer || !layer->state().chick_sprite) {
-        report.ending = Ending::Broken;
+        report.outcome = Outcome::Broken;
         return report;
     }
     const PlayLayer::State& game = layer->state();
@@ -402,7 +389,7 @@ RunReport run(int level, const RunSpec& runSpec) {
                 tap.point = *at;
                 table.resolveAt(tap);
             } else if (!table.resolve(runSpec.plan[nextTap].target, tap)) {
-                report.ending = Ending::Broken;
+                report.outcome = Outcome::Broken;
                 report.endFrame = frame;
                 return report;
             }
@@ -411,7 +398,7 @@ RunReport run(int level, const RunSpec& runSpec) {
             ++nextTap;
         }
 
-        director->step(kFrame);
+        director->step(eng::kFrameSeconds);
         report.endFrame = frame + 1;
 
         const float y = game.chick_sprite->getPositionY();
@@ -428,21 +415,17 @@ RunReport run(int level, const RunSpec& runSpec) {
             contactTimeLeft = game.time_left;
         }
 
-        switch (game.outcome) {
-            case PlayLayer::Outcome::Won:
-                report.ending = Ending::Won;
-                report.score = game.time_left;
-                return report;
-            case PlayLayer::Outcome::LostTime: report.ending = Ending::LostTime; return report;
-            case PlayLayer::Outcome::LostFall: report.ending = Ending::LostFall; return report;
-            case PlayLayer::Outcome::Playing: break;
+        if (game.outcome != Outcome::Playing) {
+            report.outcome = game.outcome;
+            if (game.outcome == Outcome::Won) report.score = game.time_left;
+            return report;
         }
 
         if (runSpec.scoreToBeat >= 0) {
             const int reachable = (report.contactFrame >= 0 ? contactTimeLeft : game.time_left) -
                                   (kTicksToCheck - 1);
             if (reachable <= runSpec.scoreToBeat) {
-                report.ending = Ending::Pruned;
+                report.outcome = Outcome::Pruned;
                 return report;
             }
         }
@@ -451,14 +434,15 @@ RunReport run(int level, const RunSpec& runSpec) {
         stillFor = table.still() ? stillFor + 1 : 0;
         if (stillFor >= runSpec.settleFrames || frame - quietFrom >= runSpec.settleLimit) break;
     }
-    report.ending = Ending::Playing;
+    report.outcome = Outcome::Playing;
     return report;
 }
 
 std::string frameTime(int frame) {
     // Rounded down to four decimals: never later than the frame's start, and
     // far less than a frame before it.
-    const double t = std::floor(static_cast<double>(frame) / kFps * 10000.0) / 10000.0;
+    const double t =
+        std::floor(static_cast<double>(frame) / eng::kFramesPerSecond * 10000.0) / 10000.0;
     char text[32];
     std::snprintf(text, sizeof text, "%.4f", t);
     return text;
@@ -466,7 +450,7 @@ std::string frameTime(int frame) {
 
 std::string scriptText(int level, const RunReport& report) {
     std::string out = "# Level " + std::to_string(level) + ", found by tools/levelbot.\n";
-    if (report.ending == Ending::Won) {
+    if (report.outcome == Outcome::Won) {
         out += "# expect: won score=" + std::to_string(report.score) +
                " stars=" + std::to_string(perch::rules::starsForScore(report.score)) + "\n";
     }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/outcome.h"
 #include "app/rules.h"
 #include "engine/base/types.h"
 #include "tools/levelbot/config.h"
@@ -48,16 +49,9 @@ struct Option {
     eng::Vec2 point;
 };
 
-enum class Ending {
-    Playing,   // still undecided when the run stopped
-    Won,
-    LostTime,
-    LostFall,
-    Pruned,    // stopped: it could no longer beat the score to beat
-    Broken,    // a planned tap could not be given (its piece was gone)
-};
-
-const char* endingName(Ending e);
+// How a run ended: the game's outcome, or Pruned or Broken when the bot
+// stopped it (app/outcome.h).
+using perch::Outcome;
 
 struct RunSpec {
     std::vector<PlanTap> plan;
@@ -66,8 +60,8 @@ struct RunSpec {
     // Frames at which to list the taps that could be given.
     std::vector<int> observe;
     // One tick past the countdown's end.
-    int maxFrames =
-        static_cast<int>((perch::rules::kCountdownSeconds + perch::rules::kCountdownTick) * kFps);
+    int maxFrames = static_cast<int>(
+        (perch::rules::kCountdownSeconds + perch::rules::kCountdownTick) * eng::kFramesPerSecond);
     // After the last tap and the last observation, stop an undecided run once
     // the pile has been still for this many frames, or this long after.
     int settleFrames = kSettleFrames;
@@ -79,7 +73,7 @@ struct RunSpec {
 };
 
 struct RunReport {
-    Ending ending = Ending::Playing;
+    Outcome outcome = Outcome::Playing;
     int score = 0;           // time left at a win
     int contactFrame = -1;   // first chick-ground contact
     int endFrame = 0;        // frames run

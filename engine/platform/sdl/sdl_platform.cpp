@@ -504,6 +504,10 @@ float assetsProgress() { return 1.f; }
 void wantPictureScale(int) {}
 unsigned arrivals() { return 0; }
 
+void assetsAwaited(bool) {}
+
+void breathe() {}
+
 bool savePending() { return false; }
 
 void keepFramesForScreenshot(RenderView& view) {

@@ -14,18 +14,25 @@
       quality 85 at least, and only when smaller), kept in the stage folder
       between builds. Older packages in DIR are removed.
 
-  site.py finish --out DIR --sw TEMPLATE --icons DIR
-      After the link: index.js and index.wasm copied under names of their
-      content (index-HASH.js, index-HASH.wasm; index.html loads those), the
-      web app manifest, the icons and favicon.ico, and the service worker
-      sw.js, made from TEMPLATE with this build's version (a hash over every
-      file it keeps) and the list of those files with their SHA-256, so that
-      a worker only ever keeps whole builds.
+  site.py finish --link DIR --out DIR --sw TEMPLATE --icons DIR --poster PNG --stage DIR
+      After the link (emcc's index.html, index.js and index.wasm in the link
+      folder): the page in DIR, the site folder, which holds nothing else.
+      index.js, index.wasm, the icons and the favicon under names of their
+      content (index-HASH.js, icon-192-HASH.png, ...; index.html and the web
+      app manifest name those), the poster PNG inlined into index.html as its
+      first picture, the service worker sw.js, made from TEMPLATE with this
+      build's version (a hash over every file it keeps) and the list of those
+      files with their SHA-256, so that a worker only ever keeps whole builds,
+      and beside every file that compresses, its .gz and .br (for a server
+      that sends them to a browser that asks: see README). Prints each
+      file's bytes, raw, gzip and brotli.
 
 Everything is deterministic: the same sources give the same files.
 """
 import argparse
+import base64
 import fnmatch
+import gzip
 import hashlib
 import json
 import os
@@ -34,8 +41,12 @@ import shutil
 import struct
 import subprocess
 import sys
+from html import escape as html_escape
+
+import brotli  # Debian's python3-brotli
 
 NAME = "Perch"
+DESCRIPTION = "Tap pieces out of the pile and bring the chick down gently: 50 physics puzzles."
 THEME = "#4FB1EE"        # the title's sky at its top
 BACKGROUND = "#000000"   # the page's letterbox
 
@@ -69,11 +80,14 @@ def package_of(rules, path):
     return "-"
 
 
-def palette_png(src, stage):
-    """The palette version of src when pngquant keeps the picture and saves
-    bytes, else src itself; cached in `stage` by the source's hash."""
+def palette_png(src, stage, quality="85-100"):
+    """The palette version of src when pngquant keeps the picture (within
+    `quality`) and saves bytes, else src itself; cached in `stage` by the
+    source's hash."""
     with open(src, "rb") as f:
-        digest = hashlib.sha256(f.read()).hexdigest()[:16]
+        data = f.read()
+    # (the stage's names of the usual quality stay as they were)
+    digest = hashlib.sha256(data + (b"" if quality == "85-100" else quality.encode())).hexdigest()[:16]
     cached = os.path.join(stage, digest + ".png")
     kept = os.path.join(stage, digest + ".orig")
     if os.path.exists(cached):
@@ -82,7 +96,7 @@ def palette_png(src, stage):
         return src
     if shutil.which("pngquant"):
         tmp = cached + ".tmp"
-        r = subprocess.run(["pngquant", "--quality=85-100", "--speed", "3", "--strip",
+        r = subprocess.run(["pngquant", f"--quality={quality}", "--speed", "3", "--strip",
                             "--skip-if-larger", "--force", "--output", tmp, "--", src],
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                            env={**os.environ, "OMP_NUM_THREADS": "1"})
@@ -177,17 +191,44 @@ def write_if_changed(path, data):
     os.replace(path + ".tmp", path)
 
 
+def content_name(stem, ext, data):
+    return f"{stem}-{hashlib.sha256(data).hexdigest()[:12]}{ext}"
+
+
+# A compressed copy is kept only where it saves at least this share of the
+# bytes (the packages' pictures and sounds are compressed already).
+WORTH = 0.05
+
+
+def compressed(data):
+    """The gzip and brotli forms of `data` worth sending instead of it
+    ({".gz": bytes, ".br": bytes}, either or both may be missing)."""
+    forms = {".gz": gzip.compress(data, compresslevel=9, mtime=0),
+             ".br": brotli.compress(data, quality=11)}
+    return {ext: b for ext, b in forms.items() if len(b) <= len(data) * (1 - WORTH)}
+
+
 def cmd_finish(args):
-    out = args.out
+    out, link = args.out, args.link
+    os.makedirs(out, exist_ok=True)
+    site = {}  # file name in the site -> bytes
+
+    # The icons and the favicon, named after their content as the game's code
+    # is, so that a server may let browsers keep every file but index.html,
+    # sw.js and the manifest for good.
+    icons = {}
     for size in (192, 512):
-        shutil.copyfile(os.path.join(args.icons, f"web_icon_{size}.png"),
-                        os.path.join(out, f"icon-{size}.png"))
-    write_if_changed(os.path.join(out, "favicon.ico"),
-                     favicon([os.path.join(args.icons, "icon_48.png")]))
+        with open(os.path.join(args.icons, f"web_icon_{size}.png"), "rb") as f:
+            data = f.read()
+        icons[size] = content_name(f"icon-{size}", ".png", data)
+        site[icons[size]] = data
+    ico = favicon([os.path.join(args.icons, "icon_48.png")])
+    ico_name = content_name("favicon", ".ico", ico)
+    site[ico_name] = ico
     manifest = {
         "name": NAME,
         "short_name": NAME,
-        "description": "Tap pieces out of the pile and bring the chick down gently.",
+        "description": DESCRIPTION,
         "start_url": "./index.html",
         "scope": "./",
         "display": "fullscreen",
@@ -196,21 +237,21 @@ def cmd_finish(args):
         "theme_color": THEME,
         "background_color": BACKGROUND,
         "icons": [
-            {"src": "icon-192.png", "sizes": "192x192", "type": "image/png", "purpose": "any"},
-            {"src": "icon-512.png", "sizes": "512x512", "type": "image/png", "purpose": "any"},
-            {"src": "icon-192.png", "sizes": "192x192", "type": "image/png", "purpose": "maskable"},
-            {"src": "icon-512.png", "sizes": "512x512", "type": "image/png", "purpose": "maskable"},
+            {"src": icons[192], "sizes": "192x192", "type": "image/png", "purpose": "any"},
+            {"src": icons[512], "sizes": "512x512", "type": "image/png", "purpose": "any"},
+            {"src": icons[192], "sizes": "192x192", "type": "image/png", "purpose": "maskable"},
+            {"src": icons[512], "sizes": "512x512", "type": "image/png", "purpose": "maskable"},
         ],
     }
-    write_if_changed(os.path.join(out, "manifest.webmanifest"), json.dumps(manifest, indent=2) + "\n")
+    site["manifest.webmanifest"] = (json.dumps(manifest, indent=2) + "\n").encode()
 
     # The game's code under names of its content, as the packages are: a
     # page asks only for the files of its own build, so that no worker or
     # cache can ever hand it a part of another one. index.html names them.
-    with open(os.path.join(out, "index.wasm"), "rb") as f:
+    with open(os.path.join(link, "index.wasm"), "rb") as f:
         wasm = f.read()
-    wasm_name = f"index-{hashlib.sha256(wasm).hexdigest()[:12]}.wasm"
-    with open(os.path.join(out, "index.js"), encoding="utf-8") as f:
+    wasm_name = content_name("index", ".wasm", wasm)
+    with open(os.path.join(link, "index.js"), encoding="utf-8") as f:
         js = f.read()
     for quote in "\"'":
         if js.count(f"{quote}index.wasm{quote}") == 1:
@@ -218,36 +259,64 @@ def cmd_finish(args):
             break
     else:
         sys.exit("site.py: index.js does not name index.wasm exactly once")
-    js_name = f"index-{hashlib.sha256(js.encode()).hexdigest()[:12]}.js"
-    with open(os.path.join(out, "index.html"), encoding="utf-8") as f:
-        html = f.read()
-    # (index.html may have been named already: the step runs again alone)
-    html, n = re.subn(r"'index(?:-[0-9a-f]{12})?\.js'", f"'{js_name}'", html)
-    if n != 1:
-        sys.exit("site.py: index.html does not load 'index.js' exactly once")
-    write_if_changed(os.path.join(out, wasm_name), wasm)
-    write_if_changed(os.path.join(out, js_name), js)
-    write_if_changed(os.path.join(out, "index.html"), html)
-    for old in os.listdir(out):
-        if old.startswith("index-") and old not in (js_name, wasm_name):
-            os.remove(os.path.join(out, old))
+    js_name = content_name("index", ".js", js.encode())
+    site[wasm_name] = wasm
+    site[js_name] = js.encode()
 
-    kept = ["index.html", js_name, wasm_name, "manifest.webmanifest", "favicon.ico",
-            "icon-192.png", "icon-512.png"]
-    kept += sorted(f for f in os.listdir(out) if f.endswith(".data"))
-    files, whole = [], hashlib.sha256()
-    for name in kept:
+    # The page: its script, icons and first picture (the poster, inlined, so
+    # that it shows with the page's first paint, before any other file came).
+    with open(os.path.join(link, "index.html"), encoding="utf-8") as f:
+        html = f.read()
+    poster = palette_png(args.poster, args.stage, quality="60-100")
+    with open(poster, "rb") as f:
+        poster_uri = "data:image/png;base64," + base64.b64encode(f.read()).decode()
+    packs = sorted(f for f in os.listdir(out) if f.endswith(".data"))
+    for pattern, value in ((r"'index\.js'", f"'{js_name}'"),
+                           (r'"icon-192\.png"', f'"{icons[192]}"'),
+                           (r'"favicon\.ico"', f'"{ico_name}"'),
+                           (r'"@POSTER@"', f'"{poster_uri}"'),
+                           (r'"@DESCRIPTION@"', '"' + html_escape(DESCRIPTION) + '"')):
+        html, n = re.subn(pattern, lambda m: value, html)
+        if n == 0:
+            sys.exit(f"site.py: index.html has no {pattern}")
+    site["index.html"] = html.encode()
+
+    # What the service worker keeps: every file of the page and the packages.
+    for name in packs:
         with open(os.path.join(out, name), "rb") as f:
-            digest = hashlib.sha256(f.read()).hexdigest()
+            site[name] = f.read()
+    files, whole = [], hashlib.sha256()
+    for name in ["index.html", js_name, wasm_name, "manifest.webmanifest", ico_name,
+                 icons[192], icons[512]] + packs:
+        digest = hashlib.sha256(site[name]).hexdigest()
         files.append([name, digest])
         whole.update(f"{name} {digest}\n".encode())
     version = whole.hexdigest()[:16]
     with open(args.sw, encoding="utf-8") as f:
         template = f.read()
-    sw = template.replace("'@VERSION@'", json.dumps(version)).replace(
-        "'@FILES@'", json.dumps(files, indent=1))
-    write_if_changed(os.path.join(out, "sw.js"), sw)
+    site["sw.js"] = template.replace("'@VERSION@'", json.dumps(version)).replace(
+        "'@FILES@'", json.dumps(files, indent=1)).encode()
+
+    # Every file as it is and, where it pays, compressed beside it; nothing
+    # else stays in the folder (an older build's files, emcc's own names).
+    keep, table = set(), []
+    for name, data in site.items():
+        if not name.endswith(".data"):  # (site.py packs wrote those)
+            write_if_changed(os.path.join(out, name), data)
+        keep.add(name)
+        forms = compressed(data)
+        for ext, packed in forms.items():
+            write_if_changed(os.path.join(out, name + ext), packed)
+            keep.add(name + ext)
+        table.append((name, len(data), len(forms.get(".gz", data)), len(forms.get(".br", data))))
+    for old in os.listdir(out):
+        path = os.path.join(out, old)
+        if old not in keep and os.path.isfile(path):
+            os.remove(path)
     print(f"  sw.js: build {version}, {len(files)} files")
+    print("  | file | bytes | gzip | brotli |")
+    for name, raw, gz, br in table:
+        print(f"  | {name} | {raw} | {gz} | {br} |")
 
 
 def main():
@@ -261,9 +330,12 @@ def main():
     p.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     p.add_argument("roots", nargs="+", help="ROOT@MOUNT: a folder and its place in the page")
     f = sub.add_parser("finish")
+    f.add_argument("--link", required=True, help="emcc's output folder")
     f.add_argument("--out", required=True)
     f.add_argument("--sw", required=True)
     f.add_argument("--icons", required=True)
+    f.add_argument("--poster", required=True)
+    f.add_argument("--stage", required=True)
     args = ap.parse_args()
     cmd_packs(args) if args.cmd == "packs" else cmd_finish(args)
 

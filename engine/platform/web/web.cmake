@@ -1,7 +1,7 @@
 # The browser build (scripts/web runs it under emcmake). The same engine and
 # game sources as the desktop, with engine/platform/web/ in place of the SDL
 # backend and the libraries compiled from Debian's source packages.
-set(PERCH_WEB_OUT "${CMAKE_BINARY_DIR}/site" CACHE PATH "folder of the finished page")
+set(PERCH_WEB_OUT "${CMAKE_BINARY_DIR}/site" CACHE PATH "folder of the finished page (nothing else goes there)")
 set(PERCH_WEB_JOBS 2 CACHE STRING "processes that make the palette pictures")
 foreach(dir PERCH_CHIPMUNK_SRC PERCH_PUGIXML_SRC PERCH_RAPIDJSON_SRC PERCH_STB_SRC)
   if(NOT IS_DIRECTORY "${${dir}}")
@@ -11,6 +11,13 @@ endforeach()
 
 set(web_dir "${CMAKE_SOURCE_DIR}/engine/platform/web")
 add_compile_options(-Wall -Wextra -Wno-missing-field-initializers -Wno-ambiguous-reversed-operator)
+# Optimised across all the code at the link: the engine and the libraries
+# for speed (-O2, as fast as -O3 here and smaller), the game's own code
+# (level tables, screens) for size, -Os, which keeps that preference through
+# the link. -Os everywhere is a fifth smaller still, but runs the game's
+# logic two to three times slower.
+add_compile_options(-O2 -flto)
+add_link_options(-O2 -flto)
 
 # Chipmunk as Debian builds it (C99, no fast-math), its checks compiled out
 # as in the desktop's release builds; the threaded space is not used.
@@ -38,17 +45,20 @@ file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/levels/*.cpp ${CMAKE_SOURCE_DIR}/physics/*.cpp)
 list(FILTER GAME_SOURCES EXCLUDE REGEX "/app/main\\.cpp$")
 add_library(perch_game STATIC ${GAME_SOURCES})
+target_compile_options(perch_game PRIVATE -Os)
 target_link_libraries(perch_game PUBLIC engine)
 target_compile_definitions(perch_game PUBLIC PERCH_ASSETS_DIR="/assets")
 
-# index.html, index.js and index.wasm, the game's files in packages
-# (site.py, after packaging/web/packs.txt: the title's and the level select's
-# first, the levels' art and the music later), the web app manifest, icons
-# and the service worker sw.js, in one static folder.
+# emcc writes index.html, index.js and index.wasm into link/; site.py makes
+# the site of them in PERCH_WEB_OUT: the game's files in packages (after
+# packaging/web/packs.txt: the title's and the level select's first, the
+# levels' art and the music later), the page with its first picture, the
+# web app manifest, icons and the service worker sw.js, in one static folder.
 add_executable(perch ${CMAKE_SOURCE_DIR}/app/main.cpp)
 target_link_libraries(perch PRIVATE perch_game web_chipmunk web_pugixml)
+set(web_link "${CMAKE_BINARY_DIR}/link")
 set_target_properties(perch PROPERTIES OUTPUT_NAME index SUFFIX ".html"
-  RUNTIME_OUTPUT_DIRECTORY "${PERCH_WEB_OUT}")
+  RUNTIME_OUTPUT_DIRECTORY "${web_link}")
 file(GLOB_RECURSE web_packed CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/assets/* ${CMAKE_SOURCE_DIR}/levels/scripts/*)
 set(web_site /usr/bin/python3 "${web_dir}/site.py")
@@ -63,16 +73,19 @@ add_custom_command(OUTPUT "${web_packs_js}"
 add_custom_target(web_packs DEPENDS "${web_packs_js}")
 add_dependencies(perch web_packs)
 add_custom_command(TARGET perch POST_BUILD
-  COMMAND ${web_site} finish --out "${PERCH_WEB_OUT}" --sw "${web_dir}/sw.js"
-    --icons "${CMAKE_SOURCE_DIR}/assets"
-  COMMENT "Writing the service worker and the web app manifest")
+  COMMAND ${web_site} finish --link "${web_link}" --out "${PERCH_WEB_OUT}" --sw "${web_dir}/sw.js"
+    --icons "${CMAKE_SOURCE_DIR}/assets" --poster "${CMAKE_SOURCE_DIR}/assets/web_poster.png"
+    --stage "${CMAKE_BINARY_DIR}/palette"
+  COMMENT "Writing the page, the service worker and the web app manifest")
 set_property(TARGET perch APPEND PROPERTY LINK_DEPENDS
   ${web_packs_js} ${web_dir}/web_library.js ${web_dir}/web_pre.js ${web_dir}/shell.html
-  ${web_dir}/sw.js)
+  ${web_dir}/sw.js ${web_dir}/site.py ${CMAKE_SOURCE_DIR}/assets/web_poster.png)
 # Asyncify lets the unchanged main loop give control back to the browser in
-# its two waits (pollEvents, waitEvents). Both are reached from main by direct
-# calls only, so indirect calls are left uninstrumented: a much smaller and
-# faster build. A wait added anywhere else must be reached the same way.
+# its waits (pollEvents, waitEvents, platform::breathe between the heavy parts
+# of a frame, the WebGL renderer's start-up slices). All are reached from main
+# by direct calls only, so indirect calls are left uninstrumented: a much
+# smaller and faster build. A wait added anywhere else must be reached the
+# same way.
 target_link_options(perch PRIVATE
   -sENVIRONMENT=web
   -sMINIFY_HTML=0

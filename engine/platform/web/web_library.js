@@ -12,6 +12,7 @@ var PerchWebLibrary = {
     // canvas pixels from the top left (the renderer fits it).
     picture: [0, 0, 768, 1024],
     queue: [],
+    waiting: null,  // the animation frame the game waits for, and how to wake it
     touchIds: {},
     nextTouchId: 1,
     // What the queue carries, as web_platform.cpp reads it: pointer phases,
@@ -46,7 +47,6 @@ var PerchWebLibrary = {
       var c = PerchWeb.canvas;
       c.style.touchAction = 'none';
       c.addEventListener('pointerdown', function(e) {
-        PerchAudio.unlock();
         if (e.pointerType === 'mouse' && e.button !== 0) return;
         try { c.setPointerCapture(e.pointerId); } catch (err) {}
         var p = PerchWeb.point(e);
@@ -58,7 +58,7 @@ var PerchWebLibrary = {
         PerchWeb.push(PerchWeb.kind.move, PerchWeb.touchId(e, false), p[0], p[1]);
       });
       var end = function(e) {
-        PerchAudio.unlock();
+        if (e.type === 'pointerup') PerchAudio.unlock();
         if (e.pointerType === 'mouse' && e.button !== 0) return;
         var p = PerchWeb.point(e);
         PerchWeb.push(PerchWeb.kind.up, PerchWeb.touchId(e, true), p[0], p[1]);
@@ -66,15 +66,26 @@ var PerchWebLibrary = {
       c.addEventListener('pointerup', end);
       c.addEventListener('pointercancel', end);
       c.addEventListener('contextmenu', function(e) { e.preventDefault(); });
-      window.addEventListener('keydown', function() { PerchAudio.unlock(); });
-      // A new canvas size (the page refits it) needs the picture drawn again.
-      window.addEventListener('resize', function() { PerchWeb.push(PerchWeb.kind.resized, 0, 0, 0); });
+      // Sound may start once the browser counts the page as used: a finger
+      // counts from its pointerup, a mouse from its click.
+      window.addEventListener('click', function() { PerchAudio.unlock(); });
+      // A new canvas size (the page refits it on a resize, a rotation or a
+      // move to a screen of another density) needs the picture drawn again,
+      // at once, even when the game is paused.
+      Module['perchResized'] = function() { PerchWeb.push(PerchWeb.kind.resized, 0, 0, 0); };
       // A page whose game went on in another tab (web_pre.js) says so with
       // this event too, and stays away.
       document.addEventListener('visibilitychange', function() {
         if (document.hidden) PerchWeb.awayBegins(PerchWeb.away.hidden);
         else PerchWeb.awayEnds(PerchWeb.away.hidden);
         if (Module['perchHandedOver']) PerchWeb.awayBegins(PerchWeb.away.handedOver);
+        // A hidden page draws no frame: the game waiting for one goes on now.
+        var w = PerchWeb.waiting;
+        if (document.hidden && w) {
+          PerchWeb.waiting = null;
+          cancelAnimationFrame(w.frame);
+          w.wakeUp();
+        }
       });
       window.addEventListener('blur', function() { PerchWeb.awayBegins(PerchWeb.away.unfocused); });
       window.addEventListener('focus', function() { PerchWeb.awayEnds(PerchWeb.away.unfocused); });
@@ -90,9 +101,9 @@ var PerchWebLibrary = {
     nextId: 1,
     volume: 1,
     available: function() { return !!(window.AudioContext || window.webkitAudioContext); },
-    // Browsers start a page's sound only from a touch, a click or a key, so
-    // the context is made at the first one (made earlier, it would only be
-    // refused, with a warning); the music's file is fetched then too.
+    // Browsers start a page's sound only once the page was used (a finger's
+    // pointerup, a click), so the context is made then (made earlier, it would
+    // only be refused, with a warning); the music's file is fetched then too.
     unlock: function() {
       var ctx = PerchAudio.ctx;
       if (ctx) {
@@ -105,26 +116,27 @@ var PerchWebLibrary = {
       PerchAudio.musicGain = ctx.createGain();
       PerchAudio.musicGain.gain.value = PerchAudio.volume;
       PerchAudio.musicGain.connect(ctx.destination);
+      // (also once the music's package comes, at once or after a retry)
+      PerchPacks.listeners.push(function() { PerchAudio.prepareMusic(); });
       PerchPacks.load('music').catch(function() {});
       PerchAudio.prepareMusic();
     },
-    // The file of a sound: at once, or once its package has come (null when
-    // the game has no such file).
-    whenFile: function(path, file) {
-      if (path) return Promise.resolve(path);
-      var found = PerchPacks.find(file);
-      if (!found) return Promise.resolve(null);
-      return PerchPacks.load(found.pack.name).then(function() { return found.path; });
-    },
-    // Decodes and starts the music asked for, once there is a context and its file.
+    // Decodes and starts the music asked for, once there is a context and its
+    // file (in the page's files, or in a package that has come).
     prepareMusic: function() {
       var m = PerchAudio.music, gen = m.gen;
       if (!PerchAudio.ctx || !m.file || m.buffer || m.decoding === gen) return;
+      var found = m.path ? null : PerchPacks.find(m.file);
+      var path = m.path || (found && PerchPacks.ready[found.pack.name] ? found.path : '');
+      if (!path) {
+        if (!m.path && !found && m.missing !== gen) {
+          m.missing = gen;
+          console.error('music cannot be played: "' + m.file + '"');
+        }
+        return;  // its package is on its way
+      }
       m.decoding = gen;
-      PerchAudio.whenFile(m.path, m.file).then(function(path) {
-        if (!path) throw new Error('no such file');
-        return PerchAudio.decode(path);
-      }).then(function(buffer) {
+      PerchAudio.decode(path).then(function(buffer) {
         if (gen !== m.gen) return;
         m.buffer = buffer;
         m.offset = 0;
@@ -247,15 +259,22 @@ var PerchWebLibrary = {
     _perch_web_frame_done();
   },
 
-  // Gives control back to the browser until it draws the next frame (or for
-  // 0.1 s at most: a hidden page draws none, and its events must still come).
+  // Gives control back to the browser until it draws the next frame. A
+  // hidden page draws none, and its events must still come: it waits 0.1 s,
+  // and a page hidden while it waits for a frame wakes at once (listen()).
+  // (No timer beside each frame: two timers a frame cost a slow phone more
+  // than the wait itself.)
+  perch_web_wait_frame__deps: ['$PerchWeb'],
   perch_web_wait_frame: function() {
     return Asyncify.handleSleep(function(wakeUp) {
-      // Whichever comes first cancels the other: a timer left behind would
-      // wake the page for nothing, sixty times a second.
-      var frame = 0, timer = 0;
-      frame = requestAnimationFrame(function() { clearTimeout(timer); wakeUp(); });
-      timer = setTimeout(function() { cancelAnimationFrame(frame); wakeUp(); }, 100);
+      if (document.hidden) {
+        setTimeout(wakeUp, 100);
+        return;
+      }
+      PerchWeb.waiting = { frame: requestAnimationFrame(function() {
+        PerchWeb.waiting = null;
+        wakeUp();
+      }), wakeUp: wakeUp };
     });
   },
 
@@ -272,6 +291,9 @@ var PerchWebLibrary = {
   // How much of the levels' files has come, 0..1 (1: all of them, and at
   // once on a page that has no later packages).
   perch_web_assets_progress: function() { return PerchPacks.laterProgress(); },
+
+  // A scene waits for them (the loading view), or no longer does.
+  perch_web_assets_awaited: function(waiting) { PerchPacks.await(!!waiting); },
 
   // The game wants its pictures at `scale` pixels per design unit.
   perch_web_want_scale: function(scale) { PerchPacks.wantScale(scale); },

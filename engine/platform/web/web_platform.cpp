@@ -27,6 +27,7 @@ void perch_web_canvas_size(int* w, int* h);
 void perch_web_wait_frame();
 int perch_web_next_event(int* id, float* x, float* y);
 float perch_web_assets_progress();
+void perch_web_assets_awaited(int waiting);
 void perch_web_want_scale(int scale);
 unsigned perch_web_arrivals();
 int perch_web_save_pending();
@@ -171,7 +172,11 @@ double nowSeconds() { return emscripten_get_now() / 1000.0; }
 // The wait for the next animation frame in pollEvents paces the loop.
 void sleepSeconds(double) {}
 
+void breathe() { emscripten_sleep(0); }
+
 float assetsProgress() { return perch_web_assets_progress(); }
+
+void assetsAwaited(bool waiting) { perch_web_assets_awaited(waiting ? 1 : 0); }
 
 void wantPictureScale(int scale) { perch_web_want_scale(scale); }
 

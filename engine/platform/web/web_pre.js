@@ -3,9 +3,13 @@
 //
 // Files. The game's files come in packages (site.py makes them from
 // packaging/web/packs.txt; Module.perchPacks lists them): "core" before the
-// game starts, every other one but "music" once the first frame is drawn (a
-// level opened before its art has come waits in a loading view), "music" at
-// the first touch, when sound may start.
+// game starts (its download starts with this script, beside the code's), every
+// other one but "music" once the first frame is drawn (a level opened before
+// its art has come waits in a loading view), "music" at the first touch, when
+// sound may start. A package that cannot be fetched is not a dead end: the
+// page says so (Module.onPerchPackFailed; the levels' only while a level waits
+// for them) with a button that tries again, and every failed package is tried
+// again by itself when the browser comes back online.
 //
 // Saved progress lives in the browser's IndexedDB, mounted at /persist and
 // read in before the game starts. The game's file store writes there as on
@@ -33,9 +37,13 @@
 // A replay (?replay) plays against a scratch store (Module.perchScratch):
 // no IndexedDB, no lock, nothing taken from another tab.
 var PerchPacks = {
-  loads: {},
-  got: {},      // package name -> bytes come so far
+  downloads: {},  // package name -> its bytes, on their way
+  loads: {},      // package name -> its files written
+  got: {},        // package name -> bytes come so far
   ready: {},
+  failed: {},
+  awaited: false,  // a scene waits for the levels' files (the loading view)
+  listeners: [],   // called as each package's files are in
   arrivals: 0,  // packages written so far (the game looks again for sharper pictures)
   scale: 1,     // the pictures' scale the game asked for
   byName: function(name) {
@@ -52,12 +60,11 @@ var PerchPacks = {
       }
     return null;
   },
-  // Fetches a package and writes its files; resolves when they are in.
-  // A failed download is tried again a few times (a phone's line drops).
-  load: function(name) {
-    if (PerchPacks.loads[name]) return PerchPacks.loads[name];
+  // A package's bytes, fetched once. A failed download is tried again a few
+  // times (a phone's line drops).
+  download: function(name) {
+    if (PerchPacks.downloads[name]) return PerchPacks.downloads[name];
     var pack = PerchPacks.byName(name);
-    if (!pack) return Promise.resolve();
     var attempt = function(tries) {
       PerchPacks.got[name] = 0;
       return fetch(pack.url).then(function(response) {
@@ -83,11 +90,7 @@ var PerchPacks = {
       }).then(function(buffer) {
         if (buffer.byteLength !== pack.size)
           throw new Error(buffer.byteLength + ' bytes instead of ' + pack.size);
-        return PerchPacks.write(new Uint8Array(buffer), pack.files, name !== 'core');
-      }).then(function() {
-        PerchPacks.got[name] = pack.size;
-        PerchPacks.ready[name] = true;
-        PerchPacks.arrivals++;
+        return new Uint8Array(buffer);
       }).catch(function(err) {
         if (tries <= 1) throw err;
         return new Promise(function(wait) { setTimeout(wait, 2000); }).then(function() {
@@ -95,12 +98,43 @@ var PerchPacks = {
         });
       });
     };
-    PerchPacks.loads[name] = attempt(4).catch(function(err) {
+    PerchPacks.downloads[name] = attempt(4);
+    return PerchPacks.downloads[name];
+  },
+  // Fetches a package and writes its files; resolves when they are in.
+  load: function(name) {
+    if (PerchPacks.loads[name]) return PerchPacks.loads[name];
+    var pack = PerchPacks.byName(name);
+    if (!pack) return Promise.resolve();
+    delete PerchPacks.failed[name];
+    PerchPacks.loads[name] = PerchPacks.download(name).then(function(bytes) {
+      return PerchPacks.write(bytes, pack.files, name !== 'core');
+    }).then(function() {
+      delete PerchPacks.downloads[name];  // (its bytes are in the files now)
+      PerchPacks.got[name] = pack.size;
+      PerchPacks.ready[name] = true;
+      PerchPacks.arrivals++;
+      if (Module['onPerchPackLoaded']) Module['onPerchPackLoaded'](name);
+      PerchPacks.listeners.forEach(function(f) { f(name); });
+    }, function(err) {
       console.error('the game\'s files "' + pack.url + '" could not be fetched: ' + err.message);
+      delete PerchPacks.downloads[name];
       delete PerchPacks.loads[name];
+      PerchPacks.failed[name] = true;
+      PerchPacks.tell(name);
       throw err;
     });
     return PerchPacks.loads[name];
+  },
+  // Says that a package could not be fetched, with a way to try again: the
+  // core and the music at once, the levels' files when a level waits for
+  // them (the sharper pictures' are tried again unsaid: the game plays on
+  // with the others).
+  tell: function(name) {
+    if (!PerchPacks.failed[name] || !Module['onPerchPackFailed']) return;
+    var later = PerchPacks.later().some(function(p) { return p.name === name; });
+    if (name !== 'core' && name !== 'music' && !(later && PerchPacks.awaited)) return;
+    Module['onPerchPackFailed'](name, function() { return PerchPacks.load(name).catch(function() {}); });
   },
   // Writes a package's files into the page's file system. The core is written
   // at once (nothing runs yet); a package that comes while the game runs is
@@ -157,16 +191,37 @@ var PerchPacks = {
     packs.forEach(function(p) { got += PerchPacks.got[p.name] || 0; size += p.size; });
     return size ? Math.min(0.999, got / size) : 1;
   },
+  // A scene begins or ends its wait for the later packages.
+  await: function(waiting) {
+    PerchPacks.awaited = waiting;
+    if (!waiting) {
+      if (Module['onPerchPackLoaded']) PerchPacks.later().forEach(function(p) {
+        Module['onPerchPackLoaded'](p.name);  // (the loading view's message goes with it)
+      });
+      return;
+    }
+    PerchPacks.later().forEach(function(p) { PerchPacks.tell(p.name); });
+  },
 };
+
+// The title's files come beside the game's code, not after it.
+if (PerchPacks.byName('core')) PerchPacks.download('core').catch(function() {});
+
+window.addEventListener('online', function() {
+  Object.keys(PerchPacks.failed).forEach(function(name) { PerchPacks.load(name).catch(function() {}); });
+});
 
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function() {
+  // The game starts once the core is in (at once, or after a retry).
   addRunDependency('perch-files');
-  PerchPacks.load('core').then(function() {
+  var started = false;
+  PerchPacks.listeners.push(function(name) {
+    if (name !== 'core' || started) return;
+    started = true;
     removeRunDependency('perch-files');
-  }, function() {
-    if (Module['setStatus']) Module['setStatus']('The game could not be loaded: check the connection and reload.');
   });
+  PerchPacks.load('core').catch(function() {});
   var shown = Module['onPerchFirstFrame'];
   Module['onPerchFirstFrame'] = function() {
     if (shown) shown();

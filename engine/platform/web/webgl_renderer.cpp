@@ -1,6 +1,7 @@
 #include "engine/platform/web/webgl_renderer.h"
 
 #include <GLES2/gl2.h>
+#include <emscripten.h>
 #include <emscripten/html5.h>
 
 #include <algorithm>
@@ -68,22 +69,14 @@ unsigned compile(unsigned kind, const char* source) {
     unsigned s = glCreateShader(kind);
     glShaderSource(s, 1, &source, nullptr);
     glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char text[512] = {};
-        glGetShaderInfoLog(s, sizeof text, nullptr, text);
-        log("webgl: a shader does not compile: %s", text);
-        glDeleteShader(s);
-        return 0;
-    }
     return s;
 }
 
+// A program of the two shaders, compiled and linked without waiting for the
+// GPU (asking how it went waits until it is done: linked() does, later).
 // Attribute 0 is the position, 1 the texture point, 2 the colour.
 unsigned link(const char* vertex, const char* fragment) {
     unsigned v = compile(GL_VERTEX_SHADER, vertex), f = compile(GL_FRAGMENT_SHADER, fragment);
-    if (!v || !f) return 0;
     unsigned p = glCreateProgram();
     glAttachShader(p, v);
     glAttachShader(p, f);
@@ -93,14 +86,20 @@ unsigned link(const char* vertex, const char* fragment) {
     glLinkProgram(p);
     glDeleteShader(v);
     glDeleteShader(f);
+    return p;
+}
+
+// Whether `p` linked; if not it goes, with a log line saying why.
+bool linked(unsigned& p) {
     GLint ok = 0;
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        log("webgl: the shaders do not link");
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
+    if (ok) return true;
+    char text[512] = {};
+    glGetProgramInfoLog(p, sizeof text, nullptr, text);
+    log("webgl: the shaders do not link: %s", text);
+    glDeleteProgram(p);
+    p = 0;
+    return false;
 }
 
 unsigned newTexture(int w, int h, const void* pixels) {
@@ -172,9 +171,18 @@ void releaseUpload(void* p) {
 }
 }  // namespace
 
+// The page's start-up comes in slices that the browser gets to breathe
+// between (a slow phone would otherwise sit for a long while on one task):
+// the context is made, the shaders go to the GPU, and a task later, when they
+// are compiled, the rest. (Reached from main by direct calls only, as the
+// waits of this build must be: see web.cmake.)
 std::unique_ptr<WebGlRenderer> WebGlRenderer::create() {
     std::unique_ptr<WebGlRenderer> r(new WebGlRenderer);
     if (!r->init()) return nullptr;
+    emscripten_sleep(0);
+    r->sceneProgram_ = link(kSceneVertex, kSceneFragment);
+    emscripten_sleep(0);
+    if (!r->makeResources()) return nullptr;
     return r;
 }
 
@@ -212,13 +220,13 @@ bool WebGlRenderer::init() {
     };
     emscripten_set_webglcontextlost_callback(kCanvas, this, EM_FALSE, lost);
     emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_FALSE, restored);
-    return makeResources();
+    return true;
 }
 
-// The programs, buffers and targets of a fresh context.
+// The programs (linked already, or now), buffers and targets of a fresh context.
 bool WebGlRenderer::makeResources() {
-    sceneProgram_ = link(kSceneVertex, kSceneFragment);
-    if (!sceneProgram_) return false;
+    if (!sceneProgram_) sceneProgram_ = link(kSceneVertex, kSceneFragment);
+    if (!linked(sceneProgram_)) return false;
     glUseProgram(sceneProgram_);
     glUniform1i(glGetUniformLocation(sceneProgram_, "u_tex"), 0);
 
@@ -242,6 +250,8 @@ bool WebGlRenderer::makeResources() {
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                           reinterpret_cast<void*>(16));
     glClearColor(0.f, 0.f, 0.f, 1.f);
+    // Texels go up premultiplied: WebGL's own UNPACK_PREMULTIPLY_ALPHA_WEBGL.
+    glPixelStorei(0x9241, GL_TRUE);
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_BLEND);
     blend_ = Blend::Opaque;
@@ -284,6 +294,7 @@ void WebGlRenderer::beginFrame(Size visibleSize) {
     if (state_ == State::Restored) {
         state_ = State::Lost;
         dropUploads();
+        sceneProgram_ = 0;  // (the lost context's)
         if (makeResources()) state_ = State::Live;
     }
     vertices_.clear();
@@ -367,13 +378,9 @@ unsigned WebGlRenderer::texture(Texture& t, unsigned& serial) {
     const std::vector<uint8_t>& rgba = t.rgba();
     const size_t n = static_cast<size_t>(t.getPixelsWide()) * t.getPixelsHigh() * 4;
     if (rgba.size() < n) return 0;
-    std::vector<uint8_t> pre(rgba.begin(), rgba.begin() + static_cast<std::ptrdiff_t>(n));
-    for (size_t i = 0; i < n; i += 4) {
-        const unsigned a = pre[i + 3];
-        if (a == 255) continue;
-        for (int k = 0; k < 3; ++k) pre[i + k] = static_cast<uint8_t>((pre[i + k] * a + 127) / 255);
-    }
-    u = new Upload{this, makeTexture(t.getPixelsWide(), t.getPixelsHigh(), pre.data()),
+    // The browser premultiplies the texels as they go up (set in
+    // makeResources), far faster than a copy here would.
+    u = new Upload{this, makeTexture(t.getPixelsWide(), t.getPixelsHigh(), rgba.data()),
                    nextSerial_++};
     uploads_.insert(u);
     t.backendHandle = u;

@@ -3,9 +3,9 @@ every image but the one-size ones at 1x and again at 2x (common.py)."""
 import multiprocessing
 
 from .common import HIGH_SCALE, drawing_scale
-from .registry import maker_of, one_size
+from .registry import maker_of, one_size, runs_last
 # the modules that make files: importing them registers their makers
-from . import bodies, chick, effects, icon, level_files, levels, menu, pieces, scenery, sound, ui  # noqa: F401
+from . import bodies, chick, effects, icon, level_files, levels, menu, pieces, poster, scenery, sound, ui  # noqa: F401
 
 
 def make(manifest, out_dir, name, scale=1):
@@ -42,6 +42,11 @@ def generate(manifest, out_dir, names, jobs=2):
         # here, before the workers fork (and fail once, not for each file)
         levels.material_of_images()
         levels.materials()
+    _generate(manifest, out_dir, [n for n in names if not runs_last(n)], jobs)
+    _generate(manifest, out_dir, [n for n in names if runs_last(n)], 1)
+
+
+def _generate(manifest, out_dir, names, jobs):
     # slow ones first so the pool stays busy: the sounds, then the big pictures at 2x
     work = [(manifest, out_dir, n, k) for n in names for k in scales(manifest, n)]
     work.sort(key=lambda w: (not w[2].endswith(".mp3"), -w[3], w[2]))

@@ -11,11 +11,13 @@ from .common import save_png, surface
 
 _MAKERS = {}  # file name or glob -> fn(manifest, out_dir, name)
 _ONE_SIZE = set()  # file names or globs drawn at their manifest size only
+_LAST = set()  # makers that read the other files of the output: run after them
 
 
-def maker(*names, one_size=False):
+def maker(*names, one_size=False, last=False):
     """Registers fn(manifest, out_dir, name) as the maker of these files: it
-    writes out_dir/name itself."""
+    writes out_dir/name itself. A maker `last` reads what the others wrote,
+    so it runs once they are done."""
     def wrap(fn):
         for n in names:
             if n in _MAKERS:
@@ -23,6 +25,8 @@ def maker(*names, one_size=False):
             _MAKERS[n] = fn
             if one_size:
                 _ONE_SIZE.add(n)
+        if last:
+            _LAST.add(fn)
         return fn
     return wrap
 
@@ -58,3 +62,7 @@ def maker_of(name):
 def one_size(name):
     """True for an image drawn at its manifest size only (no 2x)."""
     return _lookup(name, _MAKERS) in _ONE_SIZE
+
+
+def runs_last(name):
+    return maker_of(name) in _LAST
