@@ -122,6 +122,16 @@ bool isRisingKey(const std::string& key);
 // Every key the game saves: the rising ones and "isRunMoreThanOnce".
 bool isGameKey(const std::string& key);
 
+// A level made in the editor keeps a best score of its own, apart from the
+// levels' progress: key "made_" and the level's id (levels/made_level.h),
+// only ever rising. The key of a made level's score, from its id.
+std::string madeScoreKey(const std::string& id);
+// Its best score (0 = never won).
+int madeBest(const std::string& key);
+// A made level won: its best score, never lowered, in one flush. Touches no
+// level's score and no unlock key.
+void saveMadeWin(const std::string& key, int score);
+
 // Puts every global back to its launch value (lvl 1, CURRENT_LEVEL 1,
 // DEFAULT_LEVEL 1, MUSIC 0, all scores 0); tests start each launch from here.
 void reset();

@@ -12,6 +12,8 @@
 namespace {
 
 using perch::Outcome;
+// A received level's third top button, between the other two (design units).
+constexpr eng::Vec2 kWatchButtonAt{280.f, 780.f};
 namespace rules = perch::rules;
 
 // Wraps a new layer in a physics scene with the game's gravity, its pile
@@ -45,6 +47,13 @@ std::unique_ptr<PlayLayer> PlayLayer::create() {
     return layer;
 }
 
+std::unique_ptr<eng::Scene> PlayLayer::createMadeScene(MadeRun run) {
+    std::unique_ptr<PlayLayer> layer(new PlayLayer());
+    layer->made_ = std::make_unique<MadeRun>(std::move(run));
+    if (!layer->made_->def || !layer->init()) layer.reset();
+    return makePlayScene(std::move(layer));
+}
+
 namespace perch {
 
 std::unique_ptr<eng::Scene> createLevelScene(int n) {
@@ -64,8 +73,9 @@ PlayLayer* findPlayLayer(eng::Scene& scene) {
 
 bool PlayLayer::init() {
     if (!eng::Layer::init()) return false;
-    state_.level = lvl;
-    state_.def = perch::levels::level_def(lvl);
+    // A made level is no level of the list: level 0.
+    state_.level = made_ ? 0 : lvl;
+    state_.def = made_ ? made_->def.get() : perch::levels::level_def(lvl);
     if (!state_.def) {
         // A refused level's file has said why.
         if (!perch::levels::is_level(lvl)) eng::log("level %d: no such level", lvl);
@@ -80,6 +90,8 @@ bool PlayLayer::init() {
     scenery_.addTopButtons(*this, scale);
     state_.levels_btn = scenery_.levelsButton();
     state_.refresh_btn = scenery_.restartButton();
+    if (made_ && made_->watch)
+        watch_btn_ = perch::addScaledSprite(*this, "watch_btn.png", scale, kWatchButtonAt, 1);
     panel_.add(
         *this, scale,
         {[this] { replay_method(); }, [this] { levels_method(); }, [this] { next_method(); }});
@@ -141,8 +153,14 @@ bool PlayLayer::onTouchBegan(eng::Touch* touch, eng::Event*) {
         perch::pressPulse(state_.refresh_btn, sx, sy);
         replay_method();
     }
+    if (watch_btn_ && watch_btn_->getBoundingBox().containsPoint(state_.touch_point)) {
+        perch::clickSound();
+        perch::pressPulse(watch_btn_, sx, sy);
+        eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.0f, made_->watch()));
+        return true;
+    }
     // Only the rules of the level that was built here, while it is `lvl`.
-    if (state_.level == lvl) perch::levels::apply_touch_rules(*state_.def, *this);
+    if (made_ || state_.level == lvl) perch::levels::apply_touch_rules(*state_.def, *this);
     return true;
 }
 
@@ -161,17 +179,22 @@ void PlayLayer::onTouchEnded(eng::Touch*, eng::Event*) {}
 
 void PlayLayer::replay_method() {
     perch::pressPulse(panel_.replayItem(), state_.designScaleX, state_.designScaleY);
-    eng::Director::getInstance()->replaceScene(eng::TransitionFadeDown::create(1.0f, createScene()));
+    eng::Director::getInstance()->replaceScene(
+        eng::TransitionFadeDown::create(1.0f, made_ ? made_->again() : createScene()));
 }
 
 void PlayLayer::levels_method() {
     perch::pressPulse(panel_.levelsItem(), state_.designScaleX, state_.designScaleY);
     eng::Director::getInstance()->replaceScene(
-        eng::TransitionFade::create(1.0f, Level_screen::createScene()));
+        eng::TransitionFade::create(1.0f, made_ ? made_->back() : Level_screen::createScene()));
 }
 
 void PlayLayer::next_method() {
     perch::pressPulse(panel_.nextItem(), state_.designScaleX, state_.designScaleY);
+    if (made_) {
+        eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.0f, made_->back()));
+        return;
+    }
     lvl = lvl + 1;
     // After the last level, the level select.
     auto scene = perch::levels::is_level(lvl) ? createScene() : Level_screen::createScene();
@@ -267,6 +290,10 @@ void PlayLayer::level_complete(float) {
 }
 
 void PlayLayer::star_save() {
+    if (made_) {
+        if (!made_->scoreKey.empty()) perch::progress::saveMadeWin(made_->scoreKey, state_.time_left);
+        return;
+    }
     perch::progress::saveWin(state_.level, state_.time_left);
 }
 

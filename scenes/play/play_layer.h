@@ -13,7 +13,9 @@
 // result panel (result_panel.h).
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/outcome.h"
@@ -39,6 +41,21 @@ public:
     // A new layer for level `lvl`, or null when there is no such level, its
     // file is refused or the base layer fails.
     static std::unique_ptr<PlayLayer> create();
+
+    // A level made in the editor, played from its level text: tried in the
+    // editor, or received in a link or a file. Its best score, when it keeps
+    // one, is its own (perch::progress::saveMadeWin), never a level's.
+    struct MadeRun {
+        std::shared_ptr<const perch::levels::LevelDef> def;
+        std::string scoreKey;  // "" = no score kept (a try, a watched proof)
+        // The scene its levels button and the panel's levels and next lead
+        // to (the editor, the level select), and the one replay makes.
+        std::function<std::unique_ptr<eng::Scene>()> back;
+        std::function<std::unique_ptr<eng::Scene>()> again;
+        // Set for a received level: a top button watches its proof.
+        std::function<std::unique_ptr<eng::Scene>()> watch;
+    };
+    static std::unique_ptr<eng::Scene> createMadeScene(MadeRun run);
 
     ~PlayLayer() override;
 
@@ -100,6 +117,10 @@ private:
     void watchFall();
     // The result panel of the ending, clear of the chick and under the bar.
     void showPanel();
+
+    // The level's own way out, replay and proof (null for the game's levels).
+    std::unique_ptr<MadeRun> made_;
+    eng::Sprite* watch_btn_ = nullptr;
 
     State state_;
     perch::play::Scenery scenery_;

@@ -1,0 +1,182 @@
+#include "app/share.h"
+
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "app/proof.h"
+#include "app/replay.h"
+#include "engine/base/compress.h"
+#include "engine/base/file_utils.h"
+#include "engine/base/log.h"
+#include "levels/json_fields.h"
+#include "levels/palette.h"
+
+namespace perch {
+namespace {
+
+constexpr int kFormat = 1;
+
+template <typename W>
+void writeShared(W& w, const rapidjson::Document& level, const std::string& proof) {
+    w.StartObject();
+    w.Key("format");
+    w.Int(kFormat);
+    w.Key("level");
+    level.Accept(w);
+    w.Key("proof");
+    w.String(proof.c_str(), static_cast<rapidjson::SizeType>(proof.size()));
+    w.EndObject();
+}
+
+}  // namespace
+
+std::string sharedText(const std::string& levelText, const std::string& proof, bool pretty) {
+    rapidjson::Document level;
+    level.Parse(levelText.data(), levelText.size());
+    rapidjson::StringBuffer buf;
+    if (pretty) {
+        rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buf);
+        w.SetIndent(' ', 2);
+        w.SetFormatOptions(rapidjson::kFormatSingleLineArray);
+        writeShared(w, level, proof);
+    } else {
+        rapidjson::Writer<rapidjson::StringBuffer> w(buf);
+        writeShared(w, level, proof);
+    }
+    return std::string(buf.GetString(), buf.GetSize()) + (pretty ? "\n" : "");
+}
+
+std::string levelLinkFragment(const std::string& levelText, const std::string& proof) {
+    return kLinkKey + eng::base64UrlEncode(eng::deflateBytes(sharedText(levelText, proof, false)));
+}
+
+bool readSharedText(std::string_view text, const std::string& source, SharedLevel& out, std::string& error) {
+    using namespace levels;
+    json::Fault fault;
+    rapidjson::Document doc;
+    if (text.size() > share_limits::kMostTextBytes) {
+        error = source + ": " + std::to_string(text.size()) + " bytes, more than the " +
+                std::to_string(share_limits::kMostTextBytes) + " a shared level may take";
+        return false;
+    }
+    std::string levelText, proof;
+    if (json::parseObject(text, doc, fault)) {
+        json::Fields f(doc, "", fault);
+        if (const rapidjson::Value* v = f.required("format")) {
+            if (v->IsInt() && v->GetInt() > kFormat)
+                fault("\"format\"", "made by a newer Perch (format " + std::to_string(v->GetInt()) +
+                                        "; this one reads " + std::to_string(kFormat) + ")");
+            int format = 0;
+            json::integer(*v, "\"format\"", kFormat, kFormat, format, fault);
+        }
+        if (const rapidjson::Value* level = f.required("level"); level && !fault.found) {
+            if (!level->IsObject()) {
+                fault("\"level\"", "expected the level, an object");
+            } else {
+                rapidjson::StringBuffer buf;
+                rapidjson::Writer<rapidjson::StringBuffer> w(buf);
+                level->Accept(w);
+                levelText.assign(buf.GetString(), buf.GetSize());
+            }
+        }
+        if (const rapidjson::Value* p = f.required("proof"); p && !fault.found)
+            json::text(*p, f.at("proof"), share_limits::kMostProofBytes, proof, fault);
+        f.done();
+    }
+    if (fault.found) {
+        error = fault.line(source);
+        return false;
+    }
+    const Palette* pal = palette();
+    if (!pal) {
+        error = source + ": the editor's palette cannot be read";
+        return false;
+    }
+    SharedLevel got;
+    if (!read_made_level(levelText, source + " level", *pal, &got.made, &got.def, error)) return false;
+    // The level as this game writes it: a level another writer laid out
+    // differently is the same level, with the same id.
+    got.levelText = made_level_text(got.made, *pal);
+    std::vector<ScriptTap> taps;
+    if (!parseTapScript(proof, source + " proof", taps, error)) return false;
+    const Outcome outcome = replayProof(got.levelText, proof);
+    if (outcome != Outcome::Won) {
+        error = source + ": its proof no longer wins the level (it ends \"" + outcomeName(outcome) + "\")";
+        return false;
+    }
+    got.proof = std::move(proof);
+    got.id = made_level_id(got.levelText);
+    out = std::move(got);
+    return true;
+}
+
+bool readLevelLink(std::string_view fragment, SharedLevel& out, std::string& error) {
+    if (!fragment.empty() && fragment.front() == '#') fragment.remove_prefix(1);
+    const std::string_view key = kLinkKey;
+    if (fragment.substr(0, key.size()) != key) {
+        error = "link: not a level's link (no \"play=\")";
+        return false;
+    }
+    fragment.remove_prefix(key.size());
+    if (fragment.size() > share_limits::kMostLinkChars) {
+        error = "link: " + std::to_string(fragment.size()) + " characters, more than the " +
+                std::to_string(share_limits::kMostLinkChars) + " a level's link may have";
+        return false;
+    }
+    std::string packed, text;
+    if (!eng::base64UrlDecode(fragment, packed)) {
+        error = "link: it holds characters a level's link has not, or is cut in the middle of one";
+        return false;
+    }
+    switch (eng::inflateBytes(packed, share_limits::kMostTextBytes, text)) {
+        case eng::InflateStatus::Ok: break;
+        case eng::InflateStatus::Truncated: error = "link: it is cut short (copy the whole link)"; return false;
+        case eng::InflateStatus::Corrupt: error = "link: it was changed (its check does not match)"; return false;
+        case eng::InflateStatus::TooLarge:
+            error = "link: it unpacks to more than the " + std::to_string(share_limits::kMostTextBytes) +
+                    " bytes a shared level may take";
+            return false;
+    }
+    return readSharedText(text, "link", out, error);
+}
+
+bool readSharedFile(const std::string& path, SharedLevel& out, std::string& error) {
+    std::string text, why;
+    if (eng::readFile(path, share_limits::kMostTextBytes, text, &why) != eng::ReadStatus::Ok) {
+        error = eng::shownText(path) + ": " + why;
+        return false;
+    }
+    return readSharedText(text, eng::shownText(path), out, error);
+}
+
+bool writeSharedFile(const std::string& path, const std::string& levelText, const std::string& proof,
+                     std::string& error) {
+    // A new file beside it, then renamed over it: a file half written is never read.
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        f << sharedText(levelText, proof, true);
+        f.flush();
+        if (!f) {
+            error = eng::shownText(path) + ": cannot be written";
+            std::remove(tmp.c_str());
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        error = eng::shownText(path) + ": " + ec.message();
+        std::remove(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace perch
