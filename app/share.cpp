@@ -56,7 +56,15 @@ std::string levelLinkFragment(const std::string& levelText, const std::string& p
     return kLinkKey + eng::base64UrlEncode(eng::deflateBytes(sharedText(levelText, proof, false)));
 }
 
-bool readSharedText(std::string_view text, const std::string& source, SharedLevel& out, std::string& error) {
+bool checkSharedProof(const SharedLevel& level, const std::string& source, std::string& error) {
+    const Outcome outcome = replayProof(level.levelText, level.proof);
+    if (outcome == Outcome::Won) return true;
+    error = source + ": its proof no longer wins the level (it ends \"" + outcomeName(outcome) + "\")";
+    return false;
+}
+
+bool readSharedText(std::string_view text, const std::string& source, SharedLevel& out, std::string& error,
+                    bool checkProof) {
     using namespace levels;
     json::Fault fault;
     rapidjson::Document doc;
@@ -105,18 +113,14 @@ bool readSharedText(std::string_view text, const std::string& source, SharedLeve
     got.levelText = made_level_text(got.made, *pal);
     std::vector<ScriptTap> taps;
     if (!parseTapScript(proof, source + " proof", taps, error)) return false;
-    const Outcome outcome = replayProof(got.levelText, proof);
-    if (outcome != Outcome::Won) {
-        error = source + ": its proof no longer wins the level (it ends \"" + outcomeName(outcome) + "\")";
-        return false;
-    }
     got.proof = std::move(proof);
     got.id = made_level_id(got.levelText);
+    if (checkProof && !checkSharedProof(got, source, error)) return false;
     out = std::move(got);
     return true;
 }
 
-bool readLevelLink(std::string_view fragment, SharedLevel& out, std::string& error) {
+bool readLevelLink(std::string_view fragment, SharedLevel& out, std::string& error, bool checkProof) {
     if (!fragment.empty() && fragment.front() == '#') fragment.remove_prefix(1);
     const std::string_view key = kLinkKey;
     if (fragment.substr(0, key.size()) != key) {
@@ -143,16 +147,16 @@ bool readLevelLink(std::string_view fragment, SharedLevel& out, std::string& err
                     " bytes a shared level may take";
             return false;
     }
-    return readSharedText(text, "link", out, error);
+    return readSharedText(text, "link", out, error, checkProof);
 }
 
-bool readSharedFile(const std::string& path, SharedLevel& out, std::string& error) {
+bool readSharedFile(const std::string& path, SharedLevel& out, std::string& error, bool checkProof) {
     std::string text, why;
     if (eng::readFile(path, share_limits::kMostTextBytes, text, &why) != eng::ReadStatus::Ok) {
         error = eng::shownText(path) + ": " + why;
         return false;
     }
-    return readSharedText(text, eng::shownText(path), out, error);
+    return readSharedText(text, eng::shownText(path), out, error, checkProof);
 }
 
 bool writeSharedFile(const std::string& path, const std::string& levelText, const std::string& proof,

@@ -47,10 +47,15 @@ std::string levelLinkFragment(const std::string& levelText, const std::string& p
 
 // Reads a shared text (a file's) or a link's fragment, and checks its level
 // against the palette and its proof by replaying it. False with `error` one
-// line naming `source` and what is wrong.
-bool readSharedText(std::string_view text, const std::string& source, SharedLevel& out, std::string& error);
-bool readLevelLink(std::string_view fragment, SharedLevel& out, std::string& error);
-bool readSharedFile(const std::string& path, SharedLevel& out, std::string& error);
+// line naming `source` and what is wrong. Without `checkProof` the proof is
+// only read (a level opened in the editor, or one whose proof is checked
+// later, once the game can play it).
+bool readSharedText(std::string_view text, const std::string& source, SharedLevel& out, std::string& error,
+                    bool checkProof = true);
+// Replays the proof of what was read: false, with `error`, when it no longer wins.
+bool checkSharedProof(const SharedLevel& level, const std::string& source, std::string& error);
+bool readLevelLink(std::string_view fragment, SharedLevel& out, std::string& error, bool checkProof = true);
+bool readSharedFile(const std::string& path, SharedLevel& out, std::string& error, bool checkProof = true);
 
 // Writes the shared file at `path` (replaced whole); false with `error`.
 bool writeSharedFile(const std::string& path, const std::string& levelText, const std::string& proof,

@@ -290,6 +290,16 @@ var PerchWebLibrary = {
 
   // How much of the levels' files has come, 0..1 (1: all of them, and at
   // once on a page that has no later packages).
+  // A shared level's link: the page's own address with the level in its
+  // fragment, kept in the address bar (no reload: the level is in play
+  // already) and put on the clipboard where the browser lets it.
+  perch_web_share_link: function(fragment) {
+    var hash = '#' + UTF8ToString(fragment);
+    try { history.replaceState(null, '', hash); } catch (e) { return 0; }
+    Module.perchLink = location.href;
+    try { if (navigator.clipboard) navigator.clipboard.writeText(location.href).catch(function () {}); } catch (e) {}
+    return 1;
+  },
   perch_web_assets_progress: function() { return PerchPacks.laterProgress(); },
 
   // A scene waits for them (the loading view), or no longer does.
