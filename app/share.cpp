@@ -69,8 +69,8 @@ bool readSharedText(std::string_view text, const std::string& source, SharedLeve
     json::Fault fault;
     rapidjson::Document doc;
     if (text.size() > share_limits::kMostTextBytes) {
-        error = source + ": " + std::to_string(text.size()) + " bytes, more than the " +
-                std::to_string(share_limits::kMostTextBytes) + " a shared level may take";
+        error = source + ": it has " + std::to_string(text.size()) + " bytes; a shared level may take " +
+                std::to_string(share_limits::kMostTextBytes) + " at most";
         return false;
     }
     std::string levelText, proof;
@@ -129,8 +129,8 @@ bool readLevelLink(std::string_view fragment, SharedLevel& out, std::string& err
     }
     fragment.remove_prefix(key.size());
     if (fragment.size() > share_limits::kMostLinkChars) {
-        error = "link: " + std::to_string(fragment.size()) + " characters, more than the " +
-                std::to_string(share_limits::kMostLinkChars) + " a level's link may have";
+        error = "link: it has " + std::to_string(fragment.size()) + " characters; a level's link may have " +
+                std::to_string(share_limits::kMostLinkChars) + " at most";
         return false;
     }
     std::string packed, text;
@@ -143,8 +143,8 @@ bool readLevelLink(std::string_view fragment, SharedLevel& out, std::string& err
         case eng::InflateStatus::Truncated: error = "link: it is cut short (copy the whole link)"; return false;
         case eng::InflateStatus::Corrupt: error = "link: it was changed (its check does not match)"; return false;
         case eng::InflateStatus::TooLarge:
-            error = "link: it unpacks to more than the " + std::to_string(share_limits::kMostTextBytes) +
-                    " bytes a shared level may take";
+            error = "link: it unpacks to over " + std::to_string(share_limits::kMostTextBytes) +
+                    " bytes, which no shared level takes";
             return false;
     }
     return readSharedText(text, "link", out, error, checkProof);

@@ -101,7 +101,7 @@ bool parse_palette(std::string_view text, const std::string& file, Palette& out,
             // checks, through the one loader.
             std::string levelText = R"({"format":1,"frame":{"backdrop":"bg.png","sky":"day","ground_y":136,)"
                                     R"("fall_height":200,"win_height":230,"pieces":"under_the_bar","logs_play":false},)"
-                                    R"("chick":[384,700],"pieces":[{"image":"x.png","at":[1,1],"body":"none",)"
+                                    R"("chick":[384,700],"pieces":[{"image":"bg.png","at":[1,1],"body":"none",)"
                                     R"("material":"wood"}],"outlines":)";
             rapidjson::StringBuffer buf;
             rapidjson::Writer<rapidjson::StringBuffer> w(buf);

@@ -156,7 +156,7 @@ std::vector<Bad> badOnes() {
          "link: it is cut short (copy the whole link)"},
         {"tampered", tampered, "", "link: it was changed (its check does not match)"},
         {"not base64", fragment + "!", "", "link: it holds characters a level's link has not, or is cut in the middle of one"},
-        {"too long", "play=" + std::string(9000, 'A'), "", "link: 9000 characters, more than the 8192 a level's link may have"},
+        {"too long", "play=" + std::string(9000, 'A'), "", "link: it has 9000 characters; a level's link may have 8192 at most"},
         {"not a level's link", "level=3", "", "link: not a level's link (no \"play=\")"},
         {"proof no longer wins", link(perch::sharedText(text, kLosing, false)), "",
          "link: its proof no longer wins the level (it ends \"lost time\")"},

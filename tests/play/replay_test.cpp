@@ -384,7 +384,9 @@ TEST(LaunchOptions, LevelAndReplayBuildTheFirstScene) {
     PlayEnv play;
     perch::resetGameOptions();
     auto options = perch::gameOptions();
-    ASSERT_EQ(options.size(), 2u);
+    ASSERT_GE(options.size(), 2u);
+    ASSERT_EQ(options[0].name, "--level");
+    ASSERT_EQ(options[1].name, "--replay");
     std::string error;
     for (const char* bad : {"0", "51", "-3", "+3", " 3", "3 ", "7x", "", "4.5", "0x3"}) {
         SCOPED_TRACE(bad);
