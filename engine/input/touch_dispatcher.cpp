@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/context.h"
 #include "engine/base/deferred.h"
 #include "engine/input/event_listener.h"
 #include "engine/scene/layer.h"
@@ -33,8 +34,7 @@ bool live(EventListenerTouchOneByOne* l) {
 }  // namespace
 
 TouchDispatcher* TouchDispatcher::getInstance() {
-    static TouchDispatcher d;
-    return &d;
+    return &inContext<TouchDispatcher>();
 }
 
 std::vector<EventListenerTouchOneByOne*> TouchDispatcher::listenersInPriorityOrder(Scene& scene) {

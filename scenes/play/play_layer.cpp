@@ -45,11 +45,23 @@ std::unique_ptr<PlayLayer> PlayLayer::create() {
     return layer;
 }
 
+std::unique_ptr<PlayLayer> PlayLayer::create(std::shared_ptr<const perch::levels::LevelDef> made) {
+    if (!made) return nullptr;
+    std::unique_ptr<PlayLayer> layer(new PlayLayer());
+    layer->made_ = std::move(made);
+    if (!layer->init()) return nullptr;
+    return layer;
+}
+
 namespace perch {
 
 std::unique_ptr<eng::Scene> createLevelScene(int n) {
     lvl = n;
     return PlayLayer::createScene();
+}
+
+std::unique_ptr<eng::Scene> createLevelScene(std::shared_ptr<const levels::LevelDef> made) {
+    return sceneWhenLevelArtReady([made] { return makePlayScene(PlayLayer::create(made)); });
 }
 
 PlayLayer* findPlayLayer(eng::Scene& scene) {
@@ -64,8 +76,8 @@ PlayLayer* findPlayLayer(eng::Scene& scene) {
 
 bool PlayLayer::init() {
     if (!eng::Layer::init()) return false;
-    state_.level = lvl;
-    state_.def = perch::levels::level_def(lvl);
+    state_.level = made_ ? 0 : lvl;
+    state_.def = made_ ? made_.get() : perch::levels::level_def(lvl);
     if (!state_.def) {
         // A refused level's file has said why.
         if (!perch::levels::is_level(lvl)) eng::log("level %d: no such level", lvl);
@@ -142,7 +154,8 @@ bool PlayLayer::onTouchBegan(eng::Touch* touch, eng::Event*) {
         replay_method();
     }
     // Only the rules of the level that was built here, while it is `lvl`.
-    if (state_.level == lvl) perch::levels::apply_touch_rules(*state_.def, *this);
+    // (A made level is no number of the list: its rules are always its own.)
+    if (made_ || state_.level == lvl) perch::levels::apply_touch_rules(*state_.def, *this);
     return true;
 }
 
@@ -161,7 +174,8 @@ void PlayLayer::onTouchEnded(eng::Touch*, eng::Event*) {}
 
 void PlayLayer::replay_method() {
     perch::pressPulse(panel_.replayItem(), state_.designScaleX, state_.designScaleY);
-    eng::Director::getInstance()->replaceScene(eng::TransitionFadeDown::create(1.0f, createScene()));
+    auto again = made_ ? perch::createLevelScene(made_) : createScene();
+    eng::Director::getInstance()->replaceScene(eng::TransitionFadeDown::create(1.0f, std::move(again)));
 }
 
 void PlayLayer::levels_method() {
@@ -267,6 +281,7 @@ void PlayLayer::level_complete(float) {
 }
 
 void PlayLayer::star_save() {
+    if (made_) return;
     perch::progress::saveWin(state_.level, state_.time_left);
 }
 

@@ -39,6 +39,10 @@ public:
     // A new layer for level `lvl`, or null when there is no such level, its
     // file is refused or the base layer fails.
     static std::unique_ptr<PlayLayer> create();
+    // A new layer for a made level: `made` is its table and frame (the
+    // layer keeps it), none of the level list's. Its win is no win of the
+    // fifty levels' progress: nothing is saved.
+    static std::unique_ptr<PlayLayer> create(std::shared_ptr<const perch::levels::LevelDef> made);
 
     ~PlayLayer() override;
 
@@ -101,6 +105,8 @@ private:
     // The result panel of the ending, clear of the chick and under the bar.
     void showPanel();
 
+    // The made level played here, or null for one of the level list's.
+    std::shared_ptr<const perch::levels::LevelDef> made_;
     State state_;
     perch::play::Scenery scenery_;
     perch::play::ResultPanel panel_;
@@ -119,6 +125,10 @@ namespace perch {
 // Sets `lvl` to n and makes its scene (PlayLayer::createScene): how the
 // launcher, the replays and the level bot open a level.
 std::unique_ptr<eng::Scene> createLevelScene(int n);
+// The scene of a made level (a level file's text read by the one loader,
+// levels/level_file.h), as PlayLayer::create(made) plays it: `lvl` and the
+// progress are left as they are.
+std::unique_ptr<eng::Scene> createLevelScene(std::shared_ptr<const levels::LevelDef> made);
 // The gameplay layer inside a level scene, or null.
 PlayLayer* findPlayLayer(eng::Scene& scene);
 
