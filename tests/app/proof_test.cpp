@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/progress.h"
 #include "engine/engine.h"
@@ -58,6 +60,103 @@ TEST(Proof, ASmallMadeLevelIsProvenAndItsScriptWinsFromTheTextAlone) {
     EXPECT_EQ(error, "");
     EXPECT_EQ(again.outcome, perch::Outcome::Won);
     EXPECT_EQ(again.score, proof.score);
+}
+
+// A level left alone must be lost by time: one whose chick comes down by
+// itself would be "won" with no tap at all, and one that falls is lost
+// before a tap could help. Neither is searched.
+TEST(Proof, ALevelThatComesDownByItselfIsNoLevelToProve) {
+    struct Case {
+        const char* what;
+        std::string level;
+        const char* why;  // part of the line the player reads
+    };
+    const Case cases[] = {
+        {"the chick in the air beside its pile",
+         madeLevel(R"("chick": [560, 600],
+  "pieces": [{"image": "wood1_1.png", "at": [200, 295], "body": "box", "material": "wood"}])"),
+         "comes down to the ground by itself"},
+        {"the chick on the edge of a fixed crate at the side of the screen",
+         madeLevel(R"("chick": [766, 700],
+  "pieces": [{"image": "wood1_3.png", "at": [700, 500], "body": "box", "material": "stone", "static": true}])"),
+         "falls"},
+    };
+    for (const Case& c : cases) {
+        eng::testing::HeadlessEnv env;
+        int runs = 0;
+        perch::ProofHooks hooks;
+        hooks.progress = [&](const perch::ProofProgress& p) { runs = p.tried; };
+        const perch::ProofResult r = perch::prove(c.level, hooks);
+        EXPECT_EQ(r.verdict, perch::ProofVerdict::StandsNot) << c.what << ": " << r.why;
+        EXPECT_NE(r.why.find(c.why), std::string::npos) << c.what << ": " << r.why;
+        EXPECT_EQ(r.script, "") << c.what;
+        EXPECT_EQ(runs, 0) << c.what << ": searched";
+    }
+}
+
+// A level file's text the loader refuses is no level to prove or replay:
+// the player reads the loader's own line, which names what is wrong.
+TEST(Proof, ARefusedLevelSaysWhyInTheLoadersLine) {
+    struct Case {
+        std::string text;
+        const char* line;
+    };
+    std::string glass = kStack;
+    glass.replace(glass.find("\"wood\""), 6, "\"glas\"");
+    const Case cases[] = {
+        {"", "made level: "},
+        {kStack.substr(0, kStack.size() / 2), "made level: "},
+        {glass, "made level: piece 1 \"material\": no material \"glas\""},
+        {madeLevel(R"("chick": [300, 607], "pieces": [])"), "no pieces"},
+    };
+    for (const Case& c : cases) {
+        eng::testing::HeadlessEnv env;
+        const perch::ProofResult r = perch::prove(c.text);
+        EXPECT_EQ(r.verdict, perch::ProofVerdict::BadLevel) << c.line;
+        EXPECT_NE(r.why.find(c.line), std::string::npos) << r.why;
+        std::string error;
+        EXPECT_EQ(perch::replayProof(c.text, "0.25 300 460\n", &error).outcome, perch::Outcome::NoLevel);
+        EXPECT_EQ(error, r.why);
+    }
+    // And a script that is no script.
+    std::string error;
+    EXPECT_EQ(perch::replayProof(kStack, "0.25 300\n", &error).outcome, perch::Outcome::NoLevel);
+    EXPECT_NE(error.find("proof:1: "), std::string::npos) << error;
+}
+
+// A stop is taken at the next frame: no run goes on and none starts after
+// it, whether it comes while the level is left alone or in the search; a
+// win found before it is kept.
+TEST(Proof, AStopEndsTheSearchAtTheNextFrame) {
+    eng::testing::HeadlessEnv env;
+    long frames = 0;  // frames of a whole proof
+    perch::ProofHooks count;
+    count.stopped = [&] { return ++frames, false; };
+    ASSERT_EQ(perch::prove(kStack, count).verdict, perch::ProofVerdict::Proven);
+
+    for (const long stopAt : {1L, 600L, frames / 2, frames - 10}) {
+        long asked = 0;
+        int bestBefore = -1;
+        perch::ProofHooks hooks;
+        hooks.stopped = [&] { return ++asked >= stopAt; };
+        hooks.progress = [&](const perch::ProofProgress& p) { bestBefore = p.bestScore; };
+        const perch::ProofResult r = perch::prove(kStack, hooks);
+        EXPECT_EQ(r.verdict, perch::ProofVerdict::Stopped) << "at frame " << stopAt << ": " << r.why;
+        EXPECT_EQ(asked, stopAt) << "frames asked about after the stop";
+        EXPECT_EQ(r.script.empty(), bestBefore < 0) << "at frame " << stopAt;
+        if (bestBefore >= 0) {
+            EXPECT_EQ(r.score, bestBefore);
+            EXPECT_EQ(perch::replayProof(kStack, r.script).score, bestBefore);
+        }
+    }
+
+    // The prover's stop, asked before its thread has played a frame.
+    auto prover = perch::Prover::make();
+    prover->start(kStack);
+    prover->stop();
+    std::optional<perch::ProofResult> r;
+    while (!(r = prover->result())) std::this_thread::yield();
+    EXPECT_EQ(r->verdict, perch::ProofVerdict::Stopped) << r->why;
 }
 
 // Where the game's level has its chick and pieces now, in scene points.

@@ -469,8 +469,15 @@ Untouched untouched(const Level& level, std::function<bool()> stopped) {
     const float fallHeight = def ? def->frame.fall_height : 0.f;
     u.stands = r.outcome == Outcome::LostTime && r.contactFrame < 0 && r.chickMinY > fallHeight;
     char why[160];
-    const double at = static_cast<double>(r.contactFrame >= 0 ? r.contactFrame : r.endFrame) /
-                      eng::kFramesPerSecond;
+    const int frame = r.contactFrame >= 0 ? r.contactFrame : r.endFrame;
+    const double at = static_cast<double>(frame) / eng::kFramesPerSecond;
+    // (A pile that does not stand may come down before it is shown, while
+    // it comes to rest: then it is there as the level opens.)
+    char when[48];
+    if (frame <= 1)
+        std::snprintf(when, sizeof when, "as the level opens");
+    else
+        std::snprintf(when, sizeof when, "after %.1f s", at);
     if (u.stands)
         std::snprintf(why, sizeof why, "Left alone, the pile stands and the time runs out.");
     else if (r.outcome == Outcome::Unfinished)
@@ -478,11 +485,11 @@ Untouched untouched(const Level& level, std::function<bool()> stopped) {
     else if (r.outcome == Outcome::Broken || !def)
         std::snprintf(why, sizeof why, "The level cannot be played.");
     else if (r.outcome == Outcome::LostFall)
-        std::snprintf(why, sizeof why, "Left alone, the chick falls after %.1f s: the pile must stand by itself.", at);
+        std::snprintf(why, sizeof why, "Left alone, the chick falls %s: the pile must stand by itself.", when);
     else if (r.contactFrame >= 0)
         std::snprintf(why, sizeof why,
-                      "Left alone, the chick comes down to the ground by itself after %.1f s: it must need a tap.",
-                      at);
+                      "Left alone, the chick comes down to the ground by itself %s: it must need a tap.",
+                      when);
     else
         std::snprintf(why, sizeof why, "Left alone, the chick drops below its fall height: the pile must stand by itself.");
     u.why = why;
