@@ -12,7 +12,7 @@
 int lvl = 1;
 int CURRENT_LEVEL = 1;
 int DEFAULT_LEVEL = 1;
-int MUSIC = 0;
+thread_local int MUSIC = 0;
 int prt[perch::levels::limits::kMostLevels + 1] = {};
 
 namespace perch::progress {

@@ -20,8 +20,9 @@ extern int lvl;
 extern int CURRENT_LEVEL;
 // Unlock frontier: winning `lvl` unlocks the next level only when equal. Key "DEFAULT".
 extern int DEFAULT_LEVEL;
-// 0 = sound on, 1 = muted. Never saved.
-extern int MUSIC;
+// 0 = sound on, 1 = muted. Never saved. Each thread has its own, as it has
+// its own engine: a prover's thread plays its runs muted.
+extern thread_local int MUSIC;
 // Best score of each level, 0 = never won. Keys "prt_1" ... "prt_N".
 extern int prt[perch::levels::limits::kMostLevels + 1];
 inline int& prt_1 = prt[1];

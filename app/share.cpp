@@ -57,9 +57,11 @@ std::string levelLinkFragment(const std::string& levelText, const std::string& p
 }
 
 bool checkSharedProof(const SharedLevel& level, const std::string& source, std::string& error) {
-    const Outcome outcome = replayProof(level.levelText, level.proof);
-    if (outcome == Outcome::Won) return true;
-    error = source + ": its proof no longer wins the level (it ends \"" + outcomeName(outcome) + "\")";
+    std::string why;
+    const ReplayResult r = replayProof(level.levelText, level.proof, &why);
+    if (r.outcome == Outcome::Won) return true;
+    error = source + ": its proof no longer wins the level (it ends \"" + describe(r) + "\")" +
+            (why.empty() ? "" : ": " + why);
     return false;
 }
 

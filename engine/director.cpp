@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/context.h"
 #include "engine/base/deferred.h"
 #include "engine/input/touch_dispatcher.h"
 #include "engine/platform/platform.h"
@@ -19,8 +20,7 @@ TransitionScene* asTransition(Scene* s) {
 }  // namespace
 
 Director* Director::getInstance() {
-    static Director d;
-    return &d;
+    return &inContext<Director>();
 }
 
 void Director::reset() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/base/context.h"
 #include "engine/base/deferred.h"
 #include "engine/input/event_listener.h"
 #include "engine/scene/layer.h"
@@ -34,8 +35,7 @@ bool live(EventListener* l) {
 }  // namespace
 
 TouchDispatcher* TouchDispatcher::getInstance() {
-    static TouchDispatcher d;
-    return &d;
+    return &inContext<TouchDispatcher>();
 }
 
 std::vector<EventListenerTouchOneByOne*> TouchDispatcher::listenersInPriorityOrder(Scene& scene) {

@@ -226,7 +226,7 @@ void EditorLayer::redraw() {
 
 void EditorLayer::edited() {
     // A change makes a new level: its old proof is no proof of it.
-    if (prover_ && provingText_ != model().text()) stopProof();
+    if (prover_ && provingText_ != model().text()) dropProof();
     if (lineImage_ == "proof_proven.png" && session().provenText != model().text()) showLine("");
     redraw();
 }
@@ -270,7 +270,7 @@ bool EditorLayer::onTouchBegan(eng::Touch* touch) {
         clickSound();
         pressPulse(sprite, scale_.x, scale_.y);
         if (image == "ed_levels.png") {
-            stopProof();
+            dropProof();
             eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.f, Level_screen::createScene()));
         } else if (image == "ed_try.png") {
             tryIt();
@@ -445,12 +445,12 @@ std::unique_ptr<eng::Scene> tryScene() {
 }  // namespace
 
 void EditorLayer::tryIt() {
-    stopProof();
+    dropProof();
     eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.f, tryScene()));
 }
 
 void EditorLayer::proveIt() {
-    stopProof();
+    dropProof();
     prover_ = Prover::make();
     provingText_ = model().text();
     prover_->start(provingText_);
@@ -463,6 +463,11 @@ void EditorLayer::proveIt() {
 }
 
 void EditorLayer::stopProof() {
+    // Its result follows (a win found before the stop still proves the level).
+    if (prover_) prover_->stop();
+}
+
+void EditorLayer::dropProof() {
     if (!prover_) return;
     prover_->stop();
     prover_.reset();
@@ -485,6 +490,9 @@ void EditorLayer::update(float dt) {
     buttons_["ed_prove.png"]->setTexture("ed_prove.png");
     bar_->setVisible(false);
     barFrame_->setVisible(false);
+    // A win found before a stop proves the level as well.
+    const bool proven = !r->script.empty() && (r->verdict == ProofVerdict::Proven || r->verdict == ProofVerdict::Stopped);
+    if (proven) r->verdict = ProofVerdict::Proven;
     switch (r->verdict) {
         case ProofVerdict::Proven:
             session().provenText = provingText_;

@@ -67,6 +67,7 @@ public:
     // The steps the buttons and keys take.
     void tryIt();
     void proveIt();
+    // Asks the search to stop; its result comes as the search's would.
     void stopProof();
     void shareIt();
 
@@ -84,6 +85,8 @@ private:
     void onKey(int code, int modifiers);
     // A tool on the piece in hand: "ed_turn.png", "ed_delete.png", ...
     void tool(const std::string& image, int piece);
+    // Stops the search and forgets it (a change, leaving the editor).
+    void dropProof();
     bool buttonHit(const std::string& image, eng::Vec2 design) const;
     eng::Vec2 design(eng::Touch* touch) const;
 

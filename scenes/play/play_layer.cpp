@@ -12,7 +12,7 @@
 namespace {
 
 using perch::Outcome;
-// A received level's third top button, between the other two (design units).
+// A received level's third top button, beside the other two (design units).
 constexpr eng::Vec2 kWatchButtonAt{280.f, 780.f};
 namespace rules = perch::rules;
 
@@ -47,11 +47,22 @@ std::unique_ptr<PlayLayer> PlayLayer::create() {
     return layer;
 }
 
-std::unique_ptr<eng::Scene> PlayLayer::createMadeScene(MadeRun run) {
+std::unique_ptr<PlayLayer> PlayLayer::create(std::shared_ptr<const perch::levels::LevelDef> made) {
+    MadeRun run;
+    run.def = std::move(made);
+    return create(std::move(run));
+}
+
+std::unique_ptr<PlayLayer> PlayLayer::create(MadeRun run) {
+    if (!run.def) return nullptr;
     std::unique_ptr<PlayLayer> layer(new PlayLayer());
     layer->made_ = std::make_unique<MadeRun>(std::move(run));
-    if (!layer->made_->def || !layer->init()) layer.reset();
-    return makePlayScene(std::move(layer));
+    if (!layer->init()) return nullptr;
+    return layer;
+}
+
+std::unique_ptr<eng::Scene> PlayLayer::createMadeScene(MadeRun run) {
+    return sceneWhenLevelArtReady([run = std::move(run)] { return makePlayScene(create(run)); });
 }
 
 namespace perch {
@@ -59,6 +70,10 @@ namespace perch {
 std::unique_ptr<eng::Scene> createLevelScene(int n) {
     lvl = n;
     return PlayLayer::createScene();
+}
+
+std::unique_ptr<eng::Scene> createLevelScene(std::shared_ptr<const levels::LevelDef> made) {
+    return sceneWhenLevelArtReady([made] { return makePlayScene(PlayLayer::create(made)); });
 }
 
 PlayLayer* findPlayLayer(eng::Scene& scene) {
@@ -73,7 +88,6 @@ PlayLayer* findPlayLayer(eng::Scene& scene) {
 
 bool PlayLayer::init() {
     if (!eng::Layer::init()) return false;
-    // A made level is no level of the list: level 0.
     state_.level = made_ ? 0 : lvl;
     state_.def = made_ ? made_->def.get() : perch::levels::level_def(lvl);
     if (!state_.def) {
@@ -160,6 +174,7 @@ bool PlayLayer::onTouchBegan(eng::Touch* touch, eng::Event*) {
         return true;
     }
     // Only the rules of the level that was built here, while it is `lvl`.
+    // (A made level is no number of the list: its rules are always its own.)
     if (made_ || state_.level == lvl) perch::levels::apply_touch_rules(*state_.def, *this);
     return true;
 }
@@ -179,20 +194,22 @@ void PlayLayer::onTouchEnded(eng::Touch*, eng::Event*) {}
 
 void PlayLayer::replay_method() {
     perch::pressPulse(panel_.replayItem(), state_.designScaleX, state_.designScaleY);
-    eng::Director::getInstance()->replaceScene(
-        eng::TransitionFadeDown::create(1.0f, made_ ? made_->again() : createScene()));
+    auto again = !made_ ? createScene() : made_->again ? made_->again() : perch::createLevelScene(made_->def);
+    eng::Director::getInstance()->replaceScene(eng::TransitionFadeDown::create(1.0f, std::move(again)));
 }
 
 void PlayLayer::levels_method() {
     perch::pressPulse(panel_.levelsItem(), state_.designScaleX, state_.designScaleY);
-    eng::Director::getInstance()->replaceScene(
-        eng::TransitionFade::create(1.0f, made_ ? made_->back() : Level_screen::createScene()));
+    eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(
+        1.0f, made_ && made_->back ? made_->back() : Level_screen::createScene()));
 }
 
 void PlayLayer::next_method() {
     perch::pressPulse(panel_.nextItem(), state_.designScaleX, state_.designScaleY);
+    // A made level has no next: it goes back where it came from.
     if (made_) {
-        eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.0f, made_->back()));
+        eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(
+            1.0f, made_->back ? made_->back() : Level_screen::createScene()));
         return;
     }
     lvl = lvl + 1;
