@@ -5,9 +5,13 @@
 // try plays the level at once and comes back to the editor where it was.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "play/play_test_support.h"
 #include "scenes/editor/editor_layer.h"
 #include "scenes/editor/editor_model.h"
+#include "app/share.h"
 
 namespace {
 
@@ -215,6 +219,57 @@ TEST(EditorSteps, TryItPlaysTheLevelAndComesBackWhereItWas) {
 TEST(EditorSteps, OnlyAProvenLevelIsShared) {
     EditorEnv e;
     e.drag("crate", {384.f, 330.f});
+    e.tap(EditorLayer::buttonAt("ed_share.png"));
+    EXPECT_EQ(e.layer->lineShown(), "share_needs_proof.png");
+}
+
+}  // namespace
+
+namespace {
+
+// Made by touch, proven by the prover beside the editor (polled a frame at a
+// time, as the editor does), shared as a file: the file plays, and its proof
+// wins it.
+TEST(EditorSteps, AMadeLevelIsProvenSharedAsAFileAndWonByItsProof) {
+    EditorEnv e;
+    eng::testing::TempDir dir;
+    const std::string file = dir.file("tower.perch.json");
+    std::string error;
+    ASSERT_TRUE(openInEditor(file, error)) << error;  // a new level, to be saved there
+    auto scene = EditorLayer::createScene();
+    e.layer = dynamic_cast<EditorLayer*>(scene->getChildren().front().get());
+    eng::Director::getInstance()->replaceScene(std::move(scene));
+    e.env().frames(2);
+
+    e.drag("crate", {384.f, 330.f});
+    const eng::Vec2 chick = e.level().chick;
+    e.down(chick);
+    e.move({384.f, 312.f + kChickFeet + 4.f});
+    e.up({384.f, 312.f + kChickFeet + 4.f});
+    e.tap(EditorLayer::buttonAt("ed_prove.png"));
+    EXPECT_TRUE(e.layer->proving());
+    EXPECT_EQ(e.layer->lineShown(), "proof_searching.png");
+    // The search runs on its own thread: the editor's frames go on until it
+    // is done (the guard only keeps a broken prover from hanging the test).
+    int frames = 0;
+    const auto guard = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (e.layer->proving() && std::chrono::steady_clock::now() < guard) {
+        e.env().frame();
+        ++frames;
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(e.layer->lineShown(), "proof_proven.png") << frames << " frames";
+    EXPECT_EQ(session().provenText, e.layer->model().text());
+
+    e.tap(EditorLayer::buttonAt("ed_share.png"));
+    EXPECT_EQ(e.layer->lineShown(), "share_saved.png");
+    perch::SharedLevel shared;
+    ASSERT_TRUE(perch::readSharedFile(file, shared, error)) << error;  // its proof replayed to a win
+    EXPECT_EQ(shared.made, e.level());
+    EXPECT_EQ(shared.proof, session().proof.script);
+
+    // an edit makes another level: not proven, not shared
+    e.tap(EditorLayer::buttonAt("ed_turn.png"));
     e.tap(EditorLayer::buttonAt("ed_share.png"));
     EXPECT_EQ(e.layer->lineShown(), "share_needs_proof.png");
 }
