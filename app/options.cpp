@@ -25,7 +25,8 @@ using CommandLineOptionApply = std::function<bool(const std::string&, std::strin
 int g_level = 0;
 std::string g_replay;
 std::vector<ScriptTap> g_taps;
-std::shared_ptr<SharedLevel> g_shared;  // --level-file or --level-link
+// --level-file or --level-link: the shared text, read once the game can play it.
+std::string g_sharedText;
 std::string g_sharedSource;
 bool g_watch = false;
 bool g_edit = false;
@@ -92,7 +93,7 @@ std::vector<eng::ExtraOption> gameOptions() {
                            return true;
                        },
                        [](std::string& error) {
-                           if (g_shared) return true;
+                           if (!g_sharedSource.empty()) return true;
                            error = "needs --level-file FILE or --level-link FRAGMENT";
                            return false;
                        }});
@@ -110,20 +111,42 @@ namespace {
 
 CommandLineOptionApply readShared(bool link) {
     return [link](const std::string& value, std::string& error) {
-        auto shared = std::make_shared<SharedLevel>();
-        const bool ok = link ? readLevelLink(value, *shared, error, false) : readSharedFile(value, *shared, error, false);
-        if (!ok) return false;
-        g_shared = std::move(shared);
-        g_sharedSource = link ? "link" : eng::shownText(value);
+        std::string text, why;
+        if (link) {
+            if (!unpackLevelLink(value, text, error)) return false;
+        } else if (eng::readFile(value, share_limits::kMostTextBytes, text, &why) != eng::ReadStatus::Ok) {
+            error = why;
+            return false;
+        }
+        const std::string source = link ? "link" : eng::shownText(value);
+        // The level itself now where its palette is here already (a page
+        // reads it once the levels' files have come).
+        if (eng::laterAssetsProgress() >= 1.f) {
+            SharedLevel shared;
+            if (!readSharedText(text, source, shared, error, false)) return false;
+        }
+        g_sharedText = std::move(text);
+        g_sharedSource = source;
         return true;
     };
+}
+
+// The shared level of the launch, read and its proof replayed; null, with
+// one error line and a quit, when it is refused.
+std::shared_ptr<SharedLevel> launchShared() {
+    auto shared = std::make_shared<SharedLevel>();
+    std::string error;
+    if (readSharedText(g_sharedText, g_sharedSource, *shared, error, true)) return shared;
+    std::fprintf(stderr, "perch: %s\n", error.c_str());
+    eng::Director::getInstance()->requestQuit(2);
+    return nullptr;
 }
 
 }  // namespace
 
 bool watchesProof() { return g_watch; }
 
-bool hasLaunchScene() { return g_level != 0 || g_shared || g_edit; }
+bool hasLaunchScene() { return g_level != 0 || !g_sharedSource.empty() || g_edit; }
 
 std::unique_ptr<eng::Scene> sharedLevelScene(std::shared_ptr<const SharedLevel> level, bool watching) {
     PlayLayer::MadeRun run;
@@ -151,17 +174,13 @@ const std::string& replayFile() { return g_replay; }
 
 std::unique_ptr<eng::Scene> createLaunchScene() {
     if (g_edit) return editor::EditorLayer::createScene();
-    if (g_shared) {
-        // The proof is replayed before the level is trusted, on the director
-        // before any scene runs; nothing is saved.
-        std::string error;
-        if (!checkSharedProof(*g_shared, g_sharedSource, error)) {
-            std::fprintf(stderr, "perch: %s\n", error.c_str());
-            eng::Director::getInstance()->requestQuit(2);
-            return nullptr;
-        }
-        if (!g_watch) return sharedLevelScene(g_shared, false);
-        auto scene = sharedLevelScene(g_shared, true);
+    if (!g_sharedSource.empty()) return sceneWhenLevelArtReady([] {
+        // Its proof is replayed before the level is trusted (in a world of
+        // its own; nothing is saved).
+        std::shared_ptr<SharedLevel> shared = launchShared();
+        if (!shared) return eng::Scene::create();
+        if (!g_watch) return sharedLevelScene(shared, false);
+        auto scene = sharedLevelScene(shared, true);
         PlayLayer* layer = findPlayLayer(*scene);
         ReplayRunner::Options options;
         options.print = true;
@@ -169,13 +188,13 @@ std::unique_ptr<eng::Scene> createLaunchScene() {
         options.quitDelay = eng::currentLaunchOptions().headless ? 2.f : 3.f;
         std::vector<ScriptTap> taps;
         std::string ignored;
-        parseTapScript(g_shared->proof, "proof", taps, ignored);
+        parseTapScript(shared->proof, "proof", taps, ignored);
         // The scene's own runner gives way to the one that prints and quits.
         for (const auto& child : scene->getChildren())
             if (dynamic_cast<ReplayRunner*>(child.get())) child->removeFromParent();
         scene->addChild(ReplayRunner::create(layer, std::move(taps), options));
         return scene;
-    }
+    });
     if (g_level == 0) return nullptr;
     // The script's clock starts with the level, after any wait for its art.
     return sceneWhenLevelArtReady([] { return buildLaunchScene(); });
@@ -202,7 +221,7 @@ std::unique_ptr<eng::Scene> buildLaunchScene() {
 }  // namespace
 
 void resetGameOptions() {
-    g_shared.reset();
+    g_sharedText.clear();
     g_sharedSource.clear();
     g_watch = false;
     g_edit = false;

@@ -123,6 +123,11 @@ bool readSharedText(std::string_view text, const std::string& source, SharedLeve
 }
 
 bool readLevelLink(std::string_view fragment, SharedLevel& out, std::string& error, bool checkProof) {
+    std::string text;
+    return unpackLevelLink(fragment, text, error) && readSharedText(text, "link", out, error, checkProof);
+}
+
+bool unpackLevelLink(std::string_view fragment, std::string& text, std::string& error) {
     if (!fragment.empty() && fragment.front() == '#') fragment.remove_prefix(1);
     const std::string_view key = kLinkKey;
     if (fragment.substr(0, key.size()) != key) {
@@ -135,7 +140,7 @@ bool readLevelLink(std::string_view fragment, SharedLevel& out, std::string& err
                 std::to_string(share_limits::kMostLinkChars) + " at most";
         return false;
     }
-    std::string packed, text;
+    std::string packed;
     if (!eng::base64UrlDecode(fragment, packed)) {
         error = "link: it holds characters a level's link has not, or is cut in the middle of one";
         return false;
@@ -149,7 +154,7 @@ bool readLevelLink(std::string_view fragment, SharedLevel& out, std::string& err
                     " bytes, which no shared level takes";
             return false;
     }
-    return readSharedText(text, "link", out, error, checkProof);
+    return true;
 }
 
 bool readSharedFile(const std::string& path, SharedLevel& out, std::string& error, bool checkProof) {

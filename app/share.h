@@ -55,6 +55,9 @@ bool readSharedText(std::string_view text, const std::string& source, SharedLeve
 // Replays the proof of what was read: false, with `error`, when it no longer wins.
 bool checkSharedProof(const SharedLevel& level, const std::string& source, std::string& error);
 bool readLevelLink(std::string_view fragment, SharedLevel& out, std::string& error, bool checkProof = true);
+// A link's shared text, unpacked and nothing more (a page reads the level
+// itself only once the palette's files have come).
+bool unpackLevelLink(std::string_view fragment, std::string& text, std::string& error);
 bool readSharedFile(const std::string& path, SharedLevel& out, std::string& error, bool checkProof = true);
 
 // Writes the shared file at `path` (replaced whole); false with `error`.

@@ -9,6 +9,7 @@
 #include "engine/platform/platform.h"
 #include "levels/level_file.h"
 #include "scenes/buttons.h"
+#include "scenes/loading/loading_screen.h"
 #include "scenes/play/play_layer.h"
 #include "scenes/select/level_screen.h"
 
@@ -46,10 +47,12 @@ std::unique_ptr<eng::Scene> tryScene();
 
 Session& session() {
     static Session s;
-    if (!s.model) {
+    // (In a page the palette comes with the levels' files: an editor made
+    // before they came starts again once they have.)
+    if (!s.model || s.model->palette().items.empty()) {
         static const levels::Palette empty;
         const levels::Palette* p = levels::palette();
-        s.model = std::make_unique<EditorModel>(p ? *p : empty);
+        if (!s.model || p) s.model = std::make_unique<EditorModel>(p ? *p : empty);
     }
     return s;
 }
@@ -99,9 +102,13 @@ bool openInEditor(const std::string& path, std::string& error) {
 }
 
 std::unique_ptr<eng::Scene> EditorLayer::createScene() {
-    auto scene = eng::Scene::create();
-    if (auto layer = create()) scene->addChild(std::move(layer));
-    return scene;
+    // The palette's pictures are the levels' files' (a page fetches them
+    // after the title): a short loading view until they have come.
+    return sceneWhenLevelArtReady([] {
+        auto scene = eng::Scene::create();
+        if (auto layer = create()) scene->addChild(std::move(layer));
+        return scene;
+    });
 }
 
 std::unique_ptr<EditorLayer> EditorLayer::create() {

@@ -3,7 +3,7 @@
 # backend and the libraries compiled from Debian's source packages.
 set(PERCH_WEB_OUT "${CMAKE_BINARY_DIR}/site" CACHE PATH "folder of the finished page (nothing else goes there)")
 set(PERCH_WEB_JOBS 2 CACHE STRING "processes that make the palette pictures")
-foreach(dir PERCH_CHIPMUNK_SRC PERCH_PUGIXML_SRC PERCH_RAPIDJSON_SRC PERCH_STB_SRC)
+foreach(dir PERCH_CHIPMUNK_SRC PERCH_PUGIXML_SRC PERCH_RAPIDJSON_SRC PERCH_STB_SRC PERCH_ZLIB_SRC)
   if(NOT IS_DIRECTORY "${${dir}}")
     message(FATAL_ERROR "${dir} is not set to an unpacked source package (scripts/web sets it)")
   endif()
@@ -29,6 +29,15 @@ target_compile_options(web_chipmunk PRIVATE -std=gnu99 -w)
 target_compile_definitions(web_chipmunk PRIVATE NDEBUG)
 
 add_library(web_pugixml STATIC "${PERCH_PUGIXML_SRC}/src/pugixml.cpp")
+
+# zlib as the desktop links it (a shared level's link is packed with it):
+# its library sources, the same code and format as the desktop's.
+set(zlib_names adler32 compress crc32 deflate inffast inflate inftrees trees uncompr zutil)
+list(TRANSFORM zlib_names PREPEND "${PERCH_ZLIB_SRC}/")
+list(TRANSFORM zlib_names APPEND ".c")
+add_library(web_zlib STATIC ${zlib_names})
+target_include_directories(web_zlib SYSTEM PUBLIC "${PERCH_ZLIB_SRC}")
+target_compile_options(web_zlib PRIVATE -w)
 target_include_directories(web_pugixml SYSTEM PUBLIC "${PERCH_PUGIXML_SRC}/src")
 
 file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp)
@@ -37,7 +46,7 @@ add_library(engine STATIC ${ENGINE_SOURCES})
 target_include_directories(engine PUBLIC ${CMAKE_SOURCE_DIR})
 target_include_directories(engine SYSTEM PUBLIC "${PERCH_RAPIDJSON_SRC}/include")
 target_include_directories(engine SYSTEM PRIVATE "${PERCH_STB_SRC}")
-target_link_libraries(engine PRIVATE web_chipmunk web_pugixml)
+target_link_libraries(engine PRIVATE web_chipmunk web_pugixml web_zlib)
 target_compile_definitions(engine PUBLIC PERCH_VERSION="${PROJECT_VERSION}")
 
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS
@@ -55,7 +64,7 @@ target_compile_definitions(perch_game PUBLIC PERCH_ASSETS_DIR="/assets")
 # levels' art and the music later), the page with its first picture, the
 # web app manifest, icons and the service worker sw.js, in one static folder.
 add_executable(perch ${CMAKE_SOURCE_DIR}/app/main.cpp)
-target_link_libraries(perch PRIVATE perch_game web_chipmunk web_pugixml)
+target_link_libraries(perch PRIVATE perch_game web_chipmunk web_pugixml web_zlib)
 set(web_link "${CMAKE_BINARY_DIR}/link")
 set_target_properties(perch PROPERTIES OUTPUT_NAME index SUFFIX ".html"
   RUNTIME_OUTPUT_DIRECTORY "${web_link}")
