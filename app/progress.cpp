@@ -1,5 +1,7 @@
 #include "app/progress.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -12,7 +14,7 @@
 int lvl = 1;
 int CURRENT_LEVEL = 1;
 int DEFAULT_LEVEL = 1;
-thread_local int MUSIC = 0;
+std::atomic<int> MUSIC{0};
 int prt[perch::levels::limits::kMostLevels + 1] = {};
 
 namespace perch::progress {

@@ -8,6 +8,7 @@
 // level's score directly or loop over levels with prt[i].
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "app/rules.h"
@@ -20,9 +21,9 @@ extern int lvl;
 extern int CURRENT_LEVEL;
 // Unlock frontier: winning `lvl` unlocks the next level only when equal. Key "DEFAULT".
 extern int DEFAULT_LEVEL;
-// 0 = sound on, 1 = muted. Never saved. Each thread has its own, as it has
-// its own engine: a prover's thread plays its runs muted.
-extern thread_local int MUSIC;
+// 0 = sound on, 1 = muted. Never saved. (Read whole by a prover's thread
+// beside the game's, whose sound it never plays: app/proof.h.)
+extern std::atomic<int> MUSIC;
 // Best score of each level, 0 = never won. Keys "prt_1" ... "prt_N".
 extern int prt[perch::levels::limits::kMostLevels + 1];
 inline int& prt_1 = prt[1];

@@ -72,10 +72,17 @@ ReplayResult replayProof(const std::string& levelFileText, const std::string& sc
 struct ProofHooks {
     std::function<bool()> stopped;                        // asked before every frame
     std::function<void(const ProofProgress&)> progress;  // told as the search goes
+    // Told of every better win, with its script (what a prover that is cut
+    // short keeps).
+    std::function<void(const std::string& script, int score)> found;
 };
 
 // The whole proof, on this thread, in a world of its own.
 ProofResult prove(const std::string& levelFileText, const ProofHooks& hooks = {});
+
+// The result of a proof stopped after `tried` runs, with the best win's
+// script found by then (empty for none), checked here by a replay.
+ProofResult stoppedProof(const std::string& levelFileText, const std::string& best, int tried);
 
 // The name a made level's file has in the loader's lines ("made level: piece 3 ...").
 inline constexpr const char* kMadeLevelName = "made level";

@@ -140,7 +140,10 @@ TEST(Proof, AStopEndsTheSearchAtTheNextFrame) {
         perch::ProofHooks hooks;
         hooks.stopped = [&] { return ++asked >= stopAt; };
         hooks.progress = [&](const perch::ProofProgress& p) { bestBefore = p.bestScore; };
+        std::string found;  // what a page's prover, cut short, keeps
+        hooks.found = [&](const std::string& script, int) { found = script; };
         const perch::ProofResult r = perch::prove(kStack, hooks);
+        EXPECT_EQ(r.script, found);
         EXPECT_EQ(r.verdict, perch::ProofVerdict::Stopped) << "at frame " << stopAt << ": " << r.why;
         EXPECT_EQ(asked, stopAt) << "frames asked about after the stop";
         EXPECT_EQ(r.script.empty(), bestBefore < 0) << "at frame " << stopAt;

@@ -54,7 +54,8 @@ private:
     }
     void tell() const {
         if (hooks_.progress)
-            hooks_.progress({std::min(spent(), 1.0), result_.evaluations, result_.won ? result_.best.score : -1});
+            hooks_.progress({std::min(spent(), 1.0), result_.evaluations, result_.won ? result_.best.score : -1,
+                             result_.won ? &result_.best : nullptr});
     }
     int scoreToBeat() const { return result_.best.score; }
 

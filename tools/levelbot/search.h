@@ -33,6 +33,7 @@ struct SearchProgress {
     double fraction = 0.0;
     int evaluations = 0;
     int bestScore = -1;
+    const RunReport* best = nullptr;  // the best win's run (taps resolved), while told
 };
 
 // What a caller may add to a search.

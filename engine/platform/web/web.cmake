@@ -42,6 +42,11 @@ target_include_directories(web_pugixml SYSTEM PUBLIC "${PERCH_PUGIXML_SRC}/src")
 
 file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp)
 list(FILTER ENGINE_SOURCES EXCLUDE REGEX "/engine/(testing|samples|platform/sdl)/")
+# The backends are the programs': the page's (canvas, events, sound) in the
+# game, the worker's (none of those) in the prover.
+set(web_page_backend ${web_dir}/web_platform.cpp ${web_dir}/webgl_renderer.cpp ${web_dir}/web_audio.cpp)
+set(web_worker_backend ${web_dir}/worker_platform.cpp)
+list(REMOVE_ITEM ENGINE_SOURCES ${web_page_backend} ${web_worker_backend})
 add_library(engine STATIC ${ENGINE_SOURCES})
 target_include_directories(engine PUBLIC ${CMAKE_SOURCE_DIR})
 target_include_directories(engine SYSTEM PUBLIC "${PERCH_RAPIDJSON_SRC}/include")
@@ -51,8 +56,9 @@ target_compile_definitions(engine PUBLIC PERCH_VERSION="${PROJECT_VERSION}")
 
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/app/*.cpp ${CMAKE_SOURCE_DIR}/scenes/*.cpp
-  ${CMAKE_SOURCE_DIR}/levels/*.cpp ${CMAKE_SOURCE_DIR}/physics/*.cpp)
-list(FILTER GAME_SOURCES EXCLUDE REGEX "/app/main\\.cpp$")
+  ${CMAKE_SOURCE_DIR}/levels/*.cpp ${CMAKE_SOURCE_DIR}/physics/*.cpp
+  ${CMAKE_SOURCE_DIR}/tools/levelbot/sim.cpp ${CMAKE_SOURCE_DIR}/tools/levelbot/search.cpp)
+list(FILTER GAME_SOURCES EXCLUDE REGEX "/app/(main|prover_main|prover_thread)\\.cpp$")
 add_library(perch_game STATIC ${GAME_SOURCES})
 target_compile_options(perch_game PRIVATE -Os)
 target_link_libraries(perch_game PUBLIC engine)
@@ -63,7 +69,7 @@ target_compile_definitions(perch_game PUBLIC PERCH_ASSETS_DIR="/assets")
 # packaging/web/packs.txt: the title's and the level select's first, the
 # levels' art and the music later), the page with its first picture, the
 # web app manifest, icons and the service worker sw.js, in one static folder.
-add_executable(perch ${CMAKE_SOURCE_DIR}/app/main.cpp)
+add_executable(perch ${CMAKE_SOURCE_DIR}/app/main.cpp ${web_page_backend})
 target_link_libraries(perch PRIVATE perch_game web_chipmunk web_pugixml web_zlib)
 set(web_link "${CMAKE_BINARY_DIR}/link")
 set_target_properties(perch PROPERTIES OUTPUT_NAME index SUFFIX ".html"
@@ -81,6 +87,24 @@ add_custom_command(OUTPUT "${web_packs_js}"
   COMMENT "Packing the game's files for the page")
 add_custom_target(web_packs DEPENDS "${web_packs_js}")
 add_dependencies(perch web_packs)
+# The prover (app/prover_main.cpp): a program of its own that the page runs
+# in a Web Worker to prove a made level, link/prover.js and prover.wasm,
+# named after their content beside the game's by site.py's finish. It has
+# no canvas, sound or events (worker_platform.cpp), and no Asyncify: it is
+# stopped by ending its worker.
+add_executable(prover ${CMAKE_SOURCE_DIR}/app/prover_main.cpp ${web_worker_backend})
+target_link_libraries(prover PRIVATE perch_game web_chipmunk web_pugixml web_zlib)
+set_target_properties(prover PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${web_link}")
+set_property(TARGET prover APPEND PROPERTY LINK_DEPENDS ${web_dir}/prover_pre.js)
+target_link_options(prover PRIVATE
+  -sENVIRONMENT=worker
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=32MB
+  -sFORCE_FILESYSTEM=1
+  "-sEXPORTED_FUNCTIONS=['_perch_prover_run','_malloc','_free']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS']"
+  "--pre-js=${web_dir}/prover_pre.js")
+add_dependencies(perch prover)
 add_custom_command(TARGET perch POST_BUILD
   COMMAND ${web_site} finish --link "${web_link}" --out "${PERCH_WEB_OUT}" --sw "${web_dir}/sw.js"
     --icons "${CMAKE_SOURCE_DIR}/assets" --poster "${CMAKE_SOURCE_DIR}/assets/web_poster.png"
@@ -104,8 +128,8 @@ target_link_options(perch PRIVATE
   -sASYNCIFY=1
   -sASYNCIFY_IGNORE_INDIRECT=1
   "-sASYNCIFY_IMPORTS=['perch_web_wait_frame','emscripten_sleep']"
-  "-sEXPORTED_FUNCTIONS=['_main','_perch_web_dump_scene']"
-  "-sEXPORTED_RUNTIME_METHODS=['FS']"
+  "-sEXPORTED_FUNCTIONS=['_main','_perch_web_dump_scene','_perch_web_prove','_perch_web_prove_stop','_perch_web_proof','_perch_web_replay_proof']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','ccall']"
   -lidbfs.js
   # WebGL 2 where the browser has it, else 1 (webgl_renderer.cpp), with no
   # extensions switched on unasked and no error tracking in each GL call.
