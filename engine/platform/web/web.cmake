@@ -95,7 +95,7 @@ add_dependencies(perch web_packs)
 add_executable(prover ${CMAKE_SOURCE_DIR}/app/prover_main.cpp ${web_worker_backend})
 target_link_libraries(prover PRIVATE perch_game web_chipmunk web_pugixml web_zlib)
 set_target_properties(prover PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY "${web_link}")
-set_property(TARGET prover APPEND PROPERTY LINK_DEPENDS ${web_dir}/prover_pre.js)
+set_property(TARGET prover APPEND PROPERTY LINK_DEPENDS ${web_dir}/prover_pre.js ${web_dir}/web_library.js)
 target_link_options(prover PRIVATE
   -sENVIRONMENT=worker
   -sALLOW_MEMORY_GROWTH=1
@@ -103,6 +103,10 @@ target_link_options(prover PRIVATE
   -sFORCE_FILESYSTEM=1
   "-sEXPORTED_FUNCTIONS=['_perch_prover_run','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['FS']"
+  # The game's code it links reaches the page's JavaScript side too (the
+  # level select's way to the editor, the editor's prover and link): the
+  # library gives those functions, never called in a worker.
+  "--js-library=${web_dir}/web_library.js"
   "--pre-js=${web_dir}/prover_pre.js")
 add_dependencies(perch prover)
 add_custom_command(TARGET perch POST_BUILD
