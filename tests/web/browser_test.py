@@ -1016,6 +1016,8 @@ def main():
     parser.add_argument("--replays", metavar="A-B",
                         help="only play these levels' recorded scripts and compare their outcomes")
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
+    parser.add_argument("--perch", default=os.path.join(here, "..", "..", "build", "perch"),
+                        help="the desktop game, which plays the level the editor flow shares")
     args = parser.parse_args()
     site = os.path.abspath(args.site)
     if not os.path.exists(os.path.join(site, "index.html")):
@@ -1359,6 +1361,15 @@ def main():
     two_builds(args.chromium, site, check)
     package_failures(args.chromium, site, check)
     fresh_taps(args.chromium, site, check)
+    # A level made by touch in the editor, tried, proven, shared as a link,
+    # won from the link in a fresh profile and from a file on the desktop.
+    import editor_flow
+    editor_shots = os.path.join(args.shots, "editor") if args.shots else tempfile.mkdtemp(prefix="perch-editor-")
+    try:
+        editor_flow.run(args.chromium, site, check, editor_shots, args.perch)
+    finally:
+        if not args.shots:
+            shutil.rmtree(editor_shots, ignore_errors=True)
     slow_ms, slow_bytes = first_picture(args.chromium, site, slow=True)
     check("the title within 5 s on a slow 4G line", slow_ms <= 5000,
           f"{slow_ms / 1000:.1f} s, {slow_bytes} bytes")

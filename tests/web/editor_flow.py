@@ -154,41 +154,11 @@ def link_file(link, path):
     return doc
 
 
-def main():
-    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--site", default=os.path.join(ROOT, "build-web", "site"))
-    ap.add_argument("--shots", default=os.path.join(tempfile.gettempdir(), "perch-editor-shots"))
-    ap.add_argument("--perch", default=os.path.join(ROOT, "build", "perch"))
-    ap.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
-    ap.add_argument("--prove-seconds", type=float, default=600)
-    args = ap.parse_args()
-    site = os.path.abspath(args.site)
-    if not os.path.exists(os.path.join(site, "index.html")):
-        print(f"editor flow: no {site}/index.html (run scripts/web)")
-        return 1
-    os.makedirs(args.shots, exist_ok=True)
-    results = []
-
-    def check(name, ok, detail=""):
-        results.append(ok)
-        print(f"{'ok  ' if ok else 'FAIL'} {name}{': ' + detail if detail else ''}", flush=True)
-
-    server = serve(site)
-    origin = f"http://127.0.0.1:{server.server_address[1]}"
-    profiles = []
-
-    def browser():
-        profile = tempfile.mkdtemp(prefix="perch-chromium-")
-        profiles.append(profile)
-        page = Page(args.chromium, profile)
-        page.phone()
-        return page
-
-    page = browser()
+def make_try_prove_share(page, origin, check, shot, prove_seconds):
+    """The level made by touch in the editor, tried, proven and shared: its
+    link (or None) and the pictures of its pieces."""
     ed = Editor(page)
-
-    def shot(p, name):
-        p.screenshot(os.path.join(args.shots, name))
+    pieces = []
 
     link = None
     try:
@@ -262,7 +232,7 @@ def main():
         shot(page, "7-proving.png")
         verdicts = ("proof_proven.png", "proof_stands_not.png", "proof_no_win.png", "proof_stopped.png", "proof_bad.png")
         verdict = page.wait_for("the proof", lambda: next((v for v in verdicts if page.node(v)), None),
-                                args.prove_seconds)
+                                prove_seconds)
         seconds = time.time() - start
         page.pump(0.3)
         shot(page, "8-proven.png")
@@ -279,39 +249,89 @@ def main():
               f"{len(link)} characters")
     finally:
         page.close()
+    return link, sorted(p[0] for p in pieces)
 
-    if link:
-        # A fresh profile opens the link and wins by watching the proof.
-        other = browser()
-        try:
-            path = link.split("//", 1)[1].split("/", 1)[1]
-            other.open(f"{origin}/{path}")
-            other.first_frame(60)
-            watch = other.wait_for("the shared level", lambda: other.node("watch_btn.png"), 60)
-            other.pump(2.0)
-            shot(other, "10-link-opened.png")
-            made = sorted(n["image"] for n in other.scene() if n.get("image") in PIECE_IMAGES)
-            check("the link opens the level in a fresh profile", made == sorted(p[0] for p in pieces), str(made))
-            other.tap_scene_point(watch["x"], watch["y"])
-            other.wait_for("the proof's win", lambda: (other.node("lo_text.png") or {}).get("x", 9999) < 768, 90)
-            other.pump(2.5)
-            shot(other, "11-link-won-by-its-proof.png")
-            check("its proof wins it", True)
-        finally:
-            other.close()
 
-        # The desktop: the same level and proof as a file.
-        file = os.path.join(args.shots, "made-in-the-page.perch.json")
-        link_file(link, file)
-        run = subprocess.run([args.perch, "--headless", "--level-file", file, "--watch", "--frames", "4000",
-                              "--screenshot", os.path.join(args.shots, "12-desktop-won.png")],
-                             capture_output=True, text=True, timeout=300)
-        check("the desktop wins the same level by its proof: perch --level-file FILE --watch",
-              run.returncode == 0 and run.stdout.startswith("won "), (run.stdout + run.stderr).strip())
+def play_the_link(other, origin, link, images, check, shot):
+    """A fresh profile opens the link and wins by watching the proof."""
+    try:
+        path = link.split("//", 1)[1].split("/", 1)[1]
+        other.open(f"{origin}/{path}")
+        other.first_frame(60)
+        watch = other.wait_for("the shared level", lambda: other.node("watch_btn.png"), 60)
+        other.pump(2.0)
+        shot(other, "10-link-opened.png")
+        made = sorted(n["image"] for n in other.scene() if n.get("image") in PIECE_IMAGES)
+        check("the link opens the level in a fresh profile", made == images, str(made))
+        other.tap_scene_point(watch["x"], watch["y"])
+        other.wait_for("the proof's win", lambda: (other.node("lo_text.png") or {}).get("x", 9999) < 768, 90)
+        other.pump(2.5)
+        shot(other, "11-link-won-by-its-proof.png")
+        check("its proof wins it", True)
+    finally:
+        other.close()
 
-    server.shutdown()
-    for p in profiles:
-        shutil.rmtree(p, ignore_errors=True)
+
+def on_the_desktop(link, check, shots, perch):
+    """The same level and proof as a file, won by its proof headless."""
+    file = os.path.join(shots, "made-in-the-page.perch.json")
+    link_file(link, file)
+    run = subprocess.run([perch, "--headless", "--level-file", file, "--watch", "--frames", "4000",
+                          "--screenshot", os.path.join(shots, "12-desktop-won.png")],
+                         capture_output=True, text=True, timeout=300)
+    check("the desktop wins the same level by its proof: perch --level-file FILE --watch",
+          run.returncode == 0 and run.stdout.startswith("won "), (run.stdout + run.stderr).strip())
+
+
+def run(chromium, site, check, shots, perch, prove_seconds=600):
+    """The whole flow, each step reported through check(name, ok, detail);
+    screenshots of each step into `shots`."""
+    os.makedirs(shots, exist_ok=True)
+    server = serve(site)
+    origin = f"http://127.0.0.1:{server.server_address[1]}"
+    profiles = []
+
+    def browser():
+        profile = tempfile.mkdtemp(prefix="perch-chromium-")
+        profiles.append(profile)
+        page = Page(chromium, profile)
+        page.phone()
+        return page
+
+    def shot(p, name):
+        p.screenshot(os.path.join(shots, name))
+
+    try:
+        link, images = make_try_prove_share(browser(), origin, check, shot, prove_seconds)
+        if link:
+            play_the_link(browser(), origin, link, images, check, shot)
+            on_the_desktop(link, check, shots, perch)
+    finally:
+        server.shutdown()
+        server.server_close()
+        for p in profiles:
+            shutil.rmtree(p, ignore_errors=True)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--site", default=os.path.join(ROOT, "build-web", "site"))
+    ap.add_argument("--shots", default=os.path.join(tempfile.gettempdir(), "perch-editor-shots"))
+    ap.add_argument("--perch", default=os.path.join(ROOT, "build", "perch"))
+    ap.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
+    ap.add_argument("--prove-seconds", type=float, default=600)
+    args = ap.parse_args()
+    site = os.path.abspath(args.site)
+    if not os.path.exists(os.path.join(site, "index.html")):
+        print(f"editor flow: no {site}/index.html (run scripts/web)")
+        return 1
+    results = []
+
+    def check(name, ok, detail=""):
+        results.append(ok)
+        print(f"{'ok  ' if ok else 'FAIL'} {name}{': ' + detail if detail else ''}", flush=True)
+
+    run(args.chromium, site, check, args.shots, args.perch, args.prove_seconds)
     print(f"editor flow: {sum(results)} passed, {len(results) - sum(results)} failed; shots in {args.shots}")
     return 0 if results and all(results) else 1
 
