@@ -135,7 +135,6 @@ struct Bad {
     std::string file;  // a file's text
     std::string line;  // what it is refused with
 };
-void PrintTo(const Bad& b, std::ostream* os) { *os << b.what; }
 
 std::string link(const std::string& shared) { return "play=" + eng::base64UrlEncode(eng::deflateBytes(shared)); }
 
