@@ -75,14 +75,21 @@ void TouchDispatcher::moved(Scene& scene, int id, Vec2 p) {
     it->second.touch.setLocation(p);
     const Vec2 from = it->second.touch.getStartLocation();
     if (std::hypot(p.x - from.x, p.y - from.y) > kHoldReach) it->second.wandered = true;
+    tellClaimants(id, &EventListenerTouchOneByOne::onTouchMoved);
+}
+
+void TouchDispatcher::tellClaimants(int id, Handler EventListenerTouchOneByOne::*handler) {
+    auto it = active_.find(id);
+    if (it == active_.end()) return;
     Event event;
     std::vector<EventListenerTouchOneByOne*> claimed = it->second.claimedBy;
     for (EventListenerTouchOneByOne* l : claimed) {
+        // A handler may end the touch, or drop a claim of another listener.
         auto again = active_.find(id);
         if (again == active_.end()) return;
         auto& cur = again->second.claimedBy;
         if (std::find(cur.begin(), cur.end(), l) == cur.end()) continue;
-        if (live(l) && l->onTouchMoved) l->onTouchMoved(&again->second.touch, &event);
+        if (live(l) && l->*handler) (l->*handler)(&again->second.touch, &event);
     }
 }
 
@@ -109,19 +116,7 @@ void TouchDispatcher::advance(Scene& scene, float dt) {
         if (a.heldFor >= kHoldSeconds) due.push_back(id);
     }
     FrameScope scope;
-    Event event;
-    for (int id : due) {
-        auto it = active_.find(id);
-        if (it == active_.end()) continue;
-        std::vector<EventListenerTouchOneByOne*> claimed = it->second.claimedBy;
-        for (EventListenerTouchOneByOne* l : claimed) {
-            auto again = active_.find(id);
-            if (again == active_.end()) break;
-            auto& cur = again->second.claimedBy;
-            if (std::find(cur.begin(), cur.end(), l) == cur.end()) continue;
-            if (live(l) && l->onTouchHeld) l->onTouchHeld(&again->second.touch, &event);
-        }
-    }
+    for (int id : due) tellClaimants(id, &EventListenerTouchOneByOne::onTouchHeld);
 }
 
 void TouchDispatcher::key(Scene& scene, int code, int modifiers) {

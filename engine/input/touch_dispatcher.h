@@ -42,6 +42,10 @@ private:
         float heldFor = 0.f;
         bool wandered = false;  // it went beyond kHoldReach: no long press
     };
+    using Handler = std::function<void(Touch*, Event*)>;
+    // Hands touch `id` to each listener that still claims it.
+    void tellClaimants(int id, Handler EventListenerTouchOneByOne::*handler);
+
     std::map<int, Active> active_;
 };
 

@@ -10,7 +10,7 @@ import cairo
 
 from .common import cartoon_text, fit_font, hexc, rrect_path, set_c, shade, stroke_fill
 from .registry import image_maker
-from .ui import glossy_rrect, play_triangle, refresh_icon
+from .ui import dark_strip, glossy_rrect, play_triangle, refresh_icon
 
 WHITE = hexc("#FFFFFF")
 
@@ -199,12 +199,7 @@ def label_button(ctx, w, h, name):
 @image_maker(*LINES)
 def line(ctx, w, h, name):
     """A dark strip that reads on any sky, as the save notice's."""
-    rrect_path(ctx, 2, 2, w - 4, h - 4, 18)
-    set_c(ctx, hexc("#2A1A0C", 0.86))
-    ctx.fill_preserve()
-    set_c(ctx, hexc("#FFE7B0", 0.9))
-    ctx.set_line_width(2)
-    ctx.stroke()
+    dark_strip(ctx, w, h)
     head, why = LINES[name]
     hs = min(fit_font(ctx, a, w - 40, h * 0.42, 32) for a, _ in LINES.values())
     ws = min(fit_font(ctx, b, w - 40, h * 0.3, 24) for _, b in LINES.values())
