@@ -94,9 +94,14 @@ bool openInEditor(const std::string& path, std::string& error) {
     s = Session{};
     s.model = std::make_unique<EditorModel>(*p, made);
     s.file = path;
+    // Its proof holds while it wins the level as it reads here (replayed in
+    // a world of its own), with the score it wins.
     if (!shared.proof.empty()) {
-        s.provenText = s.model->text();
-        s.proof = ProofResult{ProofVerdict::Proven, shared.proof, 0, 0, ""};
+        const ReplayResult r = replayProof(s.model->text(), shared.proof);
+        if (r.outcome == Outcome::Won) {
+            s.provenText = s.model->text();
+            s.proof = ProofResult{ProofVerdict::Proven, shared.proof, r.score, r.stars, ""};
+        }
     }
     return true;
 }

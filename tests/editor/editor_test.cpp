@@ -268,10 +268,18 @@ TEST(EditorSteps, AMadeLevelIsProvenSharedAsAFileAndWonByItsProof) {
     EXPECT_EQ(shared.made, e.level());
     EXPECT_EQ(shared.proof, session().proof.script);
 
+    const int score = session().proof.score;
     // an edit makes another level: not proven, not shared
     e.tap(EditorLayer::buttonAt("ed_turn.png"));
     e.tap(EditorLayer::buttonAt("ed_share.png"));
     EXPECT_EQ(e.layer->lineShown(), "share_needs_proof.png");
+
+    // opened again, the file brings its level, its proof and the proof's score
+    ASSERT_TRUE(openInEditor(file, error)) << error;
+    EXPECT_EQ(session().model->level(), shared.made);
+    EXPECT_EQ(session().provenText, session().model->text());
+    EXPECT_EQ(session().proof.score, score);
+    EXPECT_GT(score, 0);
 }
 
 }  // namespace
