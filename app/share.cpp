@@ -5,9 +5,12 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 #include "app/proof.h"
 #include "app/replay.h"
@@ -168,23 +171,29 @@ bool readSharedFile(const std::string& path, SharedLevel& out, std::string& erro
 
 bool writeSharedFile(const std::string& path, const std::string& levelText, const std::string& proof,
                      std::string& error) {
-    // A new file beside it, then renamed over it: a file half written is never read.
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        f << sharedText(levelText, proof, true);
-        f.flush();
-        if (!f) {
-            error = eng::shownText(path) + ": cannot be written";
-            std::remove(tmp.c_str());
-            return false;
-        }
+    // A new file of its own beside it (never one that is there, nor through
+    // a link), written whole and synced, then renamed over it: a file half
+    // written is never read.
+    std::string tmp = path + ".tmp-XXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) {
+        error = eng::shownText(path) + ": cannot be written (" + std::strerror(errno) + ")";
+        return false;
     }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        error = eng::shownText(path) + ": " + ec.message();
-        std::remove(tmp.c_str());
+    const std::string text = sharedText(levelText, proof, true);
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    const bool written = done == text.size() && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    const int why = errno;
+    ::close(fd);
+    if (!written || ::rename(tmp.c_str(), path.c_str()) != 0) {
+        error = eng::shownText(path) + ": cannot be written (" + std::strerror(written ? errno : why) + ")";
+        ::unlink(tmp.c_str());
         return false;
     }
     return true;

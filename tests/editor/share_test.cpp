@@ -95,6 +95,9 @@ TEST(SharedLevel, ALinkAndAFileCarryTheLevelAndItsProofAndPlayToAWin) {
     ASSERT_TRUE(perch::readSharedFile(file.string(), fromFile, error)) << error;
     EXPECT_EQ(fromFile.levelText, text);
     fs::remove(file);
+    // a folder that is not there: one line, and nothing left behind
+    EXPECT_FALSE(perch::writeSharedFile("/nonexistent-perch-folder/a.perch.json", text, kWinning, error));
+    EXPECT_EQ(error, "/nonexistent-perch-folder/a.perch.json: cannot be written (No such file or directory)");
 
     // The received level keeps a best score of its own, never a level's.
     auto shared = std::make_shared<perch::SharedLevel>(fromLink);
