@@ -113,9 +113,11 @@ bool readSharedText(std::string_view text, const std::string& source, SharedLeve
     }
     SharedLevel got;
     if (!read_made_level(levelText, source + " level", *pal, &got.made, &got.def, error)) return false;
-    // The level as this game writes it: a level another writer laid out
-    // differently is the same level, with the same id.
+    // The level as this game writes it (its places and turns to a tenth): a
+    // level another writer laid out differently is the same level, with the
+    // same id, and what is played, proven and kept is that text's level.
     got.levelText = made_level_text(got.made, *pal);
+    if (!read_made_level(got.levelText, source + " level", *pal, &got.made, &got.def, error)) return false;
     std::vector<ScriptTap> taps;
     if (!parseTapScript(proof, source + " proof", taps, error)) return false;
     got.proof = std::move(proof);

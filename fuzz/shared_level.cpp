@@ -12,7 +12,7 @@
 #include "levels/made_level.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static eng::testing::HeadlessEnv env;  // the assets' search paths, a store
+    eng::testing::HeadlessEnv env;  // the assets' search paths, a store
     const std::string text(reinterpret_cast<const char*>(data), size);
     perch::SharedLevel got;
     std::string error;

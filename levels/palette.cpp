@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/base/context.h"
 #include "engine/base/log.h"
 #include "levels/json_fields.h"
 #include "levels/level_file.h"
@@ -137,18 +138,27 @@ bool parse_palette(std::string_view text, const std::string& file, Palette& out,
     return true;
 }
 
+namespace {
+// The game's palette, one for each engine context (its materials are that
+// context's).
+struct Read {
+    Palette palette;
+    bool ok = false;
+    bool logged = false;
+};
+}  // namespace
+
 const Palette* palette() {
-    static Palette p;
-    static bool ok = false, logged = false;
+    Read& r = eng::inContext<Read>();
     // Read again while it cannot be: in a browser its package may still be
     // on its way. Said once.
-    if (!ok) {
+    if (!r.ok) {
         std::string text, error;
-        ok = read_level_asset(kPaletteFile, text, error) && parse_palette(text, kPaletteFile, p, error);
-        if (!ok && !logged) eng::log("editor: no palette: %s", error.c_str());
-        logged = logged || !ok;
+        r.ok = read_level_asset(kPaletteFile, text, error) && parse_palette(text, kPaletteFile, r.palette, error);
+        if (!r.ok && !r.logged) eng::log("editor: no palette: %s", error.c_str());
+        r.logged = r.logged || !r.ok;
     }
-    return ok ? &p : nullptr;
+    return r.ok ? &r.palette : nullptr;
 }
 
 }  // namespace perch::levels

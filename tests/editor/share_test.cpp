@@ -117,6 +117,21 @@ TEST(SharedLevel, ALinkAndAFileCarryTheLevelAndItsProofAndPlayToAWin) {
     EXPECT_EQ(DEFAULT_LEVEL, 1);
 }
 
+// A file written by another hand, its places beyond a tenth: what is played,
+// proven and kept is the level as this game writes it, and nothing else.
+TEST(SharedLevel, AFileWrittenOtherwiseIsTheLevelItsTenthsMake) {
+    PlayEnv env;
+    const std::string text = perch::levels::made_level_text(crateLevel(), pal());
+    const std::string other = replaced(perch::sharedText(text, kWinning, true), "384.0,", "384.04,");
+    perch::SharedLevel got;
+    std::string error;
+    ASSERT_TRUE(perch::readSharedText(other, "other.perch.json", got, error)) << error;
+    EXPECT_EQ(got.levelText, text);
+    EXPECT_EQ(got.made, crateLevel());
+    EXPECT_EQ(got.def.pieces[0].x, 384.f);
+    EXPECT_EQ(got.id, perch::levels::made_level_id(text));
+}
+
 TEST(SharedLevel, ATwentyPieceLevelTakesWellUnderTwoKilobytesOfLink) {
     PlayEnv env;
     perch::editor::EditorModel model(pal());
