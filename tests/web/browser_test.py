@@ -20,7 +20,8 @@ protocol drives the page. Checks, in one fresh browser profile:
 Then as a 390 x 844 phone (device pixel ratio 3, touch):
   - the canvas has a pixel for each device pixel, the picture reaches the
     screen's top and bottom, the 2x pictures come after the title (none come
-    in the 768 x 1024 window at ratio 1 before), and touches outside the
+    in the 768 x 1024 window at ratio 1 before, nor does its service worker
+    keep them; the phone's keeps them), and touches outside the
     picture do nothing; turned on its side, the margins go on with the sky;
     paused, a change of density draws the picture again at once;
 and, each in a fresh profile:
