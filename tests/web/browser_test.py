@@ -994,8 +994,9 @@ MADE_LEVEL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app
 
 def proofs(chromium, site, check):
     """A made level (the desktop's proof test's) proven by the page's prover in
-    its Web Worker, on a phone at 4x CPU slowdown; its script wins in the page
-    with the score the prover gave, as on the desktop; a stop ends a proof."""
+    its Web Worker, on a phone at 4x CPU slowdown (of the page's thread: DevTools
+    cannot slow a worker); its script wins in the page with the score the
+    prover gave, as on the desktop; a stop ends a proof."""
     with open(MADE_LEVEL, encoding="utf-8") as f:
         level = f.read()
     with phone_visit(chromium, site) as (page, server, origin):
@@ -1030,7 +1031,8 @@ def proofs(chromium, site, check):
         check("the page's prover proves a small made level, and its script wins in the page",
               result["verdict"] == 0 and line == f"won score={result['score']} stars={result['stars']}"
               and max(seen) > 0,
-              f"{result['why']} in {took:.1f} s at 4x slowdown, {max(seen)} tries told; the replay: {line}")
+              f"{result['why']} in {took:.1f} s (DevTools slows the page, not its worker), "
+              f"{max(seen)} tries told; the replay: {line}")
         # The page's world was not the prover's: the title still runs.
         check("the title runs on beside the proof", bool(page.node("main_Play.png")))
 
