@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,8 +21,7 @@
 
 namespace {
 
-// A made level: three pieces of level 1 (a crate, a plank and a tall
-// crate, stacked), moved left, with the chick on top.
+// A made level in the frame of level 1, its chick and pieces as given.
 std::string madeLevel(const std::string& chickAndPieces) {
     return R"({
   "format": 1,
@@ -30,14 +31,19 @@ std::string madeLevel(const std::string& chickAndPieces) {
 })";
 }
 
-const std::string kStack = madeLevel(R"("chick": [300, 607],
-  "pieces": [
-    {"image": "wood1_1.png", "at": [300, 295], "body": "box", "material": "wood", "rotation_locked": true},
-    {"image": "wood1_2.png", "at": [300, 361], "body": "box", "material": "wood", "rotation_locked": true},
-    {"image": "wood1_3.png", "at": [300, 460], "body": "box", "material": "wood", "rotation_locked": true}
-  ])");
+std::string readFixture(const std::string& name) {
+    std::ifstream in(std::string(PERCH_SOURCE_DIR) + "/tests/app/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Three pieces of level 1 stacked, with the chick on top: the small level
+// the page's prover proves too (tests/web/browser_test.py).
+const std::string kStack = readFixture("made_level.json");
 
 TEST(Proof, ASmallMadeLevelIsProvenAndItsScriptWinsFromTheTextAlone) {
+    ASSERT_NE(kStack, "");
     eng::testing::HeadlessEnv env;
     int told = 0;
     double lastFraction = 0.0;

@@ -132,8 +132,8 @@ target_link_options(perch PRIVATE
   -sASYNCIFY=1
   -sASYNCIFY_IGNORE_INDIRECT=1
   "-sASYNCIFY_IMPORTS=['perch_web_wait_frame','emscripten_sleep']"
-  "-sEXPORTED_FUNCTIONS=['_main','_perch_web_dump_scene','_perch_web_prove','_perch_web_prove_stop','_perch_web_proof','_perch_web_replay_proof']"
-  "-sEXPORTED_RUNTIME_METHODS=['FS','ccall']"
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free','_perch_web_dump_scene','_perch_web_prove','_perch_web_prove_stop','_perch_web_proof','_perch_web_replay_proof']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString','stringToUTF8','lengthBytesUTF8']"
   -lidbfs.js
   # WebGL 2 where the browser has it, else 1 (webgl_renderer.cpp), with no
   # extensions switched on unasked and no error tracking in each GL call.

@@ -7,32 +7,14 @@
 #include "engine/audio/audio.h"
 #include "engine/director.h"
 #include "engine/platform/platform.h"
-#include "engine/platform/software_renderer.h"
 
 namespace eng::platform {
-namespace {
-
-class UnseenView : public RenderView {
-public:
-    UnseenView(Size frame, std::string title)
-        : frame_(frame), title_(std::move(title)),
-          renderer_(static_cast<int>(frame.width), static_cast<int>(frame.height)) {}
-    Size getFrameSize() const override { return frame_; }
-    Renderer& renderer() override { return renderer_; }
-    const std::string& title() const override { return title_; }
-
-private:
-    Size frame_;
-    std::string title_;
-    SoftwareRenderer renderer_;
-};
-
-}  // namespace
 
 bool initVideo(bool, std::string&) { return true; }
 void shutdownVideo() {}
+// It draws nothing.
 std::unique_ptr<RenderView> createRenderView(Size frame, const std::string& title, bool, std::string&) {
-    return std::make_unique<UnseenView>(frame, title);
+    return createNullRenderView(frame, title);
 }
 void keepFramesForScreenshot(RenderView&) {}
 bool pollEvents(AppEvents&) { return true; }
