@@ -35,7 +35,7 @@ bool GameApp::applicationDidFinishLaunching() {
     // plays against a fresh store in a temporary folder, removed at exit. An
     // explicit --data-dir is still saved to (the level bot and the tests read
     // the outcome there).
-    if (!perch::replayFile().empty() && eng::currentLaunchOptions().dataDir.empty()) {
+    if ((!perch::replayFile().empty() || perch::watchesProof()) && eng::currentLaunchOptions().dataDir.empty()) {
         std::error_code ec;
         std::string dir = (std::filesystem::temp_directory_path(ec) / "perch-replay-XXXXXX").string();
         if (::mkdtemp(dir.data())) {
@@ -50,9 +50,9 @@ bool GameApp::applicationDidFinishLaunching() {
     }
 
     // A play-testing launch goes straight into a level instead of the menu.
-    const int launch_level = perch::launchLevel();
+    const bool direct = perch::hasLaunchScene();
     std::unique_ptr<eng::Scene> scene;
-    if (launch_level == 0) scene = HelloWorld::createScene();
+    if (!direct) scene = HelloWorld::createScene();
 
     // A save that fails says so on whatever screen the player is on.
     director->setNotificationNode(perch::SaveNotice::create());
@@ -61,7 +61,7 @@ bool GameApp::applicationDidFinishLaunching() {
 
     eng::AudioEngine::getInstance()->playBackgroundMusic("bg.mp3", true);
 
-    if (launch_level != 0) {
+    if (direct) {
         scene = perch::createLaunchScene();
         // A bad replay script has already asked to quit; run an empty scene
         // for that last frame.

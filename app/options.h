@@ -2,6 +2,10 @@
 //   --level N      open level N (1..50) directly instead of the main menu
 //   --replay FILE  play the tap script FILE against that level and print the
 //                  outcome (see app/replay.h for the script and output formats)
+//   --level-file FILE, --level-link FRAGMENT
+//                  play a shared made level (app/share.h), its proof checked first
+//   --watch        with one of those: replay its proof, print the outcome, quit
+//   --edit [FILE]  open the level editor, on FILE when given
 //
 // For GameApp: after loading the progress globals, when launchLevel() != 0,
 // run createLaunchScene() as the first scene instead of the main menu. It sets
@@ -25,6 +29,11 @@ std::vector<eng::ExtraOption> gameOptions();
 
 // The level given with --level, 0 when none.
 int launchLevel();
+// Whether the launch opens a scene of its own (--level, --level-file,
+// --level-link, --edit) instead of the main menu.
+bool hasLaunchScene();
+// --watch: a shared level's proof is replayed (against a scratch store).
+bool watchesProof();
 // The tap script given with --replay, "" when none.
 const std::string& replayFile();
 
@@ -32,6 +41,12 @@ const std::string& replayFile();
 // A script that cannot be read or parsed prints one error line, asks the
 // director to quit with status 2 and yields null.
 std::unique_ptr<eng::Scene> createLaunchScene();
+
+// A received level's scene: played for its own best score, with a top
+// button that watches its proof; or, `watching`, its proof replayed (on no
+// store: nothing is saved).
+struct SharedLevel;
+std::unique_ptr<eng::Scene> sharedLevelScene(std::shared_ptr<const SharedLevel> level, bool watching);
 
 // Forgets the options (tests).
 void resetGameOptions();

@@ -1,5 +1,7 @@
 #include "app/progress.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -12,7 +14,7 @@
 int lvl = 1;
 int CURRENT_LEVEL = 1;
 int DEFAULT_LEVEL = 1;
-int MUSIC = 0;
+std::atomic<int> MUSIC{0};
 int prt[perch::levels::limits::kMostLevels + 1] = {};
 
 namespace perch::progress {
@@ -158,8 +160,27 @@ const char* scoreKey(int level) {
     return keys[static_cast<size_t>(level)].c_str();
 }
 
+std::string madeScoreKey(const std::string& id) { return "made_" + id; }
+
+int madeBest(const std::string& key) { return theStore().getIntegerForKey(key.c_str(), 0); }
+
+void saveMadeWin(const std::string& key, int score) {
+    eng::KeyValueStore& store = theStore();
+    if (madeBest(key) <= score) store.setIntegerForKey(key.c_str(), score);
+    flush(store);
+}
+
+namespace {
+// "made_" and 16 lower-case hex digits.
+bool isMadeScoreKey(const std::string& key) {
+    return key.size() == 5 + 16 && key.rfind("made_", 0) == 0 &&
+           std::all_of(key.begin() + 5, key.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+}  // namespace
+
 bool isRisingKey(const std::string& key) {
     if (key == "CURRENT" || key == "DEFAULT") return true;
+    if (isMadeScoreKey(key)) return true;
     if (key.rfind("prt_", 0) != 0) return false;
     const std::string digits = key.substr(4);
     // As many digits as the largest level number has, no leading zero.

@@ -8,6 +8,7 @@
 // level's score directly or loop over levels with prt[i].
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "app/rules.h"
@@ -20,8 +21,9 @@ extern int lvl;
 extern int CURRENT_LEVEL;
 // Unlock frontier: winning `lvl` unlocks the next level only when equal. Key "DEFAULT".
 extern int DEFAULT_LEVEL;
-// 0 = sound on, 1 = muted. Never saved.
-extern int MUSIC;
+// 0 = sound on, 1 = muted. Never saved. (Read whole by a prover's thread
+// beside the game's, whose sound it never plays: app/proof.h.)
+extern std::atomic<int> MUSIC;
 // Best score of each level, 0 = never won. Keys "prt_1" ... "prt_N".
 extern int prt[perch::levels::limits::kMostLevels + 1];
 inline int& prt_1 = prt[1];
@@ -121,6 +123,16 @@ const char* scoreKey(int level);
 bool isRisingKey(const std::string& key);
 // Every key the game saves: the rising ones and "isRunMoreThanOnce".
 bool isGameKey(const std::string& key);
+
+// A level made in the editor keeps a best score of its own, apart from the
+// levels' progress: key "made_" and the level's id (levels/made_level.h),
+// only ever rising. The key of a made level's score, from its id.
+std::string madeScoreKey(const std::string& id);
+// Its best score (0 = never won).
+int madeBest(const std::string& key);
+// A made level won: its best score, never lowered, in one flush. Touches no
+// level's score and no unlock key.
+void saveMadeWin(const std::string& key, int score);
 
 // Puts every global back to its launch value (lvl 1, CURRENT_LEVEL 1,
 // DEFAULT_LEVEL 1, MUSIC 0, all scores 0); tests start each launch from here.

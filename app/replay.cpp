@@ -192,8 +192,12 @@ void ReplayRunner::update(float dt) {
 }
 
 ReplayResult playTapScript(int n, const std::vector<ScriptTap>& taps, float limitSeconds) {
+    return playTapScript(createLevelScene(n), taps, limitSeconds);
+}
+
+ReplayResult playTapScript(std::unique_ptr<eng::Scene> scene, const std::vector<ScriptTap>& taps,
+                           float limitSeconds) {
     eng::Director* director = eng::Director::getInstance();
-    auto scene = createLevelScene(n);
     PlayLayer* layer = findPlayLayer(*scene);
     ReplayRunner::Options options;
     options.print = false;

@@ -96,5 +96,9 @@ private:
 // render view, audio and store), stepping frames until the attempt
 // ends or `limitSeconds` of game time have passed.
 ReplayResult playTapScript(int n, const std::vector<ScriptTap>& taps, float limitSeconds = 60.f);
+// The same against a level's scene made already (a made level's,
+// createLevelScene(made)).
+ReplayResult playTapScript(std::unique_ptr<eng::Scene> scene, const std::vector<ScriptTap>& taps,
+                           float limitSeconds = 60.f);
 
 }  // namespace perch

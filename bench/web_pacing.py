@@ -12,7 +12,9 @@ each CPU slowdown (DevTools Emulation.setCPUThrottlingRate) measures, over
     TaskDuration over the wall time that passed (100% = never idle);
   - the game's own frames drawn per second, and the main thread's time for
     each of them (busy time over frames drawn).
-The cases: the title; levels 10 and 30 untouched ("idle", from 1.5 s after
+The cases: the title; the title while the page's prover (its Web Worker)
+proves level 40's file, ten pieces, as a made level, one proof after another
+for the whole measurement ("title-proving"); levels 10 and 30 untouched ("idle", from 1.5 s after
 the level's start) and replaying their recorded scripts
 (?level=N&replay=levels/scripts/levelN.txt, measured from the level's start,
 after its loading view and fade, while the taps bring the pile down); level
@@ -29,7 +31,10 @@ each frame: what the browser's GPU itself allows, whatever the game does.
 
 Prints one Markdown table. The slowdown stands for a slower phone's CPU; the
 WebGL drawing itself runs in Chromium's GPU process (here SwiftShader, on the
-CPU), which the slowdown does not touch.
+CPU), which the slowdown does not touch, nor a Web Worker: DevTools slows a
+page's own thread only ("Operation is only supported for pages, not
+workers"), so the prover's worker runs at full speed, on a core of its own,
+as on a phone (bench/web_proof.py times a proof at a slowdown).
 """
 import argparse
 import json
@@ -45,6 +50,7 @@ from browser_test import Page, serve  # noqa: E402
 
 CASES = {
     "title": "",
+    "title-proving": "",
     "level10": "?level=10",
     "level10-replay": "?level=10&replay=levels/scripts/level10.txt",
     "level30": "?level=30",
@@ -55,7 +61,19 @@ CASES = {
 # Seconds before and during the measurement where a case has its own
 # (else 1.5 s after an idle screen's fade-in, none for a replay, and --seconds).
 TIMING = {"level1-start": (0.0, 4.0), "level1-cloud": (5.0, 6.0)}
-DEFAULT_CASES = ["title", "level10", "level10-replay", "level30", "level30-replay"]
+# The level file a case proves while it is measured (the repository's path).
+PROVING = {"title-proving": "assets/levels/level40.json"}
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+
+# The page's exports called as they are, their strings on the heap
+# (Module.ccall gives a promise in this build).
+CALL = """window.perchCall = (name, ...texts) => {
+    const at = texts.map((t) => { const n = Module.lengthBytesUTF8(t) + 1, p = Module._malloc(n);
+                                  Module.stringToUTF8(t, p, n); return p; });
+    const r = Module['_' + name](...at);
+    at.forEach((p) => Module._free(p));
+    return r ? Module.UTF8ToString(r) : null; }; 1"""
+DEFAULT_CASES = ["title", "title-proving", "level10", "level10-replay", "level30", "level30-replay"]
 
 # Every animation frame's timestamp once the game has drawn its first frame.
 RECORDER = """(() => {
@@ -132,7 +150,19 @@ ART_CAME = "the levels' art has come"
 FADE = 1.0
 
 
-def measure(page, url, rate, seconds, warmup, level):
+def pump_proving(page, seconds, level_text):
+    """Takes in events for `seconds` while the page's prover proves `level_text`,
+    starting it again whenever a proof ends; the proofs ended meanwhile."""
+    ended, end = 0, time.time() + seconds
+    while time.time() < end:
+        if "verdict" in json.loads(page.eval("perchCall('perch_web_proof')")):
+            ended += 1
+            page.eval(f"perchCall('perch_web_prove', {json.dumps(level_text)})")
+        page.pump(min(0.25, max(0.0, end - time.time())))
+    return ended
+
+
+def measure(page, url, rate, seconds, warmup, level, proving=None):
     page.send("Emulation.setCPUThrottlingRate", rate=rate)
     page.console.clear()
     page.open(url)
@@ -142,9 +172,18 @@ def measure(page, url, rate, seconds, warmup, level):
         page.wait_for("the level's art", lambda: ART_CAME in page.console, 180)
         warmup += FADE
     page.pump(warmup)
+    if proving:
+        page.eval(CALL)
+        page.eval(f"perchCall('perch_web_prove', {json.dumps(proving)})")
+        page.pump(0.5)  # the worker's start: its program and files
     busy0, wall0 = metrics(page)
     i0, frames0 = page.eval("[perchPacing.length, Module.perchFrames]")
-    page.pump(seconds)
+    proofs = None
+    if proving:
+        proofs = pump_proving(page, seconds, proving)
+        page.eval("perchCall('perch_web_prove_stop')")
+    else:
+        page.pump(seconds)
     busy1, wall1 = metrics(page)
     times, frames1 = page.eval("[perchPacing, Module.perchFrames]")
     page.send("Emulation.setCPUThrottlingRate", rate=1)
@@ -158,6 +197,7 @@ def measure(page, url, rate, seconds, warmup, level):
         "game_fps": (frames1 - frames0) / max(1e-9, wall1 - wall0),
         # the main thread's time for each frame the game drew
         "main_ms_per_frame": (busy1 - busy0) * 1000 / max(1, frames1 - frames0),
+        "proofs_ended": proofs,
     }
 
 
@@ -216,11 +256,16 @@ def main():
             warmup, seconds = TIMING.get(case, (0.0 if "replay" in case else 1.5, args.seconds))
             from_start = case.startswith("level") and case not in TIMING
             for rate in rates:
-                r = measure(page, urls[case], rate, seconds, warmup, from_start)
+                proving = None
+                if case in PROVING:
+                    with open(os.path.join(ROOT, PROVING[case]), encoding="utf-8") as f:
+                        proving = f.read()
+                r = measure(page, urls[case], rate, seconds, warmup, from_start, proving)
                 r.update(case=case, rate=rate)
                 results.append(r)
                 print(f"| {case} | {rate:g}x | {r['median_ms']:.1f} | {r['p99_ms']:.1f} "
-                      f"| {r['busy'] * 100:.0f}% | {r['game_fps']:.0f} | {r['main_ms_per_frame']:.1f} |",
+                      f"| {r['busy'] * 100:.0f}% | {r['game_fps']:.0f} | {r['main_ms_per_frame']:.1f} |"
+                      + (f" ({r['proofs_ended']} proofs ended meanwhile)" if proving else ""),
                       flush=True)
     finally:
         page.close()

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/base/context.h"
 #include "engine/base/deferred.h"
 #include "engine/input/touch_dispatcher.h"
 #include "engine/platform/platform.h"
@@ -19,8 +20,7 @@ TransitionScene* asTransition(Scene* s) {
 }  // namespace
 
 Director* Director::getInstance() {
-    static Director d;
-    return &d;
+    return &inContext<Director>();
 }
 
 void Director::reset() {
@@ -125,6 +125,7 @@ void Director::step(float dt) {
         return;
     }
     deliverInput();
+    if (running_) TouchDispatcher::getInstance()->advance(*running_, dt);
     // Input handlers may not replace the running scene before the frame ends,
     // but keep a plain pointer for clarity.
     Scene* scene = running_.get();
@@ -177,6 +178,10 @@ void Director::queueTap(Vec2 p) {
     queueTouchEnded(0, p);
 }
 
+void Director::queueKey(int code, int modifiers) {
+    input_.push_back({QueuedTouch::Key, code, {static_cast<float>(modifiers), 0.f}});
+}
+
 void Director::deliverInput() {
     // Most frames have no touch; an empty batch would still cost a deque.
     if (input_.empty()) return;
@@ -189,6 +194,7 @@ void Director::deliverInput() {
             case QueuedTouch::Began: d->began(*running_, q.id, q.p); break;
             case QueuedTouch::Moved: d->moved(*running_, q.id, q.p); break;
             case QueuedTouch::Ended: d->ended(*running_, q.id, q.p); break;
+            case QueuedTouch::Key: d->key(*running_, q.id, static_cast<int>(q.p.x)); break;
         }
     }
 }

@@ -100,6 +100,8 @@ public:
     void queueTouchEnded(int id, Vec2 p);
     // A tap: began and ended in the same frame.
     void queueTap(Vec2 p);
+    // A key pressed (EventListenerKeyboard's codes), delivered with the touches.
+    void queueKey(int code, int modifiers = 0);
 
     // Asks the main loop to stop after this frame with the given exit status
     // (the replay runner and tools use it).
@@ -114,7 +116,7 @@ public:
 
 private:
     struct QueuedTouch {
-        enum Phase { Began, Moved, Ended } phase;
+        enum Phase { Began, Moved, Ended, Key } phase;
         int id;
         Vec2 p;
     };

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/base/context.h"
 #include "engine/base/log.h"
 #include "levels/level_def.h"
 #include "levels/level_file.h"
@@ -22,7 +23,7 @@ struct Registry {
 };
 
 Registry& registry() {
-    static Registry r;
+    Registry& r = eng::inContext<Registry>();
     if (!r.listed) {
         r.listed = true;
         std::string text, error;
@@ -34,9 +35,12 @@ Registry& registry() {
     return r;
 }
 
+struct Overrides {
+    std::map<int, const LevelDef*> table;
+};
+
 std::map<int, const LevelDef*>& overrides() {
-    static std::map<int, const LevelDef*> table;
-    return table;
+    return eng::inContext<Overrides>().table;
 }
 
 }  // namespace

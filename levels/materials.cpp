@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/base/context.h"
 #include "engine/base/file_utils.h"
 #include "levels/json_fields.h"
 #include "levels/level_limits.h"
@@ -17,8 +18,13 @@ struct Table {
     std::string error;
 };
 
+// Materials handed out and replaced since: their levels may still be played.
+struct Retired {
+    std::vector<std::unique_ptr<Material>> materials;
+};
+
 Table& table() {
-    static Table t;
+    Table& t = eng::inContext<Table>();
     if (!t.read) {
         t.read = true;
         std::string text, why;
@@ -133,8 +139,8 @@ std::vector<std::string> material_names() {
 
 void reload_materials() {
     // Materials handed out stay valid while their levels are played: the
-    // old table is kept until the process ends.
-    static std::vector<std::unique_ptr<Material>> retired;
+    // old table is kept as long as the context (engine/base/context.h).
+    auto& retired = eng::inContext<Retired>().materials;
     Table& t = table();
     for (auto& m : t.materials) retired.push_back(std::move(m));
     t = Table{};

@@ -2,10 +2,12 @@
 
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include <rapidjson/error/en.h>
 
 #include "app/rules.h"
+#include "engine/base/context.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/director.h"
@@ -33,9 +35,8 @@ double coordinate(const rapidjson::Value& point, const char* axis) {
 }  // namespace
 
 MyBodyParser* MyBodyParser::getInstance() {
-    // Lives until the process ends, like the file it holds.
-    static MyBodyParser* instance = new MyBodyParser();
-    return instance;
+    // One a context (engine/base/context.h), like the file it holds.
+    return &eng::inContext<MyBodyParser>([] { return new MyBodyParser(); });
 }
 
 bool MyBodyParser::parseJsonFile(const std::string& file) {

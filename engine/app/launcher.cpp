@@ -103,7 +103,7 @@ std::string knownSamples() {
 void printHelp(const std::vector<CommandLineOption>& table) {
     std::printf("Usage: perch [options]\n\n");
     for (const auto& e : table) {
-        std::string head = e.name + (e.value.empty() ? "" : " " + e.value);
+        std::string head = e.name + (e.value.empty() ? "" : e.optionalValue ? " [" + e.value + "]" : " " + e.value);
         std::printf("  %-20s %s\n", head.c_str(), e.help.c_str());
     }
     if (!sampleNames().empty()) std::printf("\nSamples: %s\n", knownSamples().c_str());
@@ -210,7 +210,10 @@ int readCommandLine(int argc, char** argv, const std::vector<CommandLineOption>&
         if (!e) return fail("unknown option '" + shownText(arg) + "' (see --help)");
         if (e->value.empty() && eq != std::string::npos)
             return fail("option " + shownText(name) + " takes no value");
-        if (!e->value.empty() && eq == std::string::npos) {
+        if (!e->value.empty() && eq == std::string::npos && e->optionalValue &&
+            (i + 1 >= argc || std::string(argv[i + 1]).rfind("--", 0) == 0)) {
+            // no value given: "" stands for none
+        } else if (!e->value.empty() && eq == std::string::npos) {
             if (i + 1 >= argc)
                 return fail("option " + shownText(name) + " needs a value (see --help)");
             value = argv[++i];

@@ -26,6 +26,9 @@ struct CommandLineOption {
     // Run once the whole command line is read, for an option that was given
     // (e.g. one that needs another); returns false with `error` set.
     std::function<bool(std::string& error)> check;
+    // The value may be left out ("--edit" or "--edit FILE"): the next word
+    // is its value unless there is none or it is an option.
+    bool optionalValue = false;
 };
 
 // What the game calls the entries it adds.

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/base/context.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
 
 namespace eng {
 namespace {
 std::unique_ptr<AudioEngine>& instance() {
-    static std::unique_ptr<AudioEngine> a;
-    return a;
+    return inContext<std::unique_ptr<AudioEngine>>();
 }
 }  // namespace
 

@@ -2,34 +2,38 @@
 
 #include <vector>
 
+#include "engine/base/context.h"
+
 namespace eng {
 namespace {
-int depth = 0;
-std::vector<std::shared_ptr<void>>& graveyard() {
-    static std::vector<std::shared_ptr<void>> g;
-    return g;
-}
+// A context's frames and what they let go (engine/base/context.h).
+struct Frames {
+    int depth = 0;
+    std::vector<std::shared_ptr<void>> graveyard;
+};
+Frames& frames() { return inContext<Frames>(); }
 }  // namespace
 
-FrameScope::FrameScope() { ++depth; }
+FrameScope::FrameScope() { ++frames().depth; }
 
 FrameScope::~FrameScope() {
-    if (depth == 1) {
+    Frames& f = frames();
+    if (f.depth == 1) {
         // Destructors may detach more objects; keep emptying until nothing is left.
-        while (!graveyard().empty()) {
+        while (!f.graveyard.empty()) {
             std::vector<std::shared_ptr<void>> dead;
-            dead.swap(graveyard());
+            dead.swap(f.graveyard);
             dead.clear();
         }
     }
-    --depth;
+    --f.depth;
 }
 
-bool FrameScope::active() { return depth > 0; }
+bool FrameScope::active() { return frames().depth > 0; }
 
 void destroyLater(std::shared_ptr<void> p) {
-    if (depth > 0)
-        graveyard().push_back(std::move(p));
+    if (frames().depth > 0)
+        frames().graveyard.push_back(std::move(p));
     else
         p.reset();
 }

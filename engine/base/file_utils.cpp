@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/base/context.h"
 #include "engine/base/log.h"
 
 namespace eng {
@@ -111,8 +112,7 @@ ReadStatus readFile(const std::string& path, size_t limit, std::string& out, std
 }
 
 FileUtils* FileUtils::getInstance() {
-    static FileUtils instance;
-    return &instance;
+    return &inContext<FileUtils>();
 }
 
 void FileUtils::setSearchPaths(std::vector<std::string> paths) { searchPaths_ = std::move(paths); }

@@ -1,5 +1,7 @@
 #include "engine/base/random.h"
 
+#include "engine/base/context.h"
+
 namespace eng {
 namespace {
 
@@ -32,12 +34,11 @@ struct Rng {
 };
 
 Rng& rng() {
-    static Rng r = [] {
-        Rng x{};
-        x.seed(1);
+    return inContext<Rng>([] {
+        auto* x = new Rng{};
+        x->seed(1);
         return x;
-    }();
-    return r;
+    });
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ class Event {};
 
 class EventListener {
 public:
-    enum class Type { TouchOneByOne, Contact };
+    enum class Type { TouchOneByOne, Contact, Keyboard };
     explicit EventListener(Type t) : type_(t) {}
     virtual ~EventListener() = default;
     Type getType() const { return type_; }
@@ -48,9 +48,14 @@ private:
     bool enabled_ = true;
 };
 
-// One touch at a time. A began handler that returns true claims the touch
-// and receives its moves and its end; with swallowing on, a claimed touch is
-// offered to nobody below.
+// Each touch on its own (a finger, the mouse: a touch id each, so two fingers
+// are two touches at once). A began handler that returns true claims the
+// touch and receives its moves and its end; with swallowing on, a claimed
+// touch is offered to nobody below. A claimed touch held still (within
+// kHoldReach points of where it began) for kHoldSeconds is a long press:
+// onTouchHeld, once, before its end.
+inline constexpr float kHoldSeconds = 0.5f;
+inline constexpr float kHoldReach = 12.f;
 class EventListenerTouchOneByOne : public EventListener {
 public:
     EventListenerTouchOneByOne() : EventListener(Type::TouchOneByOne) {}
@@ -60,11 +65,28 @@ public:
     std::function<bool(Touch*, Event*)> onTouchBegan;
     std::function<void(Touch*, Event*)> onTouchMoved;
     std::function<void(Touch*, Event*)> onTouchEnded;
+    std::function<void(Touch*, Event*)> onTouchHeld;
     void setSwallowTouches(bool s) { swallow_ = s; }
     bool isSwallowTouches() const { return swallow_; }
 
 private:
     bool swallow_ = false;
+};
+
+// Keys of a keyboard, for the screens that take them (the editor on a
+// desktop). Letters and digits are their lower-case ASCII codes; the others
+// are below. Every live keyboard listener of the running scene hears a key.
+namespace key {
+inline constexpr int kLeft = 0x101, kRight = 0x102, kUp = 0x103, kDown = 0x104;
+inline constexpr int kDelete = 0x105, kBackspace = 0x106, kEscape = 0x107, kReturn = 0x108;
+inline constexpr int kShift = 1, kCtrl = 2;  // modifiers
+}  // namespace key
+
+class EventListenerKeyboard : public EventListener {
+public:
+    EventListenerKeyboard() : EventListener(Type::Keyboard) {}
+    static std::unique_ptr<EventListenerKeyboard> create() { return std::make_unique<EventListenerKeyboard>(); }
+    std::function<void(int code, int modifiers)> onKeyPressed;
 };
 
 // Contact-begin listener; its return value decides whether the bodies

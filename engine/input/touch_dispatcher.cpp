@@ -1,7 +1,9 @@
 #include "engine/input/touch_dispatcher.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/base/context.h"
 #include "engine/base/deferred.h"
 #include "engine/input/event_listener.h"
 #include "engine/scene/layer.h"
@@ -9,22 +11,22 @@
 namespace eng {
 namespace {
 
-// Collects listeners in draw order: children with negative z, the node,
-// then the other children.
-void collect(Node& n, std::vector<EventListenerTouchOneByOne*>& out) {
+// Collects listeners of a type in draw order: children with negative z, the
+// node, then the other children.
+template <typename L>
+void collect(Node& n, EventListener::Type type, std::vector<L*>& out) {
     if (n.isPendingRemoval()) return;
     const auto& kids = n.getChildren();
     size_t i = 0;
-    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) collect(*kids[i], out);
+    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) collect(*kids[i], type, out);
     // Listeners of one node keep the order they were added in once reversed.
     const auto& ls = n.getEventListeners();
     for (auto it = ls.rbegin(); it != ls.rend(); ++it)
-        if ((*it)->getType() == EventListener::Type::TouchOneByOne)
-            out.push_back(static_cast<EventListenerTouchOneByOne*>(it->get()));
-    for (; i < kids.size(); ++i) collect(*kids[i], out);
+        if ((*it)->getType() == type) out.push_back(static_cast<L*>(it->get()));
+    for (; i < kids.size(); ++i) collect(*kids[i], type, out);
 }
 
-bool live(EventListenerTouchOneByOne* l) {
+bool live(EventListener* l) {
     Node* owner = l->getOwner();
     return l->isEnabled() && owner && owner->isRunning() && !owner->isPaused() &&
            !owner->isPendingRemoval();
@@ -33,13 +35,12 @@ bool live(EventListenerTouchOneByOne* l) {
 }  // namespace
 
 TouchDispatcher* TouchDispatcher::getInstance() {
-    static TouchDispatcher d;
-    return &d;
+    return &inContext<TouchDispatcher>();
 }
 
 std::vector<EventListenerTouchOneByOne*> TouchDispatcher::listenersInPriorityOrder(Scene& scene) {
     std::vector<EventListenerTouchOneByOne*> out;
-    collect(scene, out);
+    collect(scene, EventListener::Type::TouchOneByOne, out);
     std::reverse(out.begin(), out.end());
     return out;
 }
@@ -72,14 +73,23 @@ void TouchDispatcher::moved(Scene& scene, int id, Vec2 p) {
     if (it == active_.end()) return;
     FrameScope scope;
     it->second.touch.setLocation(p);
+    const Vec2 from = it->second.touch.getStartLocation();
+    if (std::hypot(p.x - from.x, p.y - from.y) > kHoldReach) it->second.wandered = true;
+    tellClaimants(id, &EventListenerTouchOneByOne::onTouchMoved);
+}
+
+void TouchDispatcher::tellClaimants(int id, Handler EventListenerTouchOneByOne::*handler) {
+    auto it = active_.find(id);
+    if (it == active_.end()) return;
     Event event;
     std::vector<EventListenerTouchOneByOne*> claimed = it->second.claimedBy;
     for (EventListenerTouchOneByOne* l : claimed) {
+        // A handler may end the touch, or drop a claim of another listener.
         auto again = active_.find(id);
         if (again == active_.end()) return;
         auto& cur = again->second.claimedBy;
         if (std::find(cur.begin(), cur.end(), l) == cur.end()) continue;
-        if (live(l) && l->onTouchMoved) l->onTouchMoved(&again->second.touch, &event);
+        if (live(l) && l->*handler) (l->*handler)(&again->second.touch, &event);
     }
 }
 
@@ -95,6 +105,28 @@ void TouchDispatcher::ended(Scene& scene, int id, Vec2 p) {
     Event event;
     for (EventListenerTouchOneByOne* l : a.claimedBy)
         if (live(l) && l->onTouchEnded) l->onTouchEnded(&a.touch, &event);
+}
+
+void TouchDispatcher::advance(Scene& scene, float dt) {
+    if (active_.empty() || scene.isTransition()) return;
+    std::vector<int> due;
+    for (auto& [id, a] : active_) {
+        if (a.wandered || a.heldFor >= kHoldSeconds) continue;
+        a.heldFor += dt;
+        if (a.heldFor >= kHoldSeconds) due.push_back(id);
+    }
+    FrameScope scope;
+    for (int id : due) tellClaimants(id, &EventListenerTouchOneByOne::onTouchHeld);
+}
+
+void TouchDispatcher::key(Scene& scene, int code, int modifiers) {
+    if (scene.isTransition()) return;
+    FrameScope scope;
+    std::vector<EventListenerKeyboard*> ls;
+    collect(scene, EventListener::Type::Keyboard, ls);
+    std::reverse(ls.begin(), ls.end());
+    for (EventListenerKeyboard* l : ls)
+        if (live(l) && l->onKeyPressed) l->onKeyPressed(code, modifiers);
 }
 
 void TouchDispatcher::reset() { active_.clear(); }

@@ -23,6 +23,11 @@ public:
     void began(Scene& scene, int id, Vec2 p);
     void moved(Scene& scene, int id, Vec2 p);
     void ended(Scene& scene, int id, Vec2 p);
+    // Time goes on for the touches that are down: a touch held still long
+    // enough is a long press (onTouchHeld).
+    void advance(Scene& scene, float dt);
+    // A key pressed: every live keyboard listener of the scene, in priority order.
+    void key(Scene& scene, int code, int modifiers);
     // Forgets every claim (scene switches).
     void reset();
     // Drops every claim held by `listener` (its node left the scene or died).
@@ -34,7 +39,13 @@ private:
     struct Active {
         Touch touch{0, {}};
         std::vector<EventListenerTouchOneByOne*> claimedBy;
+        float heldFor = 0.f;
+        bool wandered = false;  // it went beyond kHoldReach: no long press
     };
+    using Handler = std::function<void(Touch*, Event*)>;
+    // Hands touch `id` to each listener that still claims it.
+    void tellClaimants(int id, Handler EventListenerTouchOneByOne::*handler);
+
     std::map<int, Active> active_;
 };
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "engine/base/frame.h"
@@ -89,9 +90,9 @@ std::vector<EventListenerPhysicsContact*> listenersInTreeOrder(const Scene& scen
 // replay's outcome line), so that first space is made with stdout pointed at
 // stderr while the debug log is on, and at nothing while it is off.
 cpSpace* newSpace() {
-    static bool bannerDone = false;
-    if (bannerDone) return cpSpaceNew();
-    bannerDone = true;
+    // (Spaces are made on a prover's thread too: the first of all is the one.)
+    static std::atomic<bool> bannerDone{false};
+    if (bannerDone.exchange(true)) return cpSpaceNew();
     std::fflush(stdout);
     const int saved = ::dup(STDOUT_FILENO);
     const int to = debugLogOn() ? STDERR_FILENO : ::open("/dev/null", O_WRONLY | O_CLOEXEC);

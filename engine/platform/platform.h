@@ -102,6 +102,15 @@ unsigned arrivals();
 // after the write. A desktop's disk has it once the write returns (false).
 bool savePending();
 
+// ---- sharing ------------------------------------------------------------------
+
+// Hands a shared level's link on, `fragment` being what follows the "#": a
+// page puts it in its own address (the player copies or shares it from
+// there) and on the clipboard where the browser allows; a desktop puts the
+// game's address with it on the clipboard. False when nothing could take it
+// (headless).
+bool shareLink(const std::string& fragment);
+
 // ---- sound ------------------------------------------------------------------------
 
 // The sound of a windowed run (a headless one records only). A platform with

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/action/action.h"
+#include "engine/base/context.h"
 #include "engine/base/deferred.h"
 #include "engine/input/event_listener.h"
 #include "engine/input/touch_dispatcher.h"
@@ -141,12 +142,12 @@ namespace {
 // The children snapshots of the walks in progress, stacked in one buffer: a
 // walk appends a node's children, visits them by index (a nested walk may
 // grow the buffer meanwhile) and drops them on the way out, so a frame
-// allocates nothing for them. The buffer is never destroyed, as a scene still
-// running at exit is torn down (and walked) by the director's own static.
-std::vector<Node*>& snapshotStack() {
-    static auto* stack = new std::vector<Node*>();
-    return *stack;
-}
+// allocates nothing for them. It is its context's (engine/base/context.h),
+// made again if the director's teardown walks a scene after it went.
+struct SnapshotStack {
+    std::vector<Node*> nodes;
+};
+std::vector<Node*>& snapshotStack() { return inContext<SnapshotStack>().nodes; }
 }  // namespace
 
 template <class F>

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <thread>
 
+#include "engine/base/context.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/platform/image_codec.h"
@@ -134,8 +135,7 @@ bool TextureCache::decodePending() {
 }
 
 TextureCache* TextureCache::getInstance() {
-    static TextureCache cache;
-    return &cache;
+    return &inContext<TextureCache>();
 }
 
 std::string highScaleName(const std::string& fileName) {

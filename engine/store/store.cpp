@@ -19,6 +19,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/base/context.h"
 #include "engine/base/file_utils.h"
 #include "engine/base/log.h"
 #include "engine/platform/platform.h"
@@ -29,8 +30,7 @@ namespace eng {
 
 namespace {
 std::unique_ptr<KeyValueStore>& instance() {
-    static std::unique_ptr<KeyValueStore> s;
-    return s;
+    return inContext<std::unique_ptr<KeyValueStore>>();
 }
 }  // namespace
 

@@ -12,6 +12,8 @@
 namespace {
 
 using perch::Outcome;
+// A received level's third top button, beside the other two (design units).
+constexpr eng::Vec2 kWatchButtonAt{280.f, 780.f};
 namespace rules = perch::rules;
 
 // Wraps a new layer in a physics scene with the game's gravity, its pile
@@ -45,11 +47,33 @@ std::unique_ptr<PlayLayer> PlayLayer::create() {
     return layer;
 }
 
+std::unique_ptr<PlayLayer> PlayLayer::create(std::shared_ptr<const perch::levels::LevelDef> made) {
+    MadeRun run;
+    run.def = std::move(made);
+    return create(std::move(run));
+}
+
+std::unique_ptr<PlayLayer> PlayLayer::create(MadeRun run) {
+    if (!run.def) return nullptr;
+    std::unique_ptr<PlayLayer> layer(new PlayLayer());
+    layer->made_ = std::make_unique<MadeRun>(std::move(run));
+    if (!layer->init()) return nullptr;
+    return layer;
+}
+
+std::unique_ptr<eng::Scene> PlayLayer::createMadeScene(MadeRun run) {
+    return sceneWhenLevelArtReady([run = std::move(run)] { return makePlayScene(create(run)); });
+}
+
 namespace perch {
 
 std::unique_ptr<eng::Scene> createLevelScene(int n) {
     lvl = n;
     return PlayLayer::createScene();
+}
+
+std::unique_ptr<eng::Scene> createLevelScene(std::shared_ptr<const levels::LevelDef> made) {
+    return sceneWhenLevelArtReady([made] { return makePlayScene(PlayLayer::create(made)); });
 }
 
 PlayLayer* findPlayLayer(eng::Scene& scene) {
@@ -64,8 +88,8 @@ PlayLayer* findPlayLayer(eng::Scene& scene) {
 
 bool PlayLayer::init() {
     if (!eng::Layer::init()) return false;
-    state_.level = lvl;
-    state_.def = perch::levels::level_def(lvl);
+    state_.level = made_ ? 0 : lvl;
+    state_.def = made_ ? made_->def.get() : perch::levels::level_def(lvl);
     if (!state_.def) {
         // A refused level's file has said why.
         if (!perch::levels::is_level(lvl)) eng::log("level %d: no such level", lvl);
@@ -80,6 +104,8 @@ bool PlayLayer::init() {
     scenery_.addTopButtons(*this, scale);
     state_.levels_btn = scenery_.levelsButton();
     state_.refresh_btn = scenery_.restartButton();
+    if (made_ && made_->watch)
+        watch_btn_ = perch::addScaledSprite(*this, "watch_btn.png", scale, kWatchButtonAt, 1);
     panel_.add(
         *this, scale,
         {[this] { replay_method(); }, [this] { levels_method(); }, [this] { next_method(); }});
@@ -141,8 +167,15 @@ bool PlayLayer::onTouchBegan(eng::Touch* touch, eng::Event*) {
         perch::pressPulse(state_.refresh_btn, sx, sy);
         replay_method();
     }
+    if (watch_btn_ && watch_btn_->getBoundingBox().containsPoint(state_.touch_point)) {
+        perch::clickSound();
+        perch::pressPulse(watch_btn_, sx, sy);
+        eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.0f, made_->watch()));
+        return true;
+    }
     // Only the rules of the level that was built here, while it is `lvl`.
-    if (state_.level == lvl) perch::levels::apply_touch_rules(*state_.def, *this);
+    // (A made level is no number of the list: its rules are always its own.)
+    if (made_ || state_.level == lvl) perch::levels::apply_touch_rules(*state_.def, *this);
     return true;
 }
 
@@ -161,17 +194,24 @@ void PlayLayer::onTouchEnded(eng::Touch*, eng::Event*) {}
 
 void PlayLayer::replay_method() {
     perch::pressPulse(panel_.replayItem(), state_.designScaleX, state_.designScaleY);
-    eng::Director::getInstance()->replaceScene(eng::TransitionFadeDown::create(1.0f, createScene()));
+    auto again = !made_ ? createScene() : made_->again ? made_->again() : perch::createLevelScene(made_->def);
+    eng::Director::getInstance()->replaceScene(eng::TransitionFadeDown::create(1.0f, std::move(again)));
 }
 
 void PlayLayer::levels_method() {
     perch::pressPulse(panel_.levelsItem(), state_.designScaleX, state_.designScaleY);
-    eng::Director::getInstance()->replaceScene(
-        eng::TransitionFade::create(1.0f, Level_screen::createScene()));
+    eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(
+        1.0f, made_ && made_->back ? made_->back() : Level_screen::createScene()));
 }
 
 void PlayLayer::next_method() {
     perch::pressPulse(panel_.nextItem(), state_.designScaleX, state_.designScaleY);
+    // A made level has no next: it goes back where it came from.
+    if (made_) {
+        eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(
+            1.0f, made_->back ? made_->back() : Level_screen::createScene()));
+        return;
+    }
     lvl = lvl + 1;
     // After the last level, the level select.
     auto scene = perch::levels::is_level(lvl) ? createScene() : Level_screen::createScene();
@@ -267,6 +307,10 @@ void PlayLayer::level_complete(float) {
 }
 
 void PlayLayer::star_save() {
+    if (made_) {
+        if (!made_->scoreKey.empty()) perch::progress::saveMadeWin(made_->scoreKey, state_.time_left);
+        return;
+    }
     perch::progress::saveWin(state_.level, state_.time_left);
 }
 

@@ -13,7 +13,9 @@
 // result panel (result_panel.h).
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/outcome.h"
@@ -39,6 +41,28 @@ public:
     // A new layer for level `lvl`, or null when there is no such level, its
     // file is refused or the base layer fails.
     static std::unique_ptr<PlayLayer> create();
+    // A new layer for a made level: `made` is its table and frame (the
+    // layer keeps it), none of the level list's. Its win is no win of the
+    // fifty levels' progress: nothing is saved.
+    static std::unique_ptr<PlayLayer> create(std::shared_ptr<const perch::levels::LevelDef> made);
+
+    // How a made level is played, besides its table: tried in the editor,
+    // or received in a link or a file. Its best score, when it keeps one, is
+    // its own (perch::progress::saveMadeWin), never a level's.
+    struct MadeRun {
+        std::shared_ptr<const perch::levels::LevelDef> def;
+        std::string scoreKey;  // "" = no score kept (a try, a watched proof)
+        // The scene its levels button and the panel's levels and next lead
+        // to (the editor, the level select; the level select when unset),
+        // and the one replay makes (the made level again when unset).
+        std::function<std::unique_ptr<eng::Scene>()> back;
+        std::function<std::unique_ptr<eng::Scene>()> again;
+        // Set for a received level: a third top button watches its proof.
+        std::function<std::unique_ptr<eng::Scene>()> watch;
+    };
+    static std::unique_ptr<PlayLayer> create(MadeRun run);
+    // A made level's scene, played as `run` says.
+    static std::unique_ptr<eng::Scene> createMadeScene(MadeRun run);
 
     ~PlayLayer() override;
 
@@ -101,6 +125,9 @@ private:
     // The result panel of the ending, clear of the chick and under the bar.
     void showPanel();
 
+    // The made level played here, or null for one of the level list's.
+    std::unique_ptr<MadeRun> made_;
+    eng::Sprite* watch_btn_ = nullptr;
     State state_;
     perch::play::Scenery scenery_;
     perch::play::ResultPanel panel_;
@@ -119,6 +146,10 @@ namespace perch {
 // Sets `lvl` to n and makes its scene (PlayLayer::createScene): how the
 // launcher, the replays and the level bot open a level.
 std::unique_ptr<eng::Scene> createLevelScene(int n);
+// The scene of a made level (a level file's text read by the one loader,
+// levels/level_file.h), as PlayLayer::create(made) plays it: `lvl` and the
+// progress are left as they are.
+std::unique_ptr<eng::Scene> createLevelScene(std::shared_ptr<const levels::LevelDef> made);
 // The gameplay layer inside a level scene, or null.
 PlayLayer* findPlayLayer(eng::Scene& scene);
 

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "levels/level_def.h"
 #include "scenes/buttons.h"
+#include "scenes/editor/editor_layer.h"
 #include "scenes/menu/hello_world.h"
 #include "scenes/play/play_layer.h"
 
@@ -97,6 +98,8 @@ bool Level_screen::init() {
     prev_sprite->setVisible(false);
     next_sprite = perch::addScaledSprite(*this, "nextbtn.png", scale(), {510, 50});
     next_sprite->setVisible(lastPage() > 0);
+    make_sprite = perch::addScaledSprite(*this, "makebtn.png", scale(), kMakeAt);
+    make_sprite->setScale(designScaleX * 0.95f, designScaleY * 0.95f);
 
     auto item = eng::MenuItemImage::create("homebtn.png", "homebtn.png",
                                            [this](eng::Node*) { home_method(); });
@@ -164,6 +167,14 @@ void Level_screen::refuse(int level) {
 
 bool Level_screen::onTouchBegan(eng::Touch* touch, eng::Event*) {
     touch_point = convertToNodeSpace(touch->getLocation());
+
+    if (make_sprite->getBoundingBox().containsPoint(touch_point)) {
+        perch::clickSound();
+        perch::pressPulse(make_sprite, designScaleX, designScaleY);
+        eng::Director::getInstance()->replaceScene(
+            eng::TransitionFade::create(1.f, perch::editor::EditorLayer::createScene()));
+        return true;
+    }
 
     // The arrows answer even while hidden; the page number is clamped instead.
     if (next_sprite->getBoundingBox().containsPoint(touch_point)) {

@@ -56,6 +56,9 @@ public:
     eng::Sprite* bg_sprite = nullptr;
     eng::Sprite* prev_sprite = nullptr;
     eng::Sprite* next_sprite = nullptr;
+    // "Make": the level editor.
+    eng::Sprite* make_sprite = nullptr;
+    static constexpr eng::Vec2 kMakeAt{365.f, 50.f};
     // One of each a level, index 1..N for the level list's N levels.
     std::vector<eng::Sprite*> star_sprite;
     std::vector<eng::Sprite*> num_sprite;

@@ -187,3 +187,63 @@ TEST(TouchPriority, ListenersOfOneNodeKeepTheOrderTheyWereAdded) {
     env.frame();
     EXPECT_EQ(r.events, (Events{"first:began", "second:began"}));
 }
+
+// Two fingers are two touches at once, each with its own moves and end; a
+// touch held still for the hold time is a long press, once, and one that
+// wanders or ends before it is none.
+TEST(TouchGestures, TwoFingersAtOnceAndALongPressOnlyWhenHeldStill) {
+    HeadlessEnv env;
+    Scene* s = env.runScene(Scene::create());
+    std::vector<std::string> seen;
+    auto l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&](Touch* t, Event*) {
+        seen.push_back("began" + std::to_string(t->getId()));
+        return true;
+    };
+    l->onTouchMoved = [&](Touch* t, Event*) { seen.push_back("moved" + std::to_string(t->getId())); };
+    l->onTouchEnded = [&](Touch* t, Event*) { seen.push_back("ended" + std::to_string(t->getId())); };
+    l->onTouchHeld = [&](Touch* t, Event*) { seen.push_back("held" + std::to_string(t->getId())); };
+    s->addEventListener(std::move(l));
+    Director* d = Director::getInstance();
+    const int holdFrames = static_cast<int>(kHoldSeconds * 60.f) + 2;
+
+    // finger 1 held still (a small tremble within the reach), finger 2 wanders off
+    d->queueTouchBegan(1, {100, 100});
+    d->queueTouchBegan(2, {300, 300});
+    env.frame();
+    d->queueTouchMoved(1, {100 + kHoldReach / 2, 100});
+    d->queueTouchMoved(2, {300 + kHoldReach * 2, 300});
+    for (int i = 0; i < holdFrames * 2; ++i) env.frame();
+    d->queueTouchEnded(1, {100, 100});
+    d->queueTouchEnded(2, {300, 300});
+    env.frame();
+    EXPECT_EQ(seen, (Events{"began1", "began2", "moved1", "moved2", "held1", "ended1", "ended2"}));
+
+    // a touch that ends before the hold time is a plain tap
+    seen.clear();
+    d->queueTouchBegan(3, {100, 100});
+    for (int i = 0; i < holdFrames / 2; ++i) env.frame();
+    d->queueTouchEnded(3, {100, 100});
+    for (int i = 0; i < holdFrames; ++i) env.frame();
+    EXPECT_EQ(seen, (Events{"began3", "ended3"}));
+}
+
+TEST(Keys, EveryLiveKeyboardListenerHearsAKeyWithItsModifiers) {
+    HeadlessEnv env;
+    Scene* s = env.runScene(Scene::create());
+    Node* on = s->addChild(Node::create());
+    Node* paused = s->addChild(Node::create());
+    std::vector<std::string> heard;
+    for (Node* n : {on, paused}) {
+        auto k = EventListenerKeyboard::create();
+        k->onKeyPressed = [&heard, n, on](int code, int mods) {
+            heard.push_back(std::string(n == on ? "on:" : "paused:") + std::to_string(code) + "/" + std::to_string(mods));
+        };
+        n->addEventListener(std::move(k));
+    }
+    paused->pause();
+    Director::getInstance()->queueKey('z', key::kCtrl);
+    Director::getInstance()->queueKey(key::kDelete);
+    env.frame();
+    EXPECT_EQ(heard, (Events{"on:122/2", "on:261/0"}));
+}

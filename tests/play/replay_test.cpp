@@ -387,7 +387,9 @@ TEST(LaunchOptions, LevelAndReplayBuildTheFirstScene) {
     PlayEnv play;
     perch::resetGameOptions();
     auto options = perch::gameOptions();
-    ASSERT_EQ(options.size(), 2u);
+    ASSERT_GE(options.size(), 2u);
+    ASSERT_EQ(options[0].name, "--level");
+    ASSERT_EQ(options[1].name, "--replay");
     std::string error;
     const std::string after = std::to_string(levelNumbers().size() + 1);
     for (const std::string bad : {"0", after.c_str(), "-3", "+3", " 3", "3 ", "7x", "", "4.5", "0x3"}) {

@@ -31,6 +31,9 @@ and, each in a fresh profile:
     (level numbers, "wood", touch moves) as console.debug; no installability
     errors; each file fetched once;
   - a replay of level 5 leaves the saved progress without a score for it;
+  - at 4x CPU slowdown, the page's prover (a Web Worker) proves a small
+    made level and its script wins in the page with the same score; a stop
+    ends a proof;
   - with the server stopped and the HTTP cache off, a second visit shows the title;
   - the site's storage cleared under a level: the win's save makes it anew;
   - without Web Locks: three visits each win level 1 with a better score,
@@ -53,6 +56,7 @@ and, each in a fresh profile:
 
     tests/web/browser_test.py [--site build-web/site] [--shots DIR]
     tests/web/browser_test.py --replays 1-50    # only the recorded scripts' outcomes
+    tests/web/browser_test.py --proofs          # only the page's proofs
 
 --shots DIR keeps screenshots of the title, the level select and the won
 level, of the phone's title, and of the phone's select, won level and
@@ -985,6 +989,62 @@ def phone_checks(chromium, site, check, shots_dir):
         shutil.rmtree(profile, ignore_errors=True)
 
 
+MADE_LEVEL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app", "made_level.json")
+
+
+def proofs(chromium, site, check):
+    """A made level (the desktop's proof test's) proven by the page's prover in
+    its Web Worker, on a phone at 4x CPU slowdown (of the page's thread: DevTools
+    cannot slow a worker); its script wins in the page with the score the
+    prover gave, as on the desktop; a stop ends a proof."""
+    with open(MADE_LEVEL, encoding="utf-8") as f:
+        level = f.read()
+    with phone_visit(chromium, site) as (page, server, origin):
+        page.send("Emulation.setCPUThrottlingRate", rate=4)
+        page.open(f"{origin}/index.html")
+        page.first_frame(120)
+        page.wait_for("the title", lambda: page.node("main_Play.png"), 60)
+
+        # (Module.ccall gives a promise in this build: the exports are called
+        # as they are, their strings on the heap.)
+        page.eval("""window.perchCall = (name, ...texts) => {
+            const at = texts.map((t) => { const n = Module.lengthBytesUTF8(t) + 1, p = Module._malloc(n);
+                                          Module.stringToUTF8(t, p, n); return p; });
+            const r = Module['_' + name](...at);
+            at.forEach((p) => Module._free(p));
+            return r ? Module.UTF8ToString(r) : null; }; 1""")
+        page.warnings.clear()
+
+        def proof():
+            return json.loads(page.eval("perchCall('perch_web_proof')"))
+        start = time.time()
+        page.eval(f"perchCall('perch_web_prove', {json.dumps(level)})")
+        seen = []
+        def done():
+            p = proof()
+            seen.append(p.get("tried", 0))
+            return p if "verdict" in p else None
+        result = page.wait_for("the proof", done, 300)
+        took = time.time() - start
+        line = page.eval(f"perchCall('perch_web_replay_proof', {json.dumps(level)}, "
+                         f"{json.dumps(result.get('script', ''))})")
+        check("the page's prover proves a small made level, and its script wins in the page",
+              result["verdict"] == 0 and line == f"won score={result['score']} stars={result['stars']}"
+              and max(seen) > 0,
+              f"{result['why']} in {took:.1f} s (DevTools slows the page, not its worker), "
+              f"{max(seen)} tries told; the replay: {line}")
+        # The page's world was not the prover's: the title still runs.
+        check("the title runs on beside the proof", bool(page.node("main_Play.png")))
+
+        page.eval(f"perchCall('perch_web_prove', {json.dumps(level)})")
+        page.eval("perchCall('perch_web_prove_stop')")
+        stopped = page.wait_for("the stopped proof", lambda: (lambda p: p if "verdict" in p else None)(proof()), 30)
+        check("a stop ends the page's proof", stopped["verdict"] == 3, stopped["why"])
+        failed = [f"{r[1]} {r[0]}" for r in page.requests.values() if r[1] >= 400]
+        check("proofs in the page: no console warning or error, no failed request",
+              not page.warnings and not failed, "; ".join(page.warnings[:4] + failed[:4]))
+
+
 def replays(chromium, site, check, levels, jobs=3):
     """Every recorded script of `levels` played in the page: its outcome line is
     the one the script expects (the same game as on the desktop)."""
@@ -1015,7 +1075,10 @@ def main():
     parser.add_argument("--shots", help="folder for the screenshots")
     parser.add_argument("--replays", metavar="A-B",
                         help="only play these levels' recorded scripts and compare their outcomes")
+    parser.add_argument("--proofs", action="store_true", help="only prove a made level in the page")
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
+    parser.add_argument("--perch", default=os.path.join(here, "..", "..", "build", "perch"),
+                        help="the desktop game, which plays the level the editor flow shares")
     args = parser.parse_args()
     site = os.path.abspath(args.site)
     if not os.path.exists(os.path.join(site, "index.html")):
@@ -1030,6 +1093,9 @@ def main():
         results.append(ok)
         print(f"{'ok  ' if ok else 'FAIL'} {name}{': ' + detail if detail else ''}", flush=True)
 
+    if args.proofs:
+        proofs(args.chromium, site, check)
+        return 0 if all(results) else 1
     if args.replays:
         first, _, last = args.replays.partition("-")
         replays(args.chromium, site, check, list(range(int(first), int(last or first) + 1)))
@@ -1352,6 +1418,7 @@ def main():
         shutil.rmtree(profile, ignore_errors=True)
 
     phone_checks(args.chromium, site, check, args.shots)
+    proofs(args.chromium, site, check)
     storage_lost(args.chromium, site, check)
     visits_without_locks(args.chromium, site, check, args.shots)
     storage_full(args.chromium, site, check, args.shots)
@@ -1359,6 +1426,15 @@ def main():
     two_builds(args.chromium, site, check)
     package_failures(args.chromium, site, check)
     fresh_taps(args.chromium, site, check)
+    # A level made by touch in the editor, tried, proven, shared as a link,
+    # won from the link in a fresh profile and from a file on the desktop.
+    import editor_flow
+    editor_shots = os.path.join(args.shots, "editor") if args.shots else tempfile.mkdtemp(prefix="perch-editor-")
+    try:
+        editor_flow.run(args.chromium, site, check, editor_shots, args.perch)
+    finally:
+        if not args.shots:
+            shutil.rmtree(editor_shots, ignore_errors=True)
     slow_ms, slow_bytes = first_picture(args.chromium, site, slow=True)
     check("the title within 5 s on a slow 4G line", slow_ms <= 5000,
           f"{slow_ms / 1000:.1f} s, {slow_bytes} bytes")

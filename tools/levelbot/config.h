@@ -41,8 +41,15 @@ inline constexpr float kReplaySeconds = 45.f;
 
 // ---- the search (search.cpp) ----------------------------------------------------
 
+// A made level's proof (app/proof.h) searches until its runs have stepped
+// this many frames in all (the level's opening run-ahead included).
+inline constexpr long kProofFrames = 400000;
+
 struct SearchConfig {
     double budgetSeconds = 60.0;  // wall time for one level
+    // Frames its runs may step in all, whatever the clock says (0: no such
+    // bound): a budget that gives the same search on every machine.
+    long budgetFrames = 0;
     // As a person taps (above), or fast: any point that takes what is
     // planned, two pieces at once where their boxes meet, taps a frame
     // apart (--fast; quicker wins no hand can give).

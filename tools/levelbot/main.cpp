@@ -281,11 +281,9 @@ LevelResult playLevel(int level, const Options& o) {
     }
 
     // 1. Untouched, to the end of the countdown.
-    levelbot::RunSpec still;
-    still.toTheEnd = true;
-    const levelbot::RunReport r0 = levelbot::run(level, still);
-    const float fallHeight = perch::levels::level_def(level)->frame.fall_height;
-    res.untouchedOk = r0.outcome == Outcome::LostTime && r0.contactFrame < 0 && r0.chickMinY > fallHeight;
+    const levelbot::Untouched still = levelbot::untouched(level);
+    const levelbot::RunReport& r0 = still.report;
+    res.untouchedOk = still.stands;
     char what[200];
     const double fps = eng::kFramesPerSecond;
     std::snprintf(what, sizeof what,
@@ -332,7 +330,9 @@ LevelResult playLevel(int level, const Options& o) {
     config.budgetSeconds = o.budget;
     config.person = !o.fast;
     config.beamWidth = o.beam;
-    const levelbot::SearchResult found = levelbot::search(level, config);
+    levelbot::SearchHooks hooks;
+    hooks.runAll = levelbot::runAll;
+    const levelbot::SearchResult found = levelbot::search(level, config, -1, hooks);
     res.evaluations = found.evaluations;
     res.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 

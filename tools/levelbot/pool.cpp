@@ -226,7 +226,7 @@ Children::Ended Children::wait(int tag) {
     return reap(i);
 }
 
-std::vector<RunReport> runAll(int level, const std::vector<RunSpec>& specs) {
+std::vector<RunReport> runAll(const Level& level, const std::vector<RunSpec>& specs) {
     std::vector<RunReport> reports(specs.size());
     // Plans are dealt round-robin: helper k (k = 1..) plays specs k, k + parts, ...
     size_t parts = 1;

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <map>
-
-#include "tools/levelbot/pool.h"
 
 namespace levelbot {
 namespace {
@@ -22,15 +21,15 @@ int lastFrame(const std::vector<PlanTap>& plan) { return plan.empty() ? -1 : pla
 
 class Searcher {
 public:
-    Searcher(int level, const SearchConfig& config, int scoreToBeat)
-        : level_(level), config_(config), start_(Clock::now()) {
+    Searcher(const Level& level, const SearchConfig& config, int scoreToBeat, const SearchHooks& hooks)
+        : level_(level), config_(config), hooks_(hooks), start_(Clock::now()) {
         result_.best.score = scoreToBeat;
     }
 
     SearchResult run() {
-        const double beamBudget = config_.budgetSeconds * config_.beamShare;
+        const double beamBudget = config_.beamShare;
         for (const std::vector<int>* waits : {&config_.waits, &config_.finerWaits, &config_.widerWaits}) {
-            if (elapsed() > beamBudget) break;
+            if (spent() > beamBudget) break;
             if (waits == &config_.widerWaits && result_.won && result_.best.score >= config_.enoughScore)
                 break;
             beam(*waits, beamBudget);
@@ -43,6 +42,20 @@ public:
 private:
     double elapsed() const {
         return std::chrono::duration<double>(Clock::now() - start_).count();
+    }
+    // The share of the budget spent: of its wall time or of its frames,
+    // whichever is further; past 1 once the search was stopped.
+    double spent() const {
+        if (result_.stopped) return std::numeric_limits<double>::infinity();
+        double share = elapsed() / config_.budgetSeconds;
+        if (config_.budgetFrames > 0)
+            share = std::max(share, static_cast<double>(result_.framesRun) / static_cast<double>(config_.budgetFrames));
+        return share;
+    }
+    void tell() const {
+        if (hooks_.progress)
+            hooks_.progress({std::min(spent(), 1.0), result_.evaluations, result_.won ? result_.best.score : -1,
+                             result_.won ? &result_.best : nullptr});
     }
     int scoreToBeat() const { return result_.best.score; }
 
@@ -63,11 +76,15 @@ private:
         runSpec.observe.erase(std::unique(runSpec.observe.begin(), runSpec.observe.end()),
                               runSpec.observe.end());
         runSpec.scoreToBeat = toBeat;
+        runSpec.stopped = hooks_.stopped;
         return runSpec;
     }
 
     void note(const std::vector<PlanTap>& plan, const RunReport& r) {
         ++result_.evaluations;
+        result_.framesRun += r.restSteps + r.endFrame;
+        // A run stopped from outside ends the search with what it has.
+        if (r.outcome == Outcome::Unfinished && hooks_.stopped) result_.stopped = true;
         if (r.outcome == Outcome::Won && r.score > result_.best.score) {
             result_.won = true;
             result_.best = r;
@@ -79,6 +96,7 @@ private:
                        int toBeat) {
         RunReport r = levelbot::run(level_, specFor(plan, waits, toBeat));
         note(plan, r);
+        tell();
         return r;
     }
 
@@ -88,15 +106,24 @@ private:
                                        const std::vector<int>& waits) {
         std::vector<RunSpec> specs;
         for (const auto& plan : plans) specs.push_back(specFor(plan, waits, scoreToBeat()));
-        std::vector<RunReport> reports = runAll(level_, specs);
-        for (size_t i = 0; i < plans.size(); ++i) note(plans[i], reports[i]);
+        std::vector<RunReport> reports;
+        if (hooks_.runAll) {
+            reports = hooks_.runAll(level_, specs);
+        } else {
+            for (const RunSpec& spec : specs) {
+                reports.push_back(levelbot::run(level_, spec));
+                if (reports.back().outcome == Outcome::Unfinished) break;
+            }
+        }
+        for (size_t i = 0; i < reports.size(); ++i) note(plans[i], reports[i]);
+        tell();
         return reports;
     }
 
     void beam(const std::vector<int>& waits, double until) {
         std::vector<Node> beam;
         beam.push_back({{}, evaluate({}, waits, scoreToBeat()), -1, 0.0});
-        while (!beam.empty() && elapsed() < until) {
+        while (!beam.empty() && spent() < until) {
             // Every plan of this round: each kept plan and one more tap.
             std::vector<std::vector<PlanTap>> plans;
             std::vector<int> parentOf;
@@ -110,12 +137,12 @@ private:
                 }
             }
             std::vector<Node> children;
-            for (size_t at = 0; at < plans.size() && elapsed() < until; at += config_.batch) {
+            for (size_t at = 0; at < plans.size() && spent() < until; at += config_.batch) {
                 const size_t end = std::min(plans.size(), at + config_.batch);
                 const std::vector<std::vector<PlanTap>> batch(plans.begin() + static_cast<long>(at),
                                                               plans.begin() + static_cast<long>(end));
                 std::vector<RunReport> reports = evaluateAll(batch, waits);
-                for (size_t i = 0; i < batch.size(); ++i) {
+                for (size_t i = 0; i < reports.size(); ++i) {
                     RunReport& r = reports[i];
                     if (r.outcome != Outcome::Playing) continue;
                     // Lower is nearer the ground, and sooner is better.
@@ -146,17 +173,17 @@ private:
     // wins at least as well. A tap that moves earlier takes every later one
     // with it.
     void squeeze() {
-        const double until = config_.budgetSeconds;
+        const double until = 1.0;
         bool better = true;
-        while (better && elapsed() < until) {
+        while (better && spent() < until) {
             better = false;
-            for (size_t i = 0; i < result_.plan.size() && elapsed() < until; ++i) {
+            for (size_t i = 0; i < result_.plan.size() && spent() < until; ++i) {
                 // As a person, no earlier than a moment after the tap before
                 // (or the level's opening).
                 const int gap = config_.person ? kPersonGap : 1;
                 const int floor = i == 0 ? (config_.person ? kPersonGap : 0) : result_.plan[i - 1].frame + gap;
                 for (int step : config_.squeezeSteps) {
-                    if (result_.plan[i].frame - step < floor || elapsed() >= until) continue;
+                    if (result_.plan[i].frame - step < floor || spent() >= until) continue;
                     std::vector<PlanTap> plan = result_.plan;
                     for (size_t j = i; j < plan.size(); ++j) plan[j].frame -= step;
                     const int before = result_.best.score;
@@ -173,16 +200,18 @@ private:
         }
     }
 
-    int level_;
+    Level level_;
     SearchConfig config_;
+    SearchHooks hooks_;
     Clock::time_point start_;
     SearchResult result_;
 };
 
 }  // namespace
 
-SearchResult search(int level, const SearchConfig& config, int scoreToBeat) {
-    return Searcher(level, config, scoreToBeat).run();
+SearchResult search(const Level& level, const SearchConfig& config, int scoreToBeat,
+                    const SearchHooks& hooks) {
+    return Searcher(level, config, scoreToBeat, hooks).run();
 }
 
 }  // namespace levelbot

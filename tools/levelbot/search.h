@@ -9,6 +9,7 @@
 // win holds and the score does not drop.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "tools/levelbot/config.h"
@@ -21,9 +22,33 @@ struct SearchResult {
     std::vector<PlanTap> plan;
     RunReport best;  // the winning run (taps resolved)
     int evaluations = 0;
+    long framesRun = 0;  // frames stepped by all its runs
+    bool stopped = false;  // stopped from outside before its budget was spent
     double seconds = 0.0;
 };
 
-SearchResult search(int level, const SearchConfig& config, int scoreToBeat = -1);
+// How far a search has come: the share of its budget spent (0 to 1), the
+// runs played and the best score found so far (-1 for none).
+struct SearchProgress {
+    double fraction = 0.0;
+    int evaluations = 0;
+    int bestScore = -1;
+    const RunReport* best = nullptr;  // the best win's run (taps resolved), while told
+};
+
+// What a caller may add to a search.
+struct SearchHooks {
+    // Plays a batch of runs, in order (the bot spreads them over its helper
+    // processes, tools/levelbot/pool.h); null plays them one by one here.
+    std::function<std::vector<RunReport>(const Level&, const std::vector<RunSpec>&)> runAll;
+    // Asked before every frame of every run: true ends the search there,
+    // with what it has found so far.
+    std::function<bool()> stopped;
+    // Told after every batch of runs.
+    std::function<void(const SearchProgress&)> progress;
+};
+
+SearchResult search(const Level& level, const SearchConfig& config, int scoreToBeat = -1,
+                    const SearchHooks& hooks = {});
 
 }  // namespace levelbot

@@ -354,11 +354,17 @@ private:
 
 }  // namespace
 
-RunReport run(int level, const RunSpec& runSpec) {
+std::unique_ptr<eng::Scene> Level::scene() const {
+    return made ? perch::createLevelScene(made) : perch::createLevelScene(number);
+}
+
+const LevelDef* Level::def() const { return made ? made.get() : perch::levels::level_def(number); }
+
+RunReport run(const Level& level, const RunSpec& runSpec) {
     RunReport report;
     eng::Director* director = eng::Director::getInstance();
     director->reset();
-    auto scene = perch::createLevelScene(level);
+    auto scene = level.scene();
     PlayLayer* layer = perch::findPlayLayer(*scene);
     director->runWithScene(std::move(scene));
     if (!layer || !layer->state().chick_sprite) {
@@ -384,6 +390,10 @@ RunReport run(int level, const RunSpec& runSpec) {
     int contactTimeLeft = 0;
 
     for (int frame = 0; frame < runSpec.maxFrames; ++frame) {
+        if (runSpec.stopped && runSpec.stopped()) {
+            report.outcome = Outcome::Unfinished;
+            return report;
+        }
         while (nextObserve < observe.size() && observe[nextObserve] < frame) ++nextObserve;
         if (nextObserve < observe.size() && observe[nextObserve] == frame)
             report.options[frame] = table.options();
@@ -453,8 +463,50 @@ std::string frameTime(int frame) {
     return text;
 }
 
+Untouched untouched(const Level& level, std::function<bool()> stopped) {
+    RunSpec still;
+    still.toTheEnd = true;
+    still.stopped = std::move(stopped);
+    Untouched u;
+    u.report = run(level, still);
+    const RunReport& r = u.report;
+    const LevelDef* def = level.def();
+    const float fallHeight = def ? def->frame.fall_height : 0.f;
+    u.stands = r.outcome == Outcome::LostTime && r.contactFrame < 0 && r.chickMinY > fallHeight;
+    char why[160];
+    const int frame = r.contactFrame >= 0 ? r.contactFrame : r.endFrame;
+    const double at = static_cast<double>(frame) / eng::kFramesPerSecond;
+    // (A pile that does not stand may come down before it is shown, while
+    // it comes to rest: then it is there as the level opens.)
+    char when[48];
+    if (frame <= 1)
+        std::snprintf(when, sizeof when, "as the level opens");
+    else
+        std::snprintf(when, sizeof when, "after %.1f s", at);
+    if (u.stands)
+        std::snprintf(why, sizeof why, "Left alone, the pile stands and the time runs out.");
+    else if (r.outcome == Outcome::Unfinished)
+        std::snprintf(why, sizeof why, "Stopped before the level was played to its end.");
+    else if (r.outcome == Outcome::Broken || !def)
+        std::snprintf(why, sizeof why, "The level cannot be played.");
+    else if (r.outcome == Outcome::LostFall)
+        std::snprintf(why, sizeof why, "Left alone, the chick falls %s: the pile must stand by itself.", when);
+    else if (r.contactFrame >= 0)
+        std::snprintf(why, sizeof why,
+                      "Left alone, the chick comes down to the ground by itself %s: it must need a tap.",
+                      when);
+    else
+        std::snprintf(why, sizeof why, "Left alone, the chick drops below its fall height: the pile must stand by itself.");
+    u.why = why;
+    return u;
+}
+
 std::string scriptText(int level, const RunReport& report) {
-    std::string out = "# Level " + std::to_string(level) + ", found by tools/levelbot.\n";
+    return scriptText("Level " + std::to_string(level), report);
+}
+
+std::string scriptText(const std::string& title, const RunReport& report) {
+    std::string out = "# " + title + ", found by tools/levelbot.\n";
     if (report.outcome == Outcome::Won) {
         out += "# expect: won score=" + std::to_string(report.score) +
                " stars=" + std::to_string(perch::rules::starsForScore(report.score)) + "\n";

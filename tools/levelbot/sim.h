@@ -11,7 +11,9 @@
 // same run.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,9 +21,28 @@
 #include "app/outcome.h"
 #include "app/rules.h"
 #include "engine/base/types.h"
+#include "levels/level_def.h"
 #include "tools/levelbot/config.h"
 
+namespace eng {
+class Scene;
+}
+
 namespace levelbot {
+
+// The level a run plays: one of the level list's, by number, or a made one
+// (a level file's text, read by the one loader).
+struct Level {
+    int number = 0;
+    std::shared_ptr<const perch::levels::LevelDef> made;
+
+    Level(int n) : number(n) {}  // NOLINT: a level's number is the level
+    explicit Level(std::shared_ptr<const perch::levels::LevelDef> def) : made(std::move(def)) {}
+    // Its play scene, as the game opens it.
+    std::unique_ptr<eng::Scene> scene() const;
+    // Its table and frame (null for a number with no level).
+    const perch::levels::LevelDef* def() const;
+};
 
 // Piece numbers are 1-based, as in the level tables.
 using HitSet = std::vector<int>;  // sorted
@@ -70,6 +91,8 @@ struct RunSpec {
     int scoreToBeat = -1;
     // Run an undecided run on until the ending (the untouched run).
     bool toTheEnd = false;
+    // Asked before every frame: true stops the run there (Unfinished).
+    std::function<bool()> stopped;
 };
 
 struct RunReport {
@@ -88,10 +111,23 @@ struct RunReport {
     std::map<int, std::vector<Option>> options;
 };
 
-// Plays level n. The director must be set up (HeadlessEnv).
-RunReport run(int level, const RunSpec& runSpec);
+// Plays the level on this thread's director, which must be set up
+// (HeadlessEnv, or a prover's thread).
+RunReport run(const Level& level, const RunSpec& runSpec);
 
-// The script text of a run's taps, in the --replay format.
+// The untouched run: the level left alone to the end of its countdown. It
+// stands when it is lost by time, the chick never having touched the ground
+// nor dropped to its fall height; `why` says what it did, in one line.
+struct Untouched {
+    RunReport report;
+    bool stands = false;
+    std::string why;
+};
+Untouched untouched(const Level& level, std::function<bool()> stopped = {});
+
+// The script text of a run's taps, in the --replay format, under a first
+// comment line naming what it wins ("Level 3").
+std::string scriptText(const std::string& title, const RunReport& report);
 std::string scriptText(int level, const RunReport& report);
 
 // Seconds of a frame as a script writes them: the frame that starts at or

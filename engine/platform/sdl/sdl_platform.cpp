@@ -13,6 +13,7 @@
 
 #include "engine/base/log.h"
 #include "engine/director.h"
+#include "engine/input/event_listener.h"
 #include "engine/platform/platform.h"
 #include "engine/platform/renderer.h"
 #include "engine/platform/sdl/sdl_image.h"
@@ -416,12 +417,38 @@ void windowEvent(const SDL_WindowEvent& w, AppEvents& events) {
     }
 }
 
+// The game's codes of the keys a screen may take (EventListenerKeyboard);
+// 0 for the others.
+int gameKey(SDL_Keycode key) {
+    if ((key >= SDLK_a && key <= SDLK_z) || (key >= SDLK_0 && key <= SDLK_9)) return static_cast<int>(key);
+    switch (key) {
+        case SDLK_LEFT: return key::kLeft;
+        case SDLK_RIGHT: return key::kRight;
+        case SDLK_UP: return key::kUp;
+        case SDLK_DOWN: return key::kDown;
+        case SDLK_DELETE: return key::kDelete;
+        case SDLK_BACKSPACE: return key::kBackspace;
+        case SDLK_ESCAPE: return key::kEscape;
+        case SDLK_RETURN: return key::kReturn;
+        case SDLK_PLUS: case SDLK_EQUALS: case SDLK_KP_PLUS: return '+';
+        case SDLK_MINUS: case SDLK_KP_MINUS: return '-';
+        default: return 0;
+    }
+}
+
 void keyDown(const SDL_KeyboardEvent& k) {
-    if (!activeView || k.repeat) return;
+    if (!activeView) return;
     const SDL_Keycode key = k.keysym.sym;
-    if (key == SDLK_F11 ||
-        ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (k.keysym.mod & KMOD_ALT)))
+    if (!k.repeat && (key == SDLK_F11 ||
+                      ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (k.keysym.mod & KMOD_ALT)))) {
         activeView->toggleFullscreen();
+        return;
+    }
+    // A key held repeats (an arrow nudging a piece along).
+    if (const int code = gameKey(key)) {
+        const int mods = ((k.keysym.mod & KMOD_SHIFT) ? key::kShift : 0) | ((k.keysym.mod & KMOD_CTRL) ? key::kCtrl : 0);
+        Director::getInstance()->queueKey(code, mods);
+    }
 }
 
 // The left button is touch 0. With a logical size set, SDL already gives
@@ -509,6 +536,14 @@ void assetsAwaited(bool) {}
 void breathe() {}
 
 bool savePending() { return false; }
+
+// The game's own address: a page of it opens the level in the fragment.
+bool shareLink(const std::string& fragment) {
+    if (!activeView || SDL_GetCurrentVideoDriver() == nullptr ||
+        std::string(SDL_GetCurrentVideoDriver()) == "dummy" || std::string(SDL_GetCurrentVideoDriver()) == "offscreen")
+        return false;
+    return SDL_SetClipboardText(("https://perchgame.org/#" + fragment).c_str()) == 0;
+}
 
 void keepFramesForScreenshot(RenderView& view) {
     if (auto* r = dynamic_cast<SdlRenderer*>(&view.renderer())) r->setKeepFrame(true);

@@ -16,10 +16,11 @@
 
   site.py finish --link DIR --out DIR --sw TEMPLATE --icons DIR --poster PNG --stage DIR
       After the link (emcc's index.html, index.js and index.wasm in the link
-      folder): the page in DIR, the site folder, which holds nothing else.
-      index.js, index.wasm, the icons and the favicon under names of their
-      content (index-HASH.js, icon-192-HASH.png, ...; index.html and the web
-      app manifest name those), the poster PNG inlined into index.html as its
+      folder, and the prover's prover.js and prover.wasm): the page in DIR,
+      the site folder, which holds nothing else. index.js, index.wasm, the
+      prover's two, the icons and the favicon under names of their content
+      (index-HASH.js, icon-192-HASH.png, ...; index.html and the web app
+      manifest name those), the poster PNG inlined into index.html as its
       first picture, the service worker sw.js, made from TEMPLATE with this
       build's version (a hash over every file it keeps) and the list of those
       files with their SHA-256, so that a worker only ever keeps whole builds,
@@ -208,6 +209,26 @@ def compressed(data):
     return {ext: b for ext, b in forms.items() if len(b) <= len(data) * (1 - WORTH)}
 
 
+def named_program(link, stem, site):
+    """emcc's STEM.js and STEM.wasm in the link folder under names of their
+    content (STEM-HASH.js naming STEM-HASH.wasm), put into `site`; their names."""
+    with open(os.path.join(link, f"{stem}.wasm"), "rb") as f:
+        wasm = f.read()
+    wasm_name = content_name(stem, ".wasm", wasm)
+    with open(os.path.join(link, f"{stem}.js"), encoding="utf-8") as f:
+        js = f.read()
+    for quote in "\"'":
+        if js.count(f"{quote}{stem}.wasm{quote}") == 1:
+            js = js.replace(f"{quote}{stem}.wasm{quote}", f"{quote}{wasm_name}{quote}")
+            break
+    else:
+        sys.exit(f"site.py: {stem}.js does not name {stem}.wasm exactly once")
+    js_name = content_name(stem, ".js", js.encode())
+    site[wasm_name] = wasm
+    site[js_name] = js.encode()
+    return js_name, wasm_name
+
+
 def cmd_finish(args):
     out, link = args.out, args.link
     os.makedirs(out, exist_ok=True)
@@ -248,20 +269,10 @@ def cmd_finish(args):
     # The game's code under names of its content, as the packages are: a
     # page asks only for the files of its own build, so that no worker or
     # cache can ever hand it a part of another one. index.html names them.
-    with open(os.path.join(link, "index.wasm"), "rb") as f:
-        wasm = f.read()
-    wasm_name = content_name("index", ".wasm", wasm)
-    with open(os.path.join(link, "index.js"), encoding="utf-8") as f:
-        js = f.read()
-    for quote in "\"'":
-        if js.count(f"{quote}index.wasm{quote}") == 1:
-            js = js.replace(f"{quote}index.wasm{quote}", f"{quote}{wasm_name}{quote}")
-            break
-    else:
-        sys.exit("site.py: index.js does not name index.wasm exactly once")
-    js_name = content_name("index", ".js", js.encode())
-    site[wasm_name] = wasm
-    site[js_name] = js.encode()
+    # The prover, which the page runs in a Web Worker to prove a made level,
+    # the same way.
+    js_name, wasm_name = named_program(link, "index", site)
+    prover_js_name, prover_wasm_name = named_program(link, "prover", site)
 
     # The page: its script, icons and first picture (the poster, inlined, so
     # that it shows with the page's first paint, before any other file came).
@@ -272,6 +283,7 @@ def cmd_finish(args):
         poster_uri = "data:image/png;base64," + base64.b64encode(f.read()).decode()
     packs = sorted(f for f in os.listdir(out) if f.endswith(".data"))
     for pattern, value in ((r"'index\.js'", f"'{js_name}'"),
+                           (r"'prover\.js'", f"'{prover_js_name}'"),
                            (r'"icon-192\.png"', f'"{icons[192]}"'),
                            (r'"favicon\.ico"', f'"{ico_name}"'),
                            (r'"@POSTER@"', f'"{poster_uri}"'),
@@ -286,8 +298,8 @@ def cmd_finish(args):
         with open(os.path.join(out, name), "rb") as f:
             site[name] = f.read()
     files, whole = [], hashlib.sha256()
-    for name in ["index.html", js_name, wasm_name, "manifest.webmanifest", ico_name,
-                 icons[192], icons[512]] + packs:
+    for name in ["index.html", js_name, wasm_name, prover_js_name, prover_wasm_name,
+                 "manifest.webmanifest", ico_name, icons[192], icons[512]] + packs:
         digest = hashlib.sha256(site[name]).hexdigest()
         # The 2x sets are kept only once a page has asked for them: a page
         # shown at 1x never needs their megabytes.

@@ -290,6 +290,16 @@ var PerchWebLibrary = {
 
   // How much of the levels' files has come, 0..1 (1: all of them, and at
   // once on a page that has no later packages).
+  // A shared level's link: the page's own address with the level in its
+  // fragment, kept in the address bar (no reload: the level is in play
+  // already) and put on the clipboard where the browser lets it.
+  perch_web_share_link: function(fragment) {
+    var hash = '#' + UTF8ToString(fragment);
+    try { history.replaceState(null, '', hash); } catch (e) { return 0; }
+    Module.perchLink = location.href;
+    try { if (navigator.clipboard) navigator.clipboard.writeText(location.href).catch(function () {}); } catch (e) {}
+    return 1;
+  },
   perch_web_assets_progress: function() { return PerchPacks.laterProgress(); },
 
   // A scene waits for them (the loading view), or no longer does.
@@ -375,6 +385,89 @@ var PerchWebLibrary = {
       src.start();
     }, function() {});
     return id;
+  },
+
+  // ---- the prover: a made level proven in a Web Worker (app/prover_worker.cpp)
+  $PerchProver: {
+    worker: null,
+    state: 0,  // 0 none, 1 running, 2 done (its result has come), 3 stopped or failed
+    progress: { fraction: 0, tried: 0, best: -1 },
+    found: '',  // the best win's script it told of
+    result: null,
+    failed: '',
+    end: function(state) {
+      if (PerchProver.worker) PerchProver.worker.terminate();
+      PerchProver.worker = null;
+      PerchProver.state = state;
+    },
+  },
+  perch_prover_start__deps: ['$PerchProver'],
+  perch_prover_start: function(text) {
+    var P = PerchProver;
+    P.end(0);
+    P.progress = { fraction: 0, tried: 0, best: -1 };
+    P.found = '';
+    P.result = null;
+    P.failed = '';
+    P.state = 1;
+    var packs = (Module['perchPacks'] || []).filter(function(p) {
+      return p.name === 'core' || PerchPacks.later().indexOf(p) >= 0;
+    });
+    var worker;
+    try {
+      worker = P.worker = new Worker(Module['perchProver']);
+    } catch (e) {
+      P.failed = 'the prover cannot start: ' + e.message;
+      P.end(3);
+      return;
+    }
+    worker.onmessage = function(e) {
+      var m = e.data;
+      if (worker !== P.worker) return;
+      if (m.type === 'progress') P.progress = { fraction: m.fraction, tried: m.tried, best: m.best };
+      else if (m.type === 'found') P.found = m.script;
+      else if (m.type === 'result') { P.result = m; P.end(2); }
+      else if (m.type === 'failed') { P.failed = 'the prover\'s files could not be fetched: ' + m.why; P.end(3); }
+    };
+    worker.onerror = function(e) {
+      if (worker !== P.worker) return;
+      P.failed = 'the prover stopped: ' + (e.message || 'an error');
+      P.end(3);
+    };
+    worker.postMessage({ type: 'start', text: UTF8ToString(text), packs: packs });
+  },
+  // The state (as PerchProver.state), with the progress written out.
+  perch_prover_poll__deps: ['$PerchProver'],
+  perch_prover_poll: function(fraction, tried, best) {
+    var p = PerchProver.progress;
+    HEAPF64[fraction >> 3] = p.fraction;
+    HEAP32[tried >> 2] = p.tried;
+    HEAP32[best >> 2] = p.best;
+    return PerchProver.state;
+  },
+  // The result's numbers once it has come (0 before).
+  perch_prover_result__deps: ['$PerchProver'],
+  perch_prover_result: function(verdict, score, stars) {
+    var r = PerchProver.result;
+    if (!r) return 0;
+    HEAP32[verdict >> 2] = r.verdict;
+    HEAP32[score >> 2] = r.score;
+    HEAP32[stars >> 2] = r.stars;
+    return 1;
+  },
+  // A text of the proof, new on the heap (the caller frees it): 0 the
+  // result's script, 1 its line for the player, 2 the best win told of, 3
+  // why the prover could not run.
+  perch_prover_text__deps: ['$PerchProver', '$stringToNewUTF8'],
+  perch_prover_text: function(which) {
+    var P = PerchProver, r = P.result || {};
+    var text = [r.script, r.why, P.found, P.failed][which] || '';
+    return stringToNewUTF8(text);
+  },
+  // A stop ends the worker at once.
+  perch_prover_stop__deps: ['$PerchProver'],
+  perch_prover_stop: function() {
+    if (PerchProver.state === 1) PerchProver.end(3);
   },
 };
 

@@ -30,6 +30,7 @@ float perch_web_assets_progress();
 void perch_web_assets_awaited(int waiting);
 void perch_web_want_scale(int scale);
 unsigned perch_web_arrivals();
+int perch_web_share_link(const char* fragment);
 int perch_web_save_pending();
 }
 
@@ -183,6 +184,8 @@ void wantPictureScale(int scale) { perch_web_want_scale(scale); }
 unsigned arrivals() { return perch_web_arrivals(); }
 
 bool savePending() { return perch_web_save_pending() != 0; }
+
+bool shareLink(const std::string& fragment) { return perch_web_share_link(fragment.c_str()) != 0; }
 
 }  // namespace platform
 }  // namespace eng

@@ -5,7 +5,8 @@ import multiprocessing
 from .common import HIGH_SCALE, drawing_scale
 from .registry import maker_of, one_size, runs_last
 # the modules that make files: importing them registers their makers
-from . import bodies, chick, effects, icon, level_files, levels, menu, pieces, poster, scenery, sound, ui  # noqa: F401
+from . import (bodies, chick, editor_ui, effects, icon, level_files, levels, menu, palette, pieces, poster,  # noqa: F401
+               scenery, sound, ui)
 
 
 def make(manifest, out_dir, name, scale=1):

@@ -12,7 +12,8 @@ FONT_FACE = "DejaVu Sans"
 
 # The manifest's rows below this line are the generator's: it makes them
 # from the level files (assets/levels/) every run.
-DERIVED = "# Made by tools/assetgen from the level files (levels/): edit those, not the rows below."
+DERIVED = ("# Made by tools/assetgen from the level files (levels/) and the editor's palette (perchgen/palette.py, "
+           "editor_ui.py): edit those, not the rows below.")
 # A level select badge (num<N>.png), one for each level.
 BADGE_SIZE = (140, 130)
 
@@ -71,7 +72,8 @@ class Manifest:
                                      "purpose": entry.get("about", f"level {n}'s piece")})
         badges = [{"file": f"num{n}.png", "kind": "image", "width": BADGE_SIZE[0], "height": BADGE_SIZE[1],
                    "purpose": f"level select badge of level {n}"} for n in range(1, len(names) + 1)]
-        return rows + pictures + badges
+        from . import editor_ui, palette
+        return rows + pictures + badges + palette.manifest_rows() + editor_ui.manifest_rows()
 
     def size(self, name):
         row = self.by_file.get(name)

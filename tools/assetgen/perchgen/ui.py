@@ -365,16 +365,21 @@ SAVE_FAILURES = {
 SAVE_FAILED = "Progress could not be saved"
 
 
-@image_maker(*SAVE_FAILURES)
-def save_failure(ctx, w, h, name):
-    """A dark strip that reads on any sky or ground: the title's lettering in
-    the panel's cream, and under it why, in one size for every reason."""
+def dark_strip(ctx, w, h):
+    """A dark strip with a cream rim, which reads on any sky or ground."""
     rrect_path(ctx, 2, 2, w - 4, h - 4, 18)
     set_c(ctx, hexc("#2A1A0C", 0.86))
     ctx.fill_preserve()
     set_c(ctx, hexc("#FFE7B0", 0.9))
     ctx.set_line_width(2)
     ctx.stroke()
+
+
+@image_maker(*SAVE_FAILURES)
+def save_failure(ctx, w, h, name):
+    """A dark strip that reads on any sky or ground: the title's lettering in
+    the panel's cream, and under it why, in one size for every reason."""
+    dark_strip(ctx, w, h)
     owidth = 1.5
     head = fit_font(ctx, SAVE_FAILED, w - 40, h * 0.42, 30)
     why = min(fit_font(ctx, text, w - 40, h * 0.32, 24) for text in SAVE_FAILURES.values())
