@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     eng::testing::HeadlessEnv env;
-    perch::resetProgressGlobals();
+    perch::progress::reset();
     perch::levels::set_level_def_override(1, &def);
     env.runScene(perch::createLevelScene(1));
     env.frames(10);

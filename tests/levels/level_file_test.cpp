@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/options.h"
 #include "levels/level_file.h"
 #include "levels/level_limits.h"
 #include "play/play_test_support.h"
@@ -54,6 +55,7 @@ struct Bad {
     const char* what;
     std::string text;
     std::string line;  // what the loader says, after "levels/refused.json: "
+    off_t bytes = 0;   // the file made this long (a hole after the text), when not 0
 };
 
 void PrintTo(const Bad& b, std::ostream* os) { *os << b.what; }
@@ -91,15 +93,17 @@ std::vector<Bad> badFiles() {
          "\"format\": format 2 is newer than this game reads (1)"},
         {"not_json", kGood.substr(0, 40), "not JSON at byte 40: Invalid value."},
         {"deep_brackets", deeplyNested(200000), "\"chick\": expected [x, y], two numbers, not [[[...]]]"},
+        // 50 MB, most of it a hole: the size alone refuses it.
+        {"fifty_megabytes", kGood, "more than 1 MB", off_t{50} << 20},
     };
 }
 
 // A level list of three levels in a folder searched before the assets:
 // levels 1 and 3 the game's own, level 2 `text` in "refused.json" (none
-// when it is empty).
+// when it is empty), made `bytes` long when that is given.
 class LevelFolder {
 public:
-    explicit LevelFolder(const std::string& text) {
+    explicit LevelFolder(const std::string& text, off_t bytes = 0) {
         const std::string real = std::string(PERCH_SOURCE_DIR) + "/assets/levels/";
         fs::create_directories(dir_.path() + "/levels");
         for (const char* name : {"level1.json", "level3.json", "materials.json"})
@@ -107,6 +111,7 @@ public:
         std::ofstream(dir_.path() + "/levels/index.json")
             << R"({"format": 1, "levels": ["level1.json", "refused.json", "level3.json"]})";
         if (!text.empty()) std::ofstream(dir_.path() + "/levels/refused.json", std::ios::binary) << text;
+        if (bytes > 0 && ::truncate(file("refused.json").c_str(), bytes) != 0) ADD_FAILURE() << "no room";
         eng::FileUtils::getInstance()->setSearchPaths({dir_.path(), eng::testing::assetsDir()});
         perch::levels::reload_levels();
     }
@@ -138,7 +143,7 @@ class BadLevelFile : public ::testing::TestWithParam<Bad> {};
 TEST_P(BadLevelFile, IsRefusedWithItsOneLineWhileTheOtherLevelsPlay) {
     const Bad& bad = GetParam();
     PlayEnv play;
-    LevelFolder folder(bad.text);
+    LevelFolder folder(bad.text, bad.bytes);
     eng::logsink::clear();
     EXPECT_EQ(perch::levels::level_count(), 3);
     EXPECT_EQ(perch::levels::level_def(2), nullptr);
@@ -157,23 +162,15 @@ TEST_P(BadLevelFile, IsRefusedWithItsOneLineWhileTheOtherLevelsPlay) {
 INSTANTIATE_TEST_SUITE_P(Files, BadLevelFile, ::testing::ValuesIn(badFiles()),
                          [](const auto& info) { return std::string(info.param.what); });
 
-// Files that are not there, too big, or no files at all: the reader's word
-// for it, the game's own levels untouched.
-TEST(LevelFile, AMissingHugeOrOddFileIsRefusedWithTheReadersLine) {
+// Files that are not there, or no files at all: the reader's word for it,
+// the game's own levels untouched.
+TEST(LevelFile, AMissingOrOddFileIsRefusedWithTheReadersLine) {
     PlayEnv play;
     {
         LevelFolder folder("");
         EXPECT_EQ(perch::levels::level_def(2), nullptr);
         EXPECT_EQ(perch::levels::level_error(2), "levels/refused.json: not found");
         EXPECT_NE(perch::levels::level_def(1), nullptr);
-    }
-    {
-        // 50 MB, most of it a hole: the size alone refuses it.
-        LevelFolder folder("{}");
-        ASSERT_EQ(::truncate(folder.file("refused.json").c_str(), 50L << 20), 0);
-        EXPECT_EQ(perch::levels::level_def(2), nullptr);
-        EXPECT_EQ(perch::levels::level_error(2), "levels/refused.json: more than 1 MB");
-        EXPECT_NE(perch::levels::level_def(3), nullptr);
     }
     {
         LevelFolder folder("");
@@ -207,6 +204,23 @@ TEST(LevelFile, ABadLevelListLeavesNoLevelsAndTheGameGoesOn) {
     play.env().tap(select->next_sprite->getPosition());
     play.frames(10);
     EXPECT_EQ(select->page_no, 0);
+}
+
+// A refused level cannot be opened from the command line either: --level
+// says the loader's line, and the next level opens.
+TEST(LevelFile, ARefusedLevelIsNoLaunchLevel) {
+    PlayEnv play;
+    LevelFolder folder(replaced(kGood, "\"wood\"", "\"glas\""));
+    perch::resetGameOptions();
+    auto options = perch::gameOptions();
+    ASSERT_FALSE(options.empty());
+    std::string error;
+    EXPECT_FALSE(options[0].apply("2", error));
+    EXPECT_EQ(error, "levels/refused.json: piece 1 \"material\": no material \"glas\" (wood, ice, shaped, bomb, stone)");
+    EXPECT_EQ(perch::launchLevel(), 0);
+    EXPECT_TRUE(options[0].apply("3", error)) << error;
+    EXPECT_EQ(perch::launchLevel(), 3);
+    perch::resetGameOptions();
 }
 
 // On the level select a refused level's number opens nothing: the select

@@ -1,4 +1,4 @@
-// The rules particular to levels 11-20, on their real tables and art: level 18's
+// The rules particular to levels 11-20, on their real level files and art: level 18's
 // bomb rolls the long box or the stone by what is already gone, and level 20's
 // ledges stay put over a lower ground.
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-// The rules particular to levels 31-40, on their real tables and art: level
+// The rules particular to levels 31-40, on their real level files and art: level
 // 35's bomb, tested after every other piece, throws what its list says.
 #include <gtest/gtest.h>
 
@@ -49,8 +49,8 @@ TEST(Level35, TapOnTheBombAndACrateTakesTheCrateFirstThenBlasts) {
     // The blast moved it 200 to the right of the removal point, where it
     // goes on falling with its body.
     EXPECT_NEAR(crate->getPositionX(), kRemovalPoint.x + 200.f, 25.f);
-    EXPECT_TRUE(playtest::offScreen(crate, layer->state().visible_size));
-    EXPECT_TRUE(playtest::offScreen(bomb, layer->state().visible_size));
+    EXPECT_TRUE(playtest::taken(crate));
+    EXPECT_TRUE(playtest::taken(bomb));
 
     play.tap(bombAt);
     EXPECT_EQ(play.env().audio().effectCount("blast.mp3"), 1);

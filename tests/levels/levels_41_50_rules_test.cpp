@@ -1,4 +1,4 @@
-// The rules particular to levels 41-50, on their real tables and art: a
+// The rules particular to levels 41-50, on their real level files and art: a
 // piece breaks with its own kind only once, one tap can take two pieces, and
 // level 44 loads no shape file.
 #include <gtest/gtest.h>

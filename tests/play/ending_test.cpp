@@ -814,7 +814,9 @@ TEST(Navigation, NextOpensTheFollowingLevelOrTheLevelSelect) {
         int level;
         int next;  // the level opened, or the level select after the last
     };
-    const Case cases[] = {{5, 6}, {20, 21}, {21, 22}, {49, 50}, {50, 51}};
+    // The last level of the level list; "next" on it goes to the level select.
+    const int last = static_cast<int>(playtest::levelNumbers().size());
+    const Case cases[] = {{5, 6}, {20, 21}, {21, 22}, {last - 1, last}, {last, last + 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         PlayEnv play;
@@ -828,7 +830,7 @@ TEST(Navigation, NextOpensTheFollowingLevelOrTheLevelSelect) {
         eng::Scene* scene = play.env().runningScene();
         ASSERT_FALSE(scene->getChildren().empty());
         eng::Node* top = scene->getChildren().front().get();
-        if (c.next <= 50) {
+        if (c.next <= last) {
             auto* opened = dynamic_cast<PlayLayer*>(top);
             ASSERT_NE(opened, nullptr);
             EXPECT_EQ(opened->state().level, c.next);

@@ -197,7 +197,7 @@ TEST(TouchRules, APieceTappedWhileTheBombThrowsItStaysRemoved) {
         EXPECT_EQ(debrisCount(play, 1), 5);
         // The rest of the throw does not bring it back.
         play.run(0.5f);
-        EXPECT_TRUE(offScreen(layer->state().piece_sprite[0], layer->state().visible_size));
+        EXPECT_TRUE(taken(layer->state().piece_sprite[0]));
         const size_t effects = play.env().audio().effects().size();
         play.tap({350, 500});
         EXPECT_EQ(play.env().audio().effects().size(), effects);

@@ -69,7 +69,8 @@ def check(assets):
         mats = levels.material_of_images()
     except SystemExit as e:
         return [str(e)], rows
-    for image, tap in sorted(mats.items()):
+    for image, material in sorted(mats.items()):
+        fixed = not levels.takeable(material)
         if image not in PIECES:
             faults.append(f"{image}: no art in its level file says how it is drawn")
             continue
@@ -79,22 +80,22 @@ def check(assets):
             faults.append(str(e))
             continue
         if finish == "ledge":
-            if tap != pieces.FIXED:
-                faults.append(f"{image}: drawn as ground, but a tap takes it ({tap})")
+            if not fixed:
+                faults.append(f"{image}: drawn as ground, but a tap takes it ({material})")
             continue
         path = os.path.join(assets, image)
         if not os.path.exists(path):
             faults.append(f"{image}: no picture in {assets}")
             continue
         stone, iron = colours(path)
-        rows.append((image, tap, finish, stone, iron))
-        if tap == pieces.FIXED:
+        rows.append((image, material, finish, stone, iron))
+        if fixed:
             if stone < STONE_FIXED:
                 faults.append(f"{image}: fixed, but only {stone:.0%} of it is drawn as stone")
             if iron < BOLT_PIXELS:
                 faults.append(f"{image}: fixed, but shows no bolts ({iron} pixels of their iron)")
         elif stone > STONE_OTHER:
-            faults.append(f"{image}: a tap takes it ({tap}), but {stone:.0%} of it is drawn as stone")
+            faults.append(f"{image}: a tap takes it ({material}), but {stone:.0%} of it is drawn as stone")
     return faults, rows
 
 

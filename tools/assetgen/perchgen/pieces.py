@@ -17,8 +17,6 @@ from .common import (Rng, clip_parts, fill_stroke, hexc, inset_convex, mix, outl
                      poly_path, set_c, shade, soft_highlight, yup)
 from .registry import image_maker
 
-FIXED, BOMB = "stone", "bomb"
-
 
 def looks(material):
     """The looks a piece of that material may be drawn in; the first is the

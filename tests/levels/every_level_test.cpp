@@ -1,7 +1,7 @@
-// Every level as it ships: each has one table, each piece gets its picture
-// and its body, the recorded best script replays to its recorded win, and
-// the untouched pile stands, holds the chick and is lost when the time runs
-// out.
+// Every level of the level list as it ships: each has one file that loads,
+// each piece gets its picture and its body, the recorded best script
+// replays to its recorded win, and the untouched pile stands, holds the
+// chick and is lost when the time runs out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
