@@ -17,6 +17,7 @@ namespace {
 
 int g_level = 0;
 std::string g_replay;
+bool g_stateHash = false;
 std::vector<ScriptTap> g_taps;
 
 std::unique_ptr<eng::Scene> buildLaunchScene();
@@ -59,6 +60,18 @@ std::vector<eng::ExtraOption> gameOptions() {
                            error = "needs --level N (the level to play the script against)";
                            return false;
                        }});
+    options.push_back({"--state-hash", "",
+                       "with --replay: print the fingerprint of every body's state at the "
+                       "ending under the outcome line",
+                       [](const std::string&, std::string&) {
+                           g_stateHash = true;
+                           return true;
+                       },
+                       [](std::string& error) {
+                           if (!g_replay.empty()) return true;
+                           error = "needs --replay FILE (the script whose ending it shows)";
+                           return false;
+                       }});
     return options;
 }
 
@@ -79,6 +92,7 @@ std::unique_ptr<eng::Scene> buildLaunchScene() {
         const eng::LaunchOptions& launch = eng::currentLaunchOptions();
         ReplayRunner::Options options;
         options.print = true;
+        options.printState = g_stateHash;
         // The run ends a little after the attempt, when the star pulses are
         // over, so that a --screenshot shows the panel; a --frames count
         // that runs out first ends it earlier.
@@ -94,6 +108,7 @@ std::unique_ptr<eng::Scene> buildLaunchScene() {
 void resetGameOptions() {
     g_level = 0;
     g_replay.clear();
+    g_stateHash = false;
     g_taps.clear();
 }
 

@@ -2,6 +2,8 @@
 //   --level N      open level N (1..50) directly instead of the main menu
 //   --replay FILE  play the tap script FILE against that level and print the
 //                  outcome (see app/replay.h for the script and output formats)
+//   --state-hash   with --replay: the state line of every body at the ending
+//                  under the outcome line
 //
 // For GameApp: after loading the progress globals, when launchLevel() != 0,
 // run createLaunchScene() as the first scene instead of the main menu. It sets

@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/base/frame.h"
 #include "engine/base/log.h"
@@ -108,7 +110,38 @@ cpSpace* newSpace() {
     return s;
 }
 
+// FNV-1a over 64 bits: a few lines that give the same number on every
+// machine, with nothing to link in the page or on the desktop. It is no
+// defence against a forger; it tells two honest runs apart.
+class Fnv1a {
+public:
+    void byte(uint8_t b) { hash_ = (hash_ ^ b) * 0x100000001b3ull; }
+    // Little end first, whatever the machine's own order.
+    void word(uint64_t w) {
+        for (int i = 0; i < 8; ++i) byte(static_cast<uint8_t>(w >> (8 * i)));
+    }
+    // A NaN as one NaN: WebAssembly leaves the bits of a NaN an operation
+    // makes to the engine.
+    // (memcpy: the page's standard library has no std::bit_cast yet.)
+    void number(double v) {
+        uint64_t bits = 0x7ff8000000000000ull;
+        if (!std::isnan(v)) std::memcpy(&bits, &v, sizeof bits);
+        word(bits);
+    }
+    uint64_t value() const { return hash_; }
+
+private:
+    uint64_t hash_ = 0xcbf29ce484222325ull;
+};
+
 }  // namespace
+
+std::string describe(const PhysicsState& state) {
+    char line[64];
+    std::snprintf(line, sizeof line, "state hash=%016llx bodies=%d",
+                  static_cast<unsigned long long>(state.hash), state.bodies);
+    return line;
+}
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     cpSpace* s = newSpace();
@@ -209,6 +242,24 @@ bool PhysicsWorld::isAtRest() const {
         if (b->dynamic_ && cpBodyGetSpace(cb) && !cpBodyIsSleeping(cb)) return false;
     }
     return true;
+}
+
+PhysicsState PhysicsWorld::state() const {
+    // Chipmunk's own numbers, not the nodes' floats: a difference in the
+    // last bit of a double shows before it reaches a node, or a tap.
+    Fnv1a h;
+    PhysicsState out;
+    for (const PhysicsBody* b : bodies_) {
+        const cpBody* cb = bod(b->cpBody_);
+        if (cpBodyGetSpace(cb) != spc(space_)) continue;  // joins after the step it was added in
+        const cpVect p = cpBodyGetPosition(cb), v = cpBodyGetVelocity(cb);
+        for (double x : {p.x, p.y, cpBodyGetAngle(cb), v.x, v.y, cpBodyGetAngularVelocity(cb)})
+            h.number(x);
+        h.byte(cpBodyIsSleeping(cb) ? 1 : 0);
+        ++out.bodies;
+    }
+    out.hash = h.value();
+    return out;
 }
 
 void PhysicsWorld::syncNodes() {

@@ -984,27 +984,77 @@ def phone_checks(chromium, site, check, shots_dir):
         shutil.rmtree(profile, ignore_errors=True)
 
 
-def replays(chromium, site, check, levels, jobs=3):
-    """Every recorded script of `levels` played in the page: its outcome line is
-    the one the script expects (the same game as on the desktop)."""
-    expected = {}
-    for n in levels:
-        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                               "levels", "scripts", f"level{n}.txt"), encoding="utf-8") as f:
-            expected[n] = re.search(r"# expect: (.*)", f.read()).group(1).strip()
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+OUTCOME = re.compile(r"^(won|lost|left|unfinished)\b")
+STATE = re.compile(r"^state hash=[0-9a-f]{16} bodies=\d+$")
 
-    def play(n):
+
+def recorded_scripts(first=1, last=None):
+    """The levels' recorded scripts, levels/scripts/levelN.txt, in level order
+    (those of levels first..last when given): (N, the path under the tree and
+    the site, the outcome its "# expect:" line names)."""
+    scripts = []
+    for name in os.listdir(os.path.join(ROOT, "levels", "scripts")):
+        m = re.fullmatch(r"level(\d+)\.txt", name)
+        n = int(m.group(1)) if m else 0
+        if m and n >= first and (last is None or n <= last):
+            path = f"levels/scripts/{name}"
+            with open(os.path.join(ROOT, path), encoding="utf-8") as f:
+                expect = re.search(r"# expect: (.*)", f.read())
+            scripts.append((n, path, expect.group(1).strip() if expect else "(no # expect: line)"))
+    return sorted(scripts)
+
+
+def desktop_replay(perch, n, script):
+    """A script replayed by the desktop build, headless: (outcome line, state line)."""
+    run = subprocess.run([perch, "--headless", "--level", str(n), "--replay", os.path.join(ROOT, script),
+                          "--state-hash"], capture_output=True, text=True, timeout=600,
+                         env={**os.environ, "SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy"})
+    lines = run.stdout.splitlines()
+    if run.returncode != 0 or len(lines) != 2:
+        return f"(exit status {run.returncode}: {(run.stderr or run.stdout).strip()[:200]})", ""
+    return lines[0], lines[1]
+
+
+def replays(chromium, site, perch, check, scripts, jobs=3):
+    """Every script of `scripts` replayed in the page, as a phone (each page a
+    fresh visit, `jobs` at once), and by the desktop build: the page ends as
+    the script expects, and the desktop ends the same way with every body in
+    the same state, to the bit (the state lines, --state-hash, are equal)."""
+    def in_page(script):
+        n, path, _ = script
         with phone_visit(chromium, site) as (page, server, origin):
-            page.open(f"{origin}/index.html?level={n}&replay=levels/scripts/level{n}.txt")
-            return n, page.wait_for(f"level {n}'s outcome", lambda: next(
-                (l for l in page.console if re.match(r"^(won|lost|left|unfinished)\b", l)), None), 180)
+            page.open(f"{origin}/index.html?level={n}&replay={path}&state-hash")
+            # the state line comes right after the outcome line
+            page.wait_for(f"level {n}'s outcome", lambda: any(STATE.match(l) for l in page.console), 300)
+            return (next((l for l in page.console if OUTCOME.match(l)), "(no outcome line)"),
+                    next(l for l in page.console if STATE.match(l)))
 
+    if not os.access(perch, os.X_OK):
+        check("the desktop build to compare the page with", False, f"no {perch} (scripts/build perch)")
+        return
     from concurrent.futures import ThreadPoolExecutor
+    started = time.time()
     with ThreadPoolExecutor(max_workers=jobs) as pool:
-        got = dict(pool.map(play, levels))
-    wrong = [f"level {n}: {got[n]} instead of {expected[n]}" for n in levels if got[n] != expected[n]]
-    check(f"the recorded scripts of {len(levels)} levels end in the page as they expect",
-          not wrong, "; ".join(wrong) or f"levels {levels[0]}-{levels[-1]}")
+        desktop = pool.map(lambda s: desktop_replay(perch, s[0], s[1]), scripts)
+        page = pool.map(in_page, scripts)
+        page, desktop = list(page), list(desktop)
+    took = time.time() - started
+    wrong = []
+    for (n, _, expect), (page_end, page_state), (desk_end, desk_state) in zip(scripts, page, desktop):
+        print(f"  level {n}: page {page_end}, {page_state}; desktop {desk_end}, {desk_state}")
+        if page_end != expect:
+            wrong.append(f"level {n}: the page ends '{page_end}' where the script expects '{expect}'")
+        if desk_end != page_end:
+            wrong.append(f"level {n}: the page ends '{page_end}', the desktop '{desk_end}'")
+        if desk_state != page_state:
+            wrong.append(f"level {n}: the page's '{page_state}', the desktop's '{desk_state}'")
+    for line in wrong:
+        print(f"  {line}")
+    check(f"the recorded scripts of {len(scripts)} levels end alike in the page and on the desktop, "
+          "every body in the same state", not wrong,
+          f"{len(wrong)} differences" if wrong else
+          f"levels {scripts[0][0]}-{scripts[-1][0]}, {took:.0f} s with {jobs} pages at once")
 
 
 def main():
@@ -1013,7 +1063,11 @@ def main():
     parser.add_argument("--site", default=os.path.join(here, "..", "..", "build-web", "site"))
     parser.add_argument("--shots", help="folder for the screenshots")
     parser.add_argument("--replays", metavar="A-B",
-                        help="only play these levels' recorded scripts and compare their outcomes")
+                        help="only play these levels' recorded scripts, in the page and on the "
+                             "desktop, and compare their outcomes and states")
+    parser.add_argument("--perch", default=os.path.join(ROOT, "build", "perch"),
+                        help="the desktop build the page's replays are compared with")
+    parser.add_argument("--jobs", type=int, default=3, help="pages replaying at once")
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
     args = parser.parse_args()
     site = os.path.abspath(args.site)
@@ -1031,7 +1085,8 @@ def main():
 
     if args.replays:
         first, _, last = args.replays.partition("-")
-        replays(args.chromium, site, check, list(range(int(first), int(last or first) + 1)))
+        replays(args.chromium, site, args.perch, check, recorded_scripts(int(first), int(last or first)),
+                args.jobs)
         return 0 if all(results) else 1
 
     server = serve(site)
