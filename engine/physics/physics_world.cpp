@@ -12,6 +12,7 @@
 
 #include "engine/base/frame.h"
 #include "engine/base/log.h"
+#include "engine/base/portable_math.h"
 #include "engine/input/event_listener.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_internal.h"
@@ -35,6 +36,9 @@ constexpr double kSleepTime = 0.5;
 constexpr double kIdleSpeed = 10.0;
 // A stall of more than a second of physics is dropped rather than caught up.
 constexpr int kMaxStepsPerFrame = 60;
+// Chipmunk's own default, 10 % of an overlap left after 1/60 s, set here
+// rather than left to the compiler that built Chipmunk to work out.
+const double kCollisionBias = portable::pow(static_cast<double>(1.0f - 0.1f), 60.0);
 
 cpBool beginHandler(cpArbiter* arb, cpSpace*, cpDataPointer data) {
     CP_ARBITER_GET_SHAPES(arb, a, b);
@@ -149,6 +153,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     cpSpaceSetIterations(s, kIterations);
     cpSpaceSetGravity(s, cpv(0.0, -98.0));
     cpSpaceSetCollisionSlop(s, kCollisionSlop);
+    cpSpaceSetCollisionBias(s, kCollisionBias);
     cpSpaceSetSleepTimeThreshold(s, kSleepTime);
     cpSpaceSetIdleSpeedThreshold(s, kIdleSpeed);
     // A pair of bodies with the default masks always collides and reports
@@ -352,3 +357,16 @@ std::unique_ptr<Scene> Scene::createWithPhysics() {
 PhysicsWorld* Scene::getPhysicsWorld() const { return dynamic_cast<PhysicsWorld*>(getSystem()); }
 
 }  // namespace eng
+
+// Chipmunk turns every moving body each step (a sine and a cosine) and takes
+// a power of the collision bias: the link hands those calls, the library's
+// included, to the portable functions (--wrap, in CMakeLists.txt and
+// web.cmake), so that its bodies move alike on every machine. They live in
+// the file that steps Chipmunk, so that a link has them before it reads the
+// library.
+extern "C" {
+double __wrap_sin(double x) { return eng::portable::sin(x); }
+double __wrap_cos(double x) { return eng::portable::cos(x); }
+void __wrap_sincos(double x, double* s, double* c) { eng::portable::sincos(x, s, c); }
+double __wrap_pow(double x, double y) { return eng::portable::pow(x, y); }
+}

@@ -18,14 +18,21 @@ add_compile_options(-Wall -Wextra -Wno-missing-field-initializers -Wno-ambiguous
 # logic two to three times slower.
 add_compile_options(-O2 -flto)
 add_link_options(-O2 -flto)
+# The same arithmetic as the desktop's, step by step: no fused multiply-add
+# (WebAssembly has none today; its relaxed instructions may bring one).
+add_compile_options(-ffp-contract=off)
 
 # Chipmunk as Debian builds it (C99, no fast-math), its checks compiled out
-# as in the desktop's release builds; the threaded space is not used.
+# as in the desktop's release builds; the threaded space is not used. Its
+# sin, cos and pow stay calls (no built-ins the compiler would work out or
+# fold on its own), which the link hands to the portable functions as the
+# desktop's does (--wrap, below).
 file(GLOB chipmunk_sources "${PERCH_CHIPMUNK_SRC}/src/*.c")
 list(FILTER chipmunk_sources EXCLUDE REGEX "cpHastySpace\\.c$")
 add_library(web_chipmunk STATIC ${chipmunk_sources})
 target_include_directories(web_chipmunk SYSTEM PUBLIC "${PERCH_CHIPMUNK_SRC}/include")
-target_compile_options(web_chipmunk PRIVATE -std=gnu99 -w)
+target_compile_options(web_chipmunk PRIVATE -std=gnu99 -w
+  -fno-builtin-sin -fno-builtin-cos -fno-builtin-sincos -fno-builtin-pow)
 target_compile_definitions(web_chipmunk PRIVATE NDEBUG)
 
 add_library(web_pugixml STATIC "${PERCH_PUGIXML_SRC}/src/pugixml.cpp")
@@ -87,6 +94,7 @@ set_property(TARGET perch APPEND PROPERTY LINK_DEPENDS
 # smaller and faster build. A wait added anywhere else must be reached the
 # same way.
 target_link_options(perch PRIVATE
+  "LINKER:--wrap=sin,--wrap=cos,--wrap=sincos,--wrap=pow"
   -sENVIRONMENT=web
   -sMINIFY_HTML=0
   -sALLOW_MEMORY_GROWTH=1
