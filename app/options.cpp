@@ -61,8 +61,8 @@ std::vector<eng::ExtraOption> gameOptions() {
                            return false;
                        }});
     options.push_back({"--state-hash", "",
-                       "with --replay: print the fingerprint of every body's state at the "
-                       "ending under the outcome line",
+                       "with --replay: print every body's state hash at the ending under the "
+                       "outcome",
                        [](const std::string&, std::string&) {
                            g_stateHash = true;
                            return true;

@@ -48,10 +48,14 @@ and, each in a fresh profile:
   - the first finger tap on ten fresh pages makes the audio context once the
     page counts as used, with no warning;
   - the first picture at full speed and with the CPU slowed 4 and 6 times
-    is printed.
+    is printed;
+  - every level's recorded script (levels/scripts/levelN.txt), replayed in
+    the page as a phone, ends as the script expects, and as the desktop's
+    replay of it (--perch, build/perch) ends, every body in the same state
+    to the bit: the two state lines (--state-hash, ?state-hash) are equal.
 
-    tests/web/browser_test.py [--site build-web/site] [--shots DIR]
-    tests/web/browser_test.py --replays 1-50    # only the recorded scripts' outcomes
+    tests/web/browser_test.py [--site build-web/site] [--shots DIR] [--perch build/perch]
+    tests/web/browser_test.py --replays 1-50    # only the recorded scripts, page against desktop
 
 --shots DIR keeps screenshots of the title, the level select and the won
 level, of the phone's title, and of the phone's select, won level and
@@ -1016,7 +1020,7 @@ def desktop_replay(perch, n, script):
     return lines[0], lines[1]
 
 
-def replays(chromium, site, perch, check, scripts, jobs=3):
+def replays(chromium, site, perch, check, scripts, jobs):
     """Every script of `scripts` replayed in the page, as a phone (each page a
     fresh visit, `jobs` at once), and by the desktop build: the page ends as
     the script expects, and the desktop ends the same way with every body in
@@ -1026,12 +1030,16 @@ def replays(chromium, site, perch, check, scripts, jobs=3):
         with phone_visit(chromium, site) as (page, server, origin):
             page.open(f"{origin}/index.html?level={n}&replay={path}&state-hash")
             # the state line comes right after the outcome line
-            page.wait_for(f"level {n}'s outcome", lambda: any(STATE.match(l) for l in page.console), 300)
+            try:
+                page.wait_for(f"level {n}'s outcome", lambda: any(STATE.match(l) for l in page.console), 300)
+            except AssertionError:
+                pass
             return (next((l for l in page.console if OUTCOME.match(l)), "(no outcome line)"),
-                    next(l for l in page.console if STATE.match(l)))
+                    next((l for l in page.console if STATE.match(l)), "(no state line)"))
 
-    if not os.access(perch, os.X_OK):
-        check("the desktop build to compare the page with", False, f"no {perch} (scripts/build perch)")
+    if not scripts or not os.access(perch, os.X_OK):
+        check("recorded scripts and a desktop build to compare the page with", False,
+              f"{len(scripts)} scripts, {perch} {'is there' if os.access(perch, os.X_OK) else 'is missing'}")
         return
     from concurrent.futures import ThreadPoolExecutor
     started = time.time()
@@ -1042,15 +1050,16 @@ def replays(chromium, site, perch, check, scripts, jobs=3):
     took = time.time() - started
     wrong = []
     for (n, _, expect), (page_end, page_state), (desk_end, desk_state) in zip(scripts, page, desktop):
-        print(f"  level {n}: page {page_end}, {page_state}; desktop {desk_end}, {desk_state}")
+        mine = []
         if page_end != expect:
-            wrong.append(f"level {n}: the page ends '{page_end}' where the script expects '{expect}'")
+            mine.append(f"level {n}: the page ends '{page_end}' where the script expects '{expect}'")
         if desk_end != page_end:
-            wrong.append(f"level {n}: the page ends '{page_end}', the desktop '{desk_end}'")
+            mine.append(f"level {n}: the page ends '{page_end}', the desktop '{desk_end}'")
         if desk_state != page_state:
-            wrong.append(f"level {n}: the page's '{page_state}', the desktop's '{desk_state}'")
-    for line in wrong:
-        print(f"  {line}")
+            mine.append(f"level {n}: the page's '{page_state}', the desktop's '{desk_state}'")
+        print("\n".join(f"  {line}" for line in mine) if mine else
+              f"  level {n}: {page_end}, {page_state} in the page and on the desktop")
+        wrong += mine
     check(f"the recorded scripts of {len(scripts)} levels end alike in the page and on the desktop, "
           "every body in the same state", not wrong,
           f"{len(wrong)} differences" if wrong else
@@ -1067,7 +1076,9 @@ def main():
                              "desktop, and compare their outcomes and states")
     parser.add_argument("--perch", default=os.path.join(ROOT, "build", "perch"),
                         help="the desktop build the page's replays are compared with")
-    parser.add_argument("--jobs", type=int, default=3, help="pages replaying at once")
+    # The replays run in real time (the page steps by its animation frames),
+    # so several at once: six take about 2 minutes for the fifty on two cores.
+    parser.add_argument("--jobs", type=int, default=6, help="pages replaying at once")
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
     args = parser.parse_args()
     site = os.path.abspath(args.site)
@@ -1397,6 +1408,7 @@ def main():
         ms, wire = first_picture(args.chromium, site, cpu=cpu)
         print(f"first picture on the phone, CPU slowed {cpu}x: {ms:.0f} ms ({wire} bytes on the wire)")
     print(f"first picture on the phone, slow 4G: {slow_ms:.0f} ms ({slow_bytes} bytes on the wire)")
+    replays(args.chromium, site, args.perch, check, recorded_scripts(), args.jobs)
 
     passed = sum(results)
     print(f"{passed} passed, {len(results) - passed} failed")
