@@ -1062,7 +1062,7 @@ def replays(chromium, site, perch, check, scripts, jobs):
         wrong += mine
     check(f"the recorded scripts of {len(scripts)} levels end alike in the page and on the desktop, "
           "every body in the same state", not wrong,
-          f"{len(wrong)} differences" if wrong else
+          f"{len(wrong)} difference{'' if len(wrong) == 1 else 's'}" if wrong else
           f"levels {scripts[0][0]}-{scripts[-1][0]}, {took:.0f} s with {jobs} pages at once")
 
 
