@@ -20,7 +20,8 @@ protocol drives the page. Checks, in one fresh browser profile:
 Then as a 390 x 844 phone (device pixel ratio 3, touch):
   - the canvas has a pixel for each device pixel, the picture reaches the
     screen's top and bottom, the 2x pictures come after the title (none come
-    in the 768 x 1024 window at ratio 1 before), and touches outside the
+    in the 768 x 1024 window at ratio 1 before, nor does its service worker
+    keep them; the phone's keeps them), and touches outside the
     picture do nothing; turned on its side, the margins go on with the sky;
     paused, a change of density draws the picture again at once;
 and, each in a fresh profile:
@@ -654,7 +655,7 @@ def second_build(site, folder):
     with open(os.path.join(folder, "sw.js"), encoding="utf-8") as f:
         sw = f.read()
     listed = json.loads(re.search(r"const FILES = (\[.*?\]);", sw, re.S).group(1))
-    old_js = next(n for n, _ in listed if n.endswith(".js"))
+    old_js = next(n for n, *_ in listed if n.endswith(".js"))
     with open(os.path.join(folder, old_js), "rb") as f:
         js = f.read() + b"\n// the next build\n"
     new_js = f"index-{hashlib.sha256(js).hexdigest()[:12]}.js"
@@ -669,10 +670,10 @@ def second_build(site, folder):
         if os.path.exists(os.path.join(folder, name)):
             os.remove(os.path.join(folder, name))
     files = []
-    for name, _ in listed:
+    for name, _, *later in listed:
         name = new_js if name == old_js else name
         with open(os.path.join(folder, name), "rb") as f:
-            files.append([name, hashlib.sha256(f.read()).hexdigest()])
+            files.append([name, hashlib.sha256(f.read()).hexdigest()] + later)
     version = hashlib.sha256(json.dumps(files).encode()).hexdigest()[:16]
     sw = re.sub(r"const FILES = \[.*?\];", lambda m: f"const FILES = {json.dumps(files)};", sw, flags=re.S)
     sw = re.sub(r"const VERSION = .*?;", lambda m: f"const VERSION = {json.dumps(version)};", sw)
@@ -1279,6 +1280,20 @@ def main():
         finally:
             tab.close()
 
+        # The service worker keeps the build without the 2x pictures, which
+        # this 1x window never asked for.
+        kept_names = page.wait_for("the service worker's copy", lambda: page.eval("""(async () => {
+            const reg = await navigator.serviceWorker.getRegistration();
+            if (!reg || !reg.active) return null;
+            const names = [];
+            for (const key of await caches.keys())
+                if (key.startsWith('perch-'))
+                    for (const r of await (await caches.open(key)).keys()) names.push(new URL(r.url).pathname);
+            return names.length ? names : null; })()"""), 60)
+        check("a 1x window's service worker keeps no 2x pictures",
+              any(".data" in n for n in kept_names) and not any("2x-" in n for n in kept_names),
+              " ".join(os.path.basename(n) for n in kept_names))
+
         # On a phone: the canvas has the screen's own pixels, the picture fills
         # the screen edge to edge, and touches outside the picture do nothing.
         page.send("Emulation.setDeviceMetricsOverride", width=390, height=844,
@@ -1309,6 +1324,15 @@ def main():
             check("the phone fetches the 2x pictures after the title and the levels",
                   got and page.eval("PerchPacks.scale") == 2,
                   f"core2x and levels2x in, scale {page.eval('PerchPacks.scale')}")
+            kept2x = page.wait_for("the 2x pictures kept for offline visits", lambda: page.eval("""(async () => {
+                const names = [];
+                for (const key of await caches.keys())
+                    if (key.startsWith('perch-'))
+                        for (const r of await (await caches.open(key)).keys()) names.push(r.url);
+                const both = names.filter((n) => /\/(core|levels)2x-[0-9a-f]+\.data$/.test(n));
+                return both.length == 2 ? both : null; })()"""), 60)
+            check("the phone's service worker keeps the 2x pictures it fetched",
+                  bool(kept2x), " ".join(os.path.basename(n) for n in kept2x or []))
             shot("phone-title.png")
             # A tap just below the sound button, in the margin, and a touch
             # that begins in the margin and ends on the play button.
@@ -1380,7 +1404,7 @@ def main():
         # the files of the build, as its service worker lists them
         with open(os.path.join(site, "sw.js"), encoding="utf-8") as f:
             listed = json.loads(re.search(r"const FILES = (\[.*?\]);", f.read(), re.S).group(1))
-        sizes = {name: os.path.getsize(os.path.join(site, name)) for name, _ in listed}
+        sizes = {name: os.path.getsize(os.path.join(site, name)) for name, *_ in listed}
         print(f"download: {sum(sizes.values())} bytes ("
               + ", ".join(f"{f} {s}" for f, s in sizes.items()) + ")")
         print(f"first frame: {first_frame_ms:.0f} ms after navigation "

@@ -289,7 +289,10 @@ def cmd_finish(args):
     for name in ["index.html", js_name, wasm_name, "manifest.webmanifest", ico_name,
                  icons[192], icons[512]] + packs:
         digest = hashlib.sha256(site[name]).hexdigest()
-        files.append([name, digest])
+        # The 2x sets are kept only once a page has asked for them: a page
+        # shown at 1x never needs their megabytes.
+        later = re.match(rf"\w+{HIGH_SCALE}x-[0-9a-f]+\.data$", name)
+        files.append([name, digest, "later"] if later else [name, digest])
         whole.update(f"{name} {digest}\n".encode())
     version = whole.hexdigest()[:16]
     with open(args.sw, encoding="utf-8") as f:

@@ -30,11 +30,16 @@ async function fetchChecked(name, sha) {
   throw new Error(name + ' is not the file of build ' + VERSION);
 }
 
+// The files a build is installed with; the ones marked "later" (the 2x
+// pictures, which a page shown at 1x never asks for) are kept when a page
+// says it has them (the bytes come from the browser's HTTP cache then).
+const WHOLE = FILES.filter((f) => f[2] !== 'later');
+
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
-    const responses = await Promise.all(FILES.map(([name, sha]) => fetchChecked(name, sha)));
+    const responses = await Promise.all(WHOLE.map(([name, sha]) => fetchChecked(name, sha)));
     const cache = await caches.open(CACHE);
-    await Promise.all(responses.map((r, i) => cache.put(FILES[i][0], r)));
+    await Promise.all(responses.map((r, i) => cache.put(WHOLE[i][0], r)));
     await cache.put('.built', new Response(String(Date.now())));
     await self.skipWaiting();
   })());
@@ -68,5 +73,22 @@ self.addEventListener('fetch', (event) => {
   event.respondWith((async () => {
     const found = ours ? await (await caches.open(CACHE)).match(name) : await caches.match(name);
     return found || fetch(request);
+  })());
+});
+
+self.addEventListener('message', (event) => {
+  const keep = event.data && event.data.keep;
+  if (typeof keep !== 'string') return;
+  const scope = new URL(self.registration.scope);
+  const url = new URL(keep, scope);
+  if (url.origin !== scope.origin || !url.pathname.startsWith(scope.pathname)) return;
+  const entry = FILES.find((f) => f[0] === url.pathname.slice(scope.pathname.length) && f[2] === 'later');
+  if (!entry) return;  // (another build's, or not one to keep later)
+  event.waitUntil((async () => {
+    const cache = await caches.open(CACHE);
+    if (await cache.match(entry[0])) return;
+    try {
+      await cache.put(entry[0], await fetchChecked(entry[0], entry[1]));
+    } catch (e) {}  // (kept the next time it comes)
   })());
 });

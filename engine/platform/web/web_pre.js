@@ -114,6 +114,11 @@ var PerchPacks = {
       PerchPacks.got[name] = pack.size;
       PerchPacks.ready[name] = true;
       PerchPacks.arrivals++;
+      // The service worker keeps a 2x set once a page has it (a 1x page
+      // never fetches those megabytes).
+      if (pack.scale && navigator.serviceWorker) navigator.serviceWorker.ready.then(function(reg) {
+        if (reg.active) reg.active.postMessage({keep: new URL(pack.url, location.href).href});
+      }, function() {});
       if (Module['onPerchPackLoaded']) Module['onPerchPackLoaded'](name);
       PerchPacks.listeners.forEach(function(f) { f(name); });
     }, function(err) {
