@@ -43,6 +43,7 @@ struct Reduced {
 
 Reduced reduce(double x) {
     if (std::fabs(x) <= kPiOver4) return {x, 0.0, 0};
+    if (!std::isfinite(x)) return {kNaN, kNaN, 0};  // n would be no number
     if (!(std::fabs(x) < kMediumLimit)) x = std::fmod(x, kTwoPi);
     if (std::fabs(x) <= kPiOver4) return {x, 0.0, 0};
     const double n = nearest(x * kTwoOverPi);
