@@ -4,11 +4,12 @@
 #include <cstdlib>
 
 #include "app/replay.h"
-#include "app/rules.h"
 #include "engine/app/application.h"
+#include "engine/app/later_assets.h"
 #include "engine/base/parse_int.h"
 #include "engine/director.h"
 #include "engine/scene/layer.h"
+#include "levels/level_def.h"
 #include "scenes/loading/loading_screen.h"
 #include "scenes/play/play_layer.h"
 
@@ -26,13 +27,22 @@ std::unique_ptr<eng::Scene> buildLaunchScene();
 
 std::vector<eng::ExtraOption> gameOptions() {
     std::vector<eng::ExtraOption> options;
-    const std::string last = std::to_string(rules::kLevelCount);
+    // The levels are the level list's, in the assets folder.
+    eng::setDefaultSearchPaths();
+    const int count = levels::level_count();
+    const std::string last = std::to_string(count);
     options.push_back({"--level", "N", "open level N (1.." + last + ") directly",
-                       [last](const std::string& value, std::string& error) {
+                       [count, last](const std::string& value, std::string& error) {
                            int n = 0;
                            // Plain digits only: "+3" or " 3" is as wrong as "3x".
-                           if (!eng::parseInt(value, 1, rules::kLevelCount, n)) {
+                           if (count < 1 || !eng::parseInt(value, 1, count, n)) {
                                error = "expected a level from 1 to " + last;
+                               return false;
+                           }
+                           // A level whose file is refused cannot be played
+                           // (a page reads it only once the levels have come).
+                           if (eng::laterAssetsProgress() >= 1.f && !levels::level_def(n)) {
+                               error = levels::level_error(n);
                                return false;
                            }
                            g_level = n;

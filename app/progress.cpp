@@ -1,23 +1,26 @@
 #include "app/progress.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/store/store.h"
+#include "levels/level_def.h"
 
 int lvl = 1;
 int CURRENT_LEVEL = 1;
 int DEFAULT_LEVEL = 1;
 int MUSIC = 0;
-int prt[perch::rules::kLevelCount + 1] = {};
+int prt[perch::levels::limits::kMostLevels + 1] = {};
 
 namespace perch::progress {
 namespace {
 
-using rules::kLevelCount;
+using levels::is_level;
+using levels::level_count;
+constexpr int kMostLevels = levels::limits::kMostLevels;
 
 eng::KeyValueStore& theStore() {
     return *eng::KeyValueStore::getInstance();
@@ -34,7 +37,7 @@ void initialiseStore(eng::KeyValueStore& store) {
     store.setBoolForKey("isRunMoreThanOnce", true);
     keep("CURRENT", CURRENT_LEVEL);
     keep("DEFAULT", DEFAULT_LEVEL);
-    for (int i = 1; i <= kLevelCount; ++i) keep(scoreKey(i), prt[i]);
+    for (int i = 1; i <= level_count(); ++i) keep(scoreKey(i), prt[i]);
     store.flush();
 }
 
@@ -43,17 +46,17 @@ void loadGlobals(eng::KeyValueStore& store) {
     eng::debug("CURRENT_LEVEL===%d", CURRENT_LEVEL);
     DEFAULT_LEVEL = store.getIntegerForKey("DEFAULT", DEFAULT_LEVEL);
     eng::debug("DEFAULT_LEVEL===%d", DEFAULT_LEVEL);
-    for (int i = 1; i <= kLevelCount; ++i) prt[i] = store.getIntegerForKey(scoreKey(i), prt[i]);
+    for (int i = 1; i <= level_count(); ++i) prt[i] = store.getIntegerForKey(scoreKey(i), prt[i]);
 }
 
 // Levels open up to CURRENT_LEVEL and only a win of level DEFAULT_LEVEL
 // opens the next one, so a CURRENT_LEVEL behind DEFAULT_LEVEL would never
-// catch up, and one outside 1..51 would open nothing: both are kept in
+// catch up, and one outside 1..N + 1 for N levels would open nothing: both are kept in
 // range and in step. (The store keeps what it holds: nothing is lowered
 // there.)
 void keepUnlockInStep() {
-    DEFAULT_LEVEL = std::clamp(DEFAULT_LEVEL, 1, kLevelCount + 1);
-    CURRENT_LEVEL = std::max(std::clamp(CURRENT_LEVEL, 1, kLevelCount + 1), DEFAULT_LEVEL);
+    DEFAULT_LEVEL = std::clamp(DEFAULT_LEVEL, 1, level_count() + 1);
+    CURRENT_LEVEL = std::max(std::clamp(CURRENT_LEVEL, 1, level_count() + 1), DEFAULT_LEVEL);
 }
 
 // Raises every saved global to the store's value where the store holds more:
@@ -64,7 +67,7 @@ void catchUpWithStore(eng::KeyValueStore& store) {
     };
     raise("CURRENT", CURRENT_LEVEL);
     raise("DEFAULT", DEFAULT_LEVEL);
-    for (int i = 1; i <= kLevelCount; ++i) raise(scoreKey(i), prt[i]);
+    for (int i = 1; i <= level_count(); ++i) raise(scoreKey(i), prt[i]);
     keepUnlockInStep();
 }
 
@@ -76,7 +79,7 @@ void flush(eng::KeyValueStore& store) {
 
 // The game saves "CURRENT" and "DEFAULT" together, but an older game that
 // died between its two unlock flushes, or a hand-edited file, can leave them
-// apart or outside 1..51: the globals are put in step, and a raised value is
+// apart or outside 1..N + 1 for N levels: the globals are put in step, and a raised value is
 // written back. One above the range stays in the store and only the globals
 // are brought into range.
 void mendUnlockedLevels(eng::KeyValueStore& store) {
@@ -109,7 +112,7 @@ void load(eng::KeyValueStore& store) {
 }
 
 void saveWin(int level, int score) {
-    if (!rules::isLevel(level)) return;
+    if (!is_level(level)) return;
     eng::KeyValueStore& store = theStore();
     // An equal score is written again; a lower one never replaces a higher.
     if (prt[level] <= score) {
@@ -134,36 +137,37 @@ void saveAgainIfFailed() {
 }
 
 bool isOpen(int level) {
-    if (!rules::isLevel(level)) return false;
-    if (CURRENT_LEVEL == kLevelCount + 1) return true;
-    return rules::isLevel(CURRENT_LEVEL) && level <= CURRENT_LEVEL;
+    if (!is_level(level)) return false;
+    if (CURRENT_LEVEL == level_count() + 1) return true;
+    return is_level(CURRENT_LEVEL) && level <= CURRENT_LEVEL;
 }
 
 int stars(int level) {
-    const bool reached = CURRENT_LEVEL >= 2 && CURRENT_LEVEL <= kLevelCount + 1;
-    if (!rules::isLevel(level) || !reached || level >= CURRENT_LEVEL) return 0;
+    const bool reached = CURRENT_LEVEL >= 2 && CURRENT_LEVEL <= level_count() + 1;
+    if (!is_level(level) || !reached || level >= CURRENT_LEVEL) return 0;
     return rules::starsForScore(prt[level]);
 }
 
 const char* scoreKey(int level) {
-    static const std::array<std::string, kLevelCount + 1> keys = [] {
-        std::array<std::string, kLevelCount + 1> k;
-        for (int i = 1; i <= kLevelCount; ++i) k[i] = "prt_" + std::to_string(i);
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> k(kMostLevels + 1);
+        for (int i = 1; i <= kMostLevels; ++i) k[i] = "prt_" + std::to_string(i);
         return k;
     }();
-    if (!rules::isLevel(level)) return "";
-    return keys[level].c_str();
+    if (level < 1 || level > kMostLevels) return "";
+    return keys[static_cast<size_t>(level)].c_str();
 }
 
 bool isRisingKey(const std::string& key) {
     if (key == "CURRENT" || key == "DEFAULT") return true;
-    if (key.rfind("prt_", 0) != 0 || key.size() > 6) return false;
+    if (key.rfind("prt_", 0) != 0) return false;
     const std::string digits = key.substr(4);
-    if (digits.empty() || digits[0] == '0' ||
+    // As many digits as the largest level number has, no leading zero.
+    if (digits.empty() || digits[0] == '0' || digits.size() > std::to_string(kMostLevels).size() ||
         !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     const int level = std::atoi(digits.c_str());
-    return rules::isLevel(level);
+    return level >= 1 && level <= kMostLevels;
 }
 
 bool isGameKey(const std::string& key) { return key == "isRunMoreThanOnce" || isRisingKey(key); }

@@ -2,25 +2,28 @@
 // the key-value store, plus the two in-memory switches (the level being
 // played and the sound switch). One main thread, so nothing is guarded.
 //
-// The fifty best scores live in one array, `prt`, indexed by level number
-// (prt[0] is unused); `prt_1` ... `prt_50` are references to its elements, so
-// code can name a level's score directly or loop over levels with prt[i].
+// The best scores live in one array, `prt`, indexed by level number (prt[0]
+// is unused), with room for as many levels as a level list may name;
+// `prt_1` ... `prt_50` are references to its elements, so code can name a
+// level's score directly or loop over levels with prt[i].
 #pragma once
 
 #include <string>
 
 #include "app/rules.h"
+#include "levels/level_limits.h"
 
-// Level being played or about to be played (1..50; 51 after "next" on 50).
+// Level being played or about to be played (1..N for N levels; N + 1 after
+// "next" on the last).
 extern int lvl;
-// Highest unlocked level as the level select shows it (1..51). Key "CURRENT".
+// Highest unlocked level as the level select shows it (1..N + 1). Key "CURRENT".
 extern int CURRENT_LEVEL;
 // Unlock frontier: winning `lvl` unlocks the next level only when equal. Key "DEFAULT".
 extern int DEFAULT_LEVEL;
 // 0 = sound on, 1 = muted. Never saved.
 extern int MUSIC;
-// Best score of each level, 0 = never won. Keys "prt_1" ... "prt_50".
-extern int prt[perch::rules::kLevelCount + 1];
+// Best score of each level, 0 = never won. Keys "prt_1" ... "prt_N".
+extern int prt[perch::levels::limits::kMostLevels + 1];
 inline int& prt_1 = prt[1];
 inline int& prt_2 = prt[2];
 inline int& prt_3 = prt[3];
@@ -101,18 +104,20 @@ void saveWin(int level, int score);
 // player may not come back).
 void saveAgainIfFailed();
 
-// The levels the level select opens: 1 to CURRENT_LEVEL (all fifty once it
-// is 51); none when it is out of that range.
+// The levels the level select opens: 1 to CURRENT_LEVEL (all N of the level
+// list once it is N + 1); none when it is out of that range.
 bool isOpen(int level);
 // The stars the level select shows on a level: none on a level not yet
 // finished (at or above CURRENT_LEVEL), else 1 to 3 by its best score (a
 // level finished without a score kept shows one).
 int stars(int level);
 
-// Store key of a level's best score ("prt_7"); "" for no level.
+// Store key of a level's best score ("prt_7"), for any level a level list
+// may name; "" for a number that is none.
 const char* scoreKey(int level);
 // The keys whose stored values only ever rise: "CURRENT", "DEFAULT" and the
-// fifty best scores.
+// best scores ("prt_N" for every N a level list may name, so a score saved
+// by a game with more levels than this one is kept and never lowered).
 bool isRisingKey(const std::string& key);
 // Every key the game saves: the rising ones and "isRunMoreThanOnce".
 bool isGameKey(const std::string& key);

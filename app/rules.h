@@ -1,9 +1,10 @@
-// The rules of the game, each said once: the design size, how many levels
-// there are, the countdown, the wait before the completion check, the
-// chick's heights, the stars, and the physics a level plays in (its
-// gravity, and which bodies meet). The game, the level select, the replay
-// runner and the level bot all read them here. What differs from level to
-// level (its pile and its frame) is the level's data, in levels/.
+// The rules of the game, each said once: the design size, the countdown,
+// the wait before the completion check, the chick's heights, the stars, and
+// the physics a level plays in (its gravity, and which bodies meet). The
+// game, the level select, the replay runner and the level bot all read them
+// here. What differs from level to level (its pile and its frame) is the
+// level's data, in its file (levels/level_def.h); how many levels there are
+// is the level list's length (perch::levels::level_count).
 #pragma once
 
 #include <cstdint>
@@ -17,10 +18,6 @@ namespace perch::rules {
 // over it.
 inline constexpr float kDesignWidth = 768.f;
 inline constexpr float kDesignHeight = 1024.f;
-
-inline constexpr int kLevelCount = 50;
-// Levels are numbered 1 to kLevelCount.
-constexpr bool isLevel(int n) { return n >= 1 && n <= kLevelCount; }
 
 // The countdown starts full and loses one every tick; the bar never shows
 // less than its last value, and the tick that finds it there ends the level

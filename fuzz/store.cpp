@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             eng::FileStore copy(copyDir + "/progress.json");
             // Every key the game's rule says only rises.
             std::vector<std::string> keys = {"CURRENT", "DEFAULT"};
-            for (int i = 1; i <= perch::rules::kLevelCount; ++i)
+            for (int i = 1; i <= perch::levels::limits::kMostLevels; ++i)
                 keys.push_back(perch::progress::scoreKey(i));
             for (const std::string& key : keys) {
                 const int kept = copy.getIntegerForKey(key, INT_MIN);

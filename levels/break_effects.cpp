@@ -1,7 +1,6 @@
 #include "levels/break_effects.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 #include "app/progress.h"
@@ -10,12 +9,10 @@
 
 namespace perch::levels {
 
-void debris_burst(eng::Node& layer, eng::Vec2 at, int kind, float scaleX, float scaleY,
+void debris_burst(eng::Node& layer, eng::Vec2 at, const std::string& debris, float scaleX, float scaleY,
                   std::array<eng::Sprite*, 5>& slots) {
-    char image[32];
-    std::snprintf(image, sizeof image, "p%d.png", kind);
     for (auto& slot : slots) {
-        auto piece = eng::Sprite::create(image);
+        auto piece = eng::Sprite::create(debris);
         piece->setScaleX(2.f * scaleX);
         piece->setScaleY(2.f * scaleY);
         slot = layer.addChild(std::move(piece), 4);
@@ -66,9 +63,9 @@ std::unique_ptr<eng::FiniteTimeAction> motionOf(const BombAction& a, eng::Vec2 f
 
 }  // namespace
 
-void bomb_blast(const LevelDef& def, LevelHost& host, eng::Sprite* bomb) {
-    if (MUSIC == 0) eng::AudioEngine::getInstance()->playEffect("blast.mp3", false, 1.f, 0.f, 1.f);
-    auto dust = eng::ParticleSystem::create("dust.plist");
+void bomb_blast(const LevelDef& def, LevelHost& host, const Material& material, eng::Sprite* bomb) {
+    if (MUSIC == 0) eng::AudioEngine::getInstance()->playEffect(material.sound, false, 1.f, 0.f, 1.f);
+    auto dust = eng::ParticleSystem::create(material.dust);
     dust->setPosition(bomb->getPosition());
     host.pieceParent().addChild(std::move(dust));
     bomb->setPosition(kRemovalPoint);
@@ -139,9 +136,8 @@ void box_chick_body(LevelHost& host) {
 void level18_bomb_push(LevelHost& host) {
     auto& sprites = host.pieceSprites();
     if (sprites.size() < 4) return;
-    // Pieces 2 and 4 both at the removal point: the stone rolls, else the long box.
-    const bool both_gone =
-        sprites[1]->getPositionX() >= 1024.f && sprites[3]->getPositionX() >= 1024.f;
+    // Pieces 2 and 4 both taken: the stone rolls, else the long box.
+    const bool both_gone = taken(*sprites[1]) && taken(*sprites[3]);
     eng::Sprite* pushed = both_gone ? sprites[0] : sprites[2];
     const eng::Vec2 p = pushed->getPosition();
     pushed->runAction(eng::Spawn::create(

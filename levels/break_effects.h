@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "engine/base/types.h"
 #include "levels/level_def.h"
@@ -14,15 +15,16 @@ class Sprite;
 
 namespace perch::levels {
 
-// Five "p<kind>.png" pieces at `at` (points), twice the design scale, drawn at
-// z 4, each hopping sideways by a random -100..100 points and dropping to the
-// bottom edge while turning over. The sprites go into `slots`.
-void debris_burst(eng::Node& layer, eng::Vec2 at, int kind, float scaleX, float scaleY,
+// Five chips of the picture `debris` at `at` (points), twice the design
+// scale, drawn at z 4, each hopping sideways by a random -100..100 points and
+// dropping to the bottom edge while turning over. The sprites go into `slots`.
+void debris_burst(eng::Node& layer, eng::Vec2 at, const std::string& debris, float scaleX, float scaleY,
                   std::array<eng::Sprite*, 5>& slots);
 
-// The bomb going off: blast sound (sound on), dust at the bomb, the bomb off
-// to the removal point, then the level's action list and its after_bomb hook.
-void bomb_blast(const LevelDef& def, LevelHost& host, eng::Sprite* bomb);
+// The bomb going off: its material's sound (sound on) and dust at the bomb,
+// the bomb off to the removal point, then the level's action list and its
+// after_bomb hook.
+void bomb_blast(const LevelDef& def, LevelHost& host, const Material& material, eng::Sprite* bomb);
 
 // Named rules for the levels that need them.
 // The chick on a box body instead of its polygon: the box around the

@@ -1,6 +1,7 @@
 #include "levels/level_builder.h"
 
 #include <memory>
+#include <vector>
 
 #include "app/design.h"
 #include "engine/engine.h"
@@ -9,16 +10,34 @@
 namespace perch::levels {
 namespace {
 
-std::unique_ptr<eng::PhysicsBody> makeBody(const Piece& piece, eng::Sprite& sprite, float sx,
-                                           float sy) {
+// The outline's polygons fitted to the sprite, as a body-shape file's are.
+std::unique_ptr<eng::PhysicsBody> outlineBody(const LevelDef& def, const Piece& piece,
+                                              const eng::Sprite& sprite, float sx, float sy) {
+    auto it = def.outlines.find(piece.body.outline);
+    if (it == def.outlines.end()) {
+        eng::log("piece %s: no outline \"%s\", left without a body", piece.image.c_str(),
+                 piece.body.outline.c_str());
+        return nullptr;
+    }
+    auto body = eng::PhysicsBody::create();
+    std::vector<eng::Vec2> vertices;
+    for (const auto& polygon : it->second) {
+        vertices.clear();
+        for (const OutlinePoint& p : polygon) vertices.push_back(MyBodyParser::fitPoint(sprite, p.x, p.y, sx, sy));
+        body->addPolygon(vertices.data(), static_cast<int>(vertices.size()), eng::PHYSICSBODY_MATERIAL_DEFAULT,
+                         eng::Vec2{});
+    }
+    return body;
+}
+
+std::unique_ptr<eng::PhysicsBody> makeBody(const LevelDef& def, const Piece& piece, eng::Sprite& sprite,
+                                           float sx, float sy) {
     const eng::Size size = sprite.getContentSize();
     const float w = size.width;
     const float h = size.height;
     const BodySpec& body = piece.body;
     if (body.kind == BodyKind::None) return nullptr;
-    if (body.kind == BodyKind::Polygon) {
-        return MyBodyParser::getInstance()->bodyFormJson(&sprite, body.polygon);
-    }
+    if (body.kind == BodyKind::Outline) return outlineBody(def, piece, sprite, sx, sy);
     // A missing image has no size; a body of no size would only upset the solver.
     if (w <= 0.f || h <= 0.f) {
         eng::log("piece %s: no image size, left without a body", piece.image.c_str());
@@ -77,7 +96,6 @@ void build_level(const LevelDef& def, LevelHost& host) {
     const DesignScale scale = host.designScale();
     const float sx = scale.x;
     const float sy = scale.y;
-    if (!def.shape_file.empty()) MyBodyParser::getInstance()->parseJsonFile(def.shape_file);
     if (def.before_chick) def.before_chick(host);
     if (eng::Sprite* chick = host.chickSprite()) chick->setPosition(scale.at(def.chick));
 
@@ -88,7 +106,7 @@ void build_level(const LevelDef& def, LevelHost& host) {
         if (set.sprite_rotation) sprite->setRotation(*set.sprite_rotation);
 
         eng::PhysicsBody* body = nullptr;
-        if (auto made_body = makeBody(piece, *sprite, sx, sy)) {
+        if (auto made_body = makeBody(def, piece, *sprite, sx, sy)) {
             made_body->setName(piece.image);
             set_category(*made_body, rules::kPiece);
             if (set.is_static) made_body->setDynamic(false);

@@ -8,6 +8,7 @@
 
 #include "app/design.h"
 #include "engine/base/types.h"
+#include "levels/materials.h"
 #include "levels/touch_rule.h"
 
 namespace eng {
@@ -38,9 +39,9 @@ public:
     virtual std::vector<eng::Sprite*>& pieceSprites() = 0;
     virtual std::vector<eng::PhysicsBody*>& pieceBodies() = 0;
 
-    // The effects of a tap removal with break kind k, before the piece is
-    // moved away: records the kind, plays the break sound, runs the debris.
-    virtual void breakEffects(int kind) = 0;
+    // The effects of a tap that breaks a piece of `material`, before the
+    // piece is moved away: records it, plays its sound, runs its debris.
+    virtual void breakEffects(const Material& material) = 0;
 
     // What else a touch can land on: the chick, the ground, the top buttons.
     virtual Surroundings touchSurroundings() const = 0;

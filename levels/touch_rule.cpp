@@ -43,7 +43,7 @@ std::vector<int> test_sequence(const LevelDef& def) {
     if (!def.test_order.empty()) return def.test_order;
     std::vector<int> order;
     for (size_t i = 0; i < def.pieces.size(); ++i)
-        if (def.pieces[i].tap != Tap::None) order.push_back(static_cast<int>(i) + 1);
+        if (touchable(def.pieces[i])) order.push_back(static_cast<int>(i) + 1);
     return order;
 }
 
@@ -64,7 +64,7 @@ Touch touch_pieces(const LevelDef& def, const std::vector<eng::Sprite*>& sprites
     touchable.reserve(def.pieces.size());
     for (int number : test_sequence(def)) {
         if (number < 1 || number > count || !sprites[number - 1]) continue;
-        if (def.pieces[number - 1].tap == Tap::None) continue;
+        if (!levels::touchable(def.pieces[number - 1])) continue;
         // Each test sees what the earlier takes did: a removed piece is far away.
         const Reading r = shapeReading(*sprites[number - 1], point, scaleX, scaleY);
         touchable.emplace_back(number, r);
@@ -92,7 +92,7 @@ Touch touch_pieces(const LevelDef& def, const std::vector<eng::Sprite*>& sprites
         other = std::min(other, r.design);
     }
     for (int number = count; number >= 1; --number) {
-        if (def.pieces[number - 1].tap != Tap::None || !sprites[number - 1]) continue;
+        if (levels::touchable(def.pieces[number - 1]) || !sprites[number - 1]) continue;
         const Reading r = shapeReading(*sprites[number - 1], point, scaleX, scaleY);
         if (r.on) return {Landing::FixedPiece, 0, number};
         other = std::min(other, r.design);
@@ -125,10 +125,10 @@ Touch apply_touch_rules(const LevelDef& def, LevelHost& host) {
         [&](int number) {
             const Piece& piece = def.pieces[number - 1];
             eng::Sprite* sprite = sprites[number - 1];
-            if (piece.tap == Tap::Bomb) {
-                bomb_blast(def, host, sprite);
+            if (piece.material->taken == Taken::Blast) {
+                bomb_blast(def, host, *piece.material, sprite);
             } else {
-                host.breakEffects(static_cast<int>(piece.tap));
+                host.breakEffects(*piece.material);
                 sprite->setPosition(kRemovalPoint);
             }
         });

@@ -92,6 +92,15 @@ void MyBodyParser::refreshScreen() {
     scale_y_ = visible_size_.height / perch::rules::kDesignHeight;
 }
 
+eng::Vec2 MyBodyParser::fitPoint(const eng::Node& node, double px, double py, float sx, float sy) {
+    const eng::Size content = node.getContentSize();
+    const eng::Vec2 anchor = node.getAnchorPoint();
+    const double w = content.width;
+    const double ox = -(anchor.x * content.width);
+    const double oy = -(anchor.y * content.height);
+    return {static_cast<float>((ox + w * px) * sx), static_cast<float>((oy + w * py) * sy)};
+}
+
 bool MyBodyParser::polygonsFor(const eng::Node* node, const std::string& name,
                                std::vector<std::vector<eng::Vec2>>& out) {
     out.clear();
@@ -121,12 +130,6 @@ bool MyBodyParser::polygonsFor(const eng::Node* node, const std::string& name,
             eng::log("body: %s not found!", name.c_str());
             return false;
         }
-        const eng::Size content = node->getContentSize();
-        const eng::Vec2 anchor = node->getAnchorPoint();
-        const double w = content.width;
-        const double ox = -(anchor.x * content.width);
-        const double oy = -(anchor.y * content.height);
-
         auto polysIt = entry.FindMember("polygons");
         if (polysIt != entry.MemberEnd() && polysIt->value.IsArray()) {
             const auto polys = polysIt->value.GetArray();
@@ -143,8 +146,7 @@ bool MyBodyParser::polygonsFor(const eng::Node* node, const std::string& name,
                     vertices.resize(n);
                     for (rapidjson::SizeType k = 0; k < n; ++k) {
                         const rapidjson::Value& p = poly[n - 1 - k];
-                        vertices[k].x = static_cast<float>((ox + w * coordinate(p, "x")) * scale_x_);
-                        vertices[k].y = static_cast<float>((oy + w * coordinate(p, "y")) * scale_y_);
+                        vertices[k] = fitPoint(*node, coordinate(p, "x"), coordinate(p, "y"), scale_x_, scale_y_);
                     }
                 }
                 out.push_back(std::move(vertices));

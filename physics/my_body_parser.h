@@ -44,6 +44,12 @@ public:
     bool polygonsFor(const eng::Node* node, const std::string& name,
                      std::vector<std::vector<eng::Vec2>>& out);
 
+    // Where point (px, py) of a body-shape polygon lands on `node`: px and py
+    // in units of its width from its bottom-left corner, fitted to the node's
+    // anchor and scaled by (sx, sy), in double precision. The level files'
+    // outlines are fitted the same way (levels/level_builder.cpp).
+    static eng::Vec2 fitPoint(const eng::Node& node, double px, double py, float sx, float sy);
+
     eng::Size getVisibleSize() const { return visible_size_; }
     float getScaleX() const { return scale_x_; }
     float getScaleY() const { return scale_y_; }

@@ -38,9 +38,8 @@ std::string exeDir() {
 
 bool isDir(const std::string& p) { return ::access(p.c_str(), R_OK | X_OK) == 0; }
 
-// The assets folder: $PERCH_ASSETS_DIR, beside the binary, in the data
-// folder of an installed copy (share/perch/assets next to its bin/), or in
-// the source tree the binary was built from, wherever the build folder is.
+}  // namespace
+
 void setDefaultSearchPaths() {
     FileUtils* fu = FileUtils::getInstance();
     if (!fu->getSearchPaths().empty()) return;
@@ -64,6 +63,8 @@ void setDefaultSearchPaths() {
     for (const auto& c : candidates) looked += (looked.empty() ? "" : ", ") + c;
     log("assets folder not found (looked in %s)", looked.c_str());
 }
+
+namespace {
 
 // Exactly the requested number of fixed frames; the last one is drawn only
 // for a screenshot. Without --frames: one frame for a screenshot or a scene

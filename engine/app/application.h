@@ -43,6 +43,14 @@ public:
 // The options of the running launch (the game asks for --headless and --data-dir).
 const LaunchOptions& currentLaunchOptions();
 
+// Searches the assets folder for files, unless search paths are set
+// already: $PERCH_ASSETS_DIR, beside the binary, in the data folder of an
+// installed copy (share/perch/assets next to its bin/), or in the source
+// tree the binary was built from, wherever the build folder is. The launch
+// does it before the app starts; the game's options ask for it earlier, to
+// read what they check a value against.
+void setDefaultSearchPaths();
+
 // The platform render view for the current launch options with the given
 // title, for an app started without run() (as tests start the game); run()
 // makes the view before the app starts.

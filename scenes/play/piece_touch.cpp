@@ -6,43 +6,30 @@
 #include "scenes/buttons.h"
 
 namespace perch::play {
-namespace {
-
-// Wood and ice break with the same sound; the level's log line names which.
-void breakSound(bool logs, const char* material) {
-    if (MUSIC != 0) return;
-    soundEffect("ice_break.mp3");
-    if (logs) eng::debug("%s", material);
-}
-
-}  // namespace
-
-void PieceTouch::breakEffects(eng::Node& layer, State& state, int kind) {
-    state.break_kind = kind;
-    if (kind == 2) {
-        icebroke_sound(state);
-    } else {
-        boxbroke_sound(state);
-    }
+void PieceTouch::breakEffects(eng::Node& layer, State& state, const levels::Material& material) {
+    state.break_kind = &material;
+    break_sound(state);
     particls(layer, state);
 }
 
-void PieceTouch::boxbroke_sound(const State& state) {
-    breakSound(state.frame().logs_play, "wood");
-}
-
-void PieceTouch::icebroke_sound(const State& state) {
-    breakSound(state.frame().logs_play, "ice");
+// Every material breaks with a sound of its own (wood, ice and the shapes
+// share one); a level that logs its play logs the material's word.
+void PieceTouch::break_sound(const State& state) {
+    if (MUSIC != 0 || !state.break_kind) return;
+    soundEffect(state.break_kind->sound.c_str());
+    if (state.frame().logs_play) eng::debug("%s", state.break_kind->log.c_str());
 }
 
 void PieceTouch::particls(eng::Node& layer, const State& state) {
-    levels::debris_burst(layer, state.touch_point, state.break_kind, state.designScaleX,
+    if (!state.break_kind) return;
+    levels::debris_burst(layer, state.touch_point, state.break_kind->debris, state.designScaleX,
                          state.designScaleY, debris_sprite_);
 }
 
 void PieceTouch::fixedPieceTouched(const State& state, int number) {
-    soundEffect("knock.mp3");
     if (number < 1 || number > static_cast<int>(state.piece_sprite.size())) return;
+    const levels::Material* material = state.def->pieces[number - 1].material;
+    if (material && !material->sound.empty()) soundEffect(material->sound.c_str());
     eng::Sprite* piece = state.piece_sprite[number - 1];
     // Moving the piece would move its body: a stand-in of its picture, a
     // child that goes where the piece goes, shakes in its place instead. A

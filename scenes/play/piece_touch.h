@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "levels/materials.h"
 #include "levels/touch_rule.h"
 #include "scenes/play/play_state.h"
 
@@ -18,20 +19,20 @@ namespace perch::play {
 
 class PieceTouch {
 public:
-    // A piece taken by a tap, with break kind `kind` (2 ice, else wood): the
-    // kind is kept in the state, then the break sound and the debris.
-    void breakEffects(eng::Node& layer, State& state, int kind);
-    // A touch on piece `number`, which no tap takes: a dull knock (sound on)
-    // and a short shake of its picture, while the piece and its body stay
-    // where they are.
+    // A piece of `material` broken by a tap: the material is kept in the
+    // state, then its sound, its log word on a level that logs its play, and
+    // its debris.
+    void breakEffects(eng::Node& layer, State& state, const levels::Material& material);
+    // A touch on piece `number`, which no tap takes: its material's sound (a
+    // knock; sound on) and a short shake of its picture, while the piece and
+    // its body stay where they are.
     void fixedPieceTouched(const State& state, int number);
     // What besides the pieces a touch can land on: the chick, the ground
     // strip, the top buttons.
     static levels::Surroundings surroundings(const State& state, const eng::Sprite* ground);
 
 private:
-    void boxbroke_sound(const State& state);
-    void icebroke_sound(const State& state);
+    void break_sound(const State& state);
     void particls(eng::Node& layer, const State& state);
 
     std::array<eng::Sprite*, 5> debris_sprite_{};

@@ -20,12 +20,13 @@ std::unique_ptr<eng::Scene> makePlayScene(std::unique_ptr<PlayLayer> layer) {
     auto scene = eng::Scene::createWithPhysics();
     eng::PhysicsWorld* world = scene->getPhysicsWorld();
     if (world) world->setGravity(rules::kGravity);
-    if (layer) {
-        PlayLayer* added = scene->addChild(std::move(layer));
-        if (world) added->comeToRest(*world);
-    } else {
-        eng::log("play scene: the level layer could not be made");
+    if (!layer) {
+        // A level that is refused (its file said why, in one line) leaves
+        // the player on the level select, where every other level plays.
+        return Level_screen::createScene();
     }
+    PlayLayer* added = scene->addChild(std::move(layer));
+    if (world) added->comeToRest(*world);
     return scene;
 }
 
@@ -66,7 +67,8 @@ bool PlayLayer::init() {
     state_.level = lvl;
     state_.def = perch::levels::level_def(lvl);
     if (!state_.def) {
-        eng::log("level %d: no such level", lvl);
+        // A refused level's file has said why.
+        if (!perch::levels::is_level(lvl)) eng::log("level %d: no such level", lvl);
         return false;
     }
     state_.time_left = rules::kCountdownStart;
@@ -172,7 +174,7 @@ void PlayLayer::next_method() {
     perch::pressPulse(panel_.nextItem(), state_.designScaleX, state_.designScaleY);
     lvl = lvl + 1;
     // After the last level, the level select.
-    auto scene = rules::isLevel(lvl) ? createScene() : Level_screen::createScene();
+    auto scene = perch::levels::is_level(lvl) ? createScene() : Level_screen::createScene();
     eng::Director::getInstance()->replaceScene(eng::TransitionFade::create(1.0f, std::move(scene)));
 }
 

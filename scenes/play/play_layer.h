@@ -36,8 +36,8 @@ public:
     // new layer (after a short loading view when the levels' art has not
     // come yet). It is the one way a level is opened.
     static std::unique_ptr<eng::Scene> createScene();
-    // A new layer for level `lvl`, or null when there is no such level or the
-    // base layer fails.
+    // A new layer for level `lvl`, or null when there is no such level, its
+    // file is refused or the base layer fails.
     static std::unique_ptr<PlayLayer> create();
 
     ~PlayLayer() override;
@@ -87,7 +87,9 @@ private:
     void setChickBody(eng::PhysicsBody* body) override { state_.chick_body = body; }
     std::vector<eng::Sprite*>& pieceSprites() override { return state_.piece_sprite; }
     std::vector<eng::PhysicsBody*>& pieceBodies() override { return state_.piece_body; }
-    void breakEffects(int kind) override { pieces_.breakEffects(*this, state_, kind); }
+    void breakEffects(const perch::levels::Material& material) override {
+        pieces_.breakEffects(*this, state_, material);
+    }
     void fixedPieceTouched(int number) override { pieces_.fixedPieceTouched(state_, number); }
 
     void setupScaleAndListeners();

@@ -26,7 +26,8 @@ struct State {
     int contact_done = 0;  // 1 once the chick's first ground contact is handled
     int stone_wrapped = 0;  // 1 once the level's returning piece has come back
     bool win_shown = false;  // the won panel is up (its save landed or failed first)
-    int break_kind = 0;  // of the latest tap removal
+    // What the latest tap removal broke (its debris, sound and log word).
+    const perch::levels::Material* break_kind = nullptr;
     eng::Vec2 touch_point;  // the last touch, in the layer's space
     eng::Size visible_size;
     float designScaleX = 0.f;

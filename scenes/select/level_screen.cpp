@@ -1,17 +1,17 @@
 #include "scenes/select/level_screen.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/design.h"
 #include "app/rules.h"
 #include "engine/engine.h"
+#include "levels/level_def.h"
 #include "scenes/buttons.h"
 #include "scenes/menu/hello_world.h"
 #include "scenes/play/play_layer.h"
 
 namespace {
-
-using perch::rules::kLevelCount;
 
 constexpr float kColumnX[2] = {220.f, 510.f};
 constexpr float kRowY[5] = {805.f, 645.f, 485.f, 325.f, 165.f};
@@ -27,9 +27,8 @@ constexpr eng::Vec2 kLockPlace{70.f, 18.f};
 constexpr float kShake = 8.f;
 
 // A page holds ten levels, two columns of five; the arrows walk the pages
-// from 0 to kLastPage.
+// from 0 to the last.
 constexpr int kPerPage = 10;
-constexpr int kLastPage = (kLevelCount + kPerPage - 1) / kPerPage - 1;
 
 int placeOnPage(int level) {
     return (level - 1) % kPerPage;
@@ -40,6 +39,8 @@ int firstOnPage(int p) {
 }
 
 }  // namespace
+
+int Level_screen::lastPage() const { return std::max(0, (levels_ + kPerPage - 1) / kPerPage - 1); }
 
 eng::Vec2 Level_screen::gridPlace(int level) {
     const int j = placeOnPage(level);
@@ -72,6 +73,10 @@ bool Level_screen::init() {
     if (!eng::Layer::init()) return false;
     total_star = 0;
     page_no = 0;
+    levels_ = perch::levels::level_count();
+    num_sprite.assign(static_cast<size_t>(levels_) + 1, nullptr);
+    star_sprite.assign(static_cast<size_t>(levels_) + 1, nullptr);
+    lock_sprite.assign(static_cast<size_t>(levels_) + 1, nullptr);
 
     eng::ads::fullScreen();
 
@@ -91,6 +96,7 @@ bool Level_screen::init() {
     prev_sprite = perch::addScaledSprite(*this, "previousbtn.png", scale(), {220, 50});
     prev_sprite->setVisible(false);
     next_sprite = perch::addScaledSprite(*this, "nextbtn.png", scale(), {510, 50});
+    next_sprite->setVisible(lastPage() > 0);
 
     auto item = eng::MenuItemImage::create("homebtn.png", "homebtn.png",
                                            [this](eng::Node*) { home_method(); });
@@ -101,7 +107,7 @@ bool Level_screen::init() {
     menu->setPosition(scale().at({690, 80}));
     home_menu = addChild(std::move(menu));
 
-    for (int i = 1; i <= kLevelCount; ++i) {
+    for (int i = 1; i <= levels_; ++i) {
         // The first page shows; the others wait on the right.
         num_sprite[i] =
             perch::addScaledSprite(*this, "num" + std::to_string(i) + ".png", scale(),
@@ -124,7 +130,7 @@ bool Level_screen::init() {
 }
 
 void Level_screen::apply_lock_and_stars() {
-    for (int i = 1; i <= kLevelCount; ++i) {
+    for (int i = 1; i <= levels_; ++i) {
         if (perch::progress::isOpen(i)) {
             num_sprite[i]->setOpacity(kUnlocked);
         } else {
@@ -133,7 +139,7 @@ void Level_screen::apply_lock_and_stars() {
             lock_sprite[i] = num_sprite[i]->addChild(std::move(padlock));
         }
     }
-    for (int i = 1; i <= kLevelCount; ++i) {
+    for (int i = 1; i <= levels_; ++i) {
         const int stars = perch::progress::stars(i);
         if (stars == 0) continue;
         star_sprite[i]->setOpacity(255);
@@ -165,36 +171,36 @@ bool Level_screen::onTouchBegan(eng::Touch* touch, eng::Event*) {
         prev_sprite->setVisible(true);
         page_no += 1;
         eng::debug("%d", page_no);
-        if (page_no >= 1 && page_no <= kLastPage) {
+        if (page_no >= 1 && page_no <= lastPage()) {
             const int p = page_no;
-            if (p == kLastPage) next_sprite->setVisible(false);
+            if (p == lastPage()) next_sprite->setVisible(false);
             for (int level = firstOnPage(p - 1); level < firstOnPage(p); ++level)
                 slide(level, leftWaitingPlace(level));
-            for (int level = firstOnPage(p); level < firstOnPage(p + 1) && level <= kLevelCount;
+            for (int level = firstOnPage(p); level < firstOnPage(p + 1) && level <= levels_;
                  ++level)
                 slide(level, gridPlace(level));
         }
-        if (page_no == kLastPage + 1) page_no = kLastPage;
+        if (page_no == lastPage() + 1) page_no = lastPage();
     }
 
     if (prev_sprite->getBoundingBox().containsPoint(touch_point)) {
         perch::clickSound();
         page_no -= 1;
         eng::debug("%d", page_no);
-        if (page_no >= 0 && page_no < kLastPage) {
+        if (page_no >= 0 && page_no < lastPage()) {
             const int p = page_no;
             for (int level = firstOnPage(p); level < firstOnPage(p + 1); ++level)
                 slide(level, gridPlace(level));
-            for (int level = firstOnPage(p + 1); level < firstOnPage(p + 2) && level <= kLevelCount;
+            for (int level = firstOnPage(p + 1); level < firstOnPage(p + 2) && level <= levels_;
                  ++level)
                 slide(level, rightWaitingPlace(level));
             if (p == 0) prev_sprite->setVisible(false);
-            if (p == kLastPage - 1) next_sprite->setVisible(true);
+            if (p == lastPage() - 1) next_sprite->setVisible(true);
         }
         if (page_no == -1) page_no = 0;
     }
 
-    for (int i = 1; i <= kLevelCount; ++i) {
+    for (int i = 1; i <= levels_; ++i) {
         if (!num_sprite[i]->getBoundingBox().containsPoint(touch_point)) continue;
         if (num_sprite[i]->getOpacity() != kUnlocked) {
             refuse(i);
@@ -219,7 +225,7 @@ void Level_screen::onTouchMoved(eng::Touch* touch, eng::Event*) {
 void Level_screen::onTouchEnded(eng::Touch*, eng::Event*) {}
 
 void Level_screen::start(float) {
-    if (!perch::rules::isLevel(lvl)) return;
+    if (!perch::levels::is_level(lvl)) return;
     eng::Director::getInstance()->replaceScene(
         eng::TransitionFade::create(1.f, PlayLayer::createScene()));
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "app/design.h"
 #include "app/progress.h"
@@ -55,12 +56,16 @@ public:
     eng::Sprite* bg_sprite = nullptr;
     eng::Sprite* prev_sprite = nullptr;
     eng::Sprite* next_sprite = nullptr;
-    eng::Sprite* star_sprite[perch::rules::kLevelCount + 1] = {};  // index 1..50
-    eng::Sprite* num_sprite[perch::rules::kLevelCount + 1] = {};   // index 1..50
+    // One of each a level, index 1..N for the level list's N levels.
+    std::vector<eng::Sprite*> star_sprite;
+    std::vector<eng::Sprite*> num_sprite;
     // The padlock on each locked number, a child of it; null on an open one.
-    eng::Sprite* lock_sprite[perch::rules::kLevelCount + 1] = {};  // index 1..50
+    std::vector<eng::Sprite*> lock_sprite;
 
 private:
+    int levels_ = 0;  // how many the level list names
+    // The pages are 0 to lastPage(), ten levels a page.
+    int lastPage() const;
     perch::DesignScale scale() const { return {designScaleX, designScaleY}; }
     // The lock state of every number and the stars of every finished level.
     void apply_lock_and_stars();

@@ -17,7 +17,7 @@
 #include "engine/engine.h"
 #include "engine/testing/headless.h"
 #include "levels/level_def.h"
-#include "physics/my_body_parser.h"
+#include "play/play_test_support.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ std::vector<eng::Vec2> boxCorners(float w, float h) {
 }
 
 // The body a row asks for, checked against what Chipmunk has (`node` is the dumped sprite).
-void expectBody(const Piece& piece, const rapidjson::Value& node) {
+void expectBody(const perch::levels::LevelDef& def, const Piece& piece, const rapidjson::Value& node) {
     const rapidjson::Value& body = node["body"];
     if (piece.body.kind == BodyKind::None) {
         EXPECT_TRUE(body.IsNull());
@@ -83,11 +83,16 @@ void expectBody(const Piece& piece, const rapidjson::Value& node) {
         case BodyKind::BoxLess:
             local = {boxCorners(w * kSx - piece.body.a, h * kSy - piece.body.b)};
             break;
-        case BodyKind::Polygon: {
-            auto sprite = eng::Sprite::create(piece.image);
-            sprite->setScale(kSx, kSy);
-            ASSERT_TRUE(
-                MyBodyParser::getInstance()->polygonsFor(sprite.get(), piece.body.polygon, local));
+        case BodyKind::Outline: {
+            // Units of the picture's width from its bottom-left corner.
+            auto outline = def.outlines.find(piece.body.outline);
+            ASSERT_NE(outline, def.outlines.end());
+            for (const auto& polygon : outline->second) {
+                local.emplace_back();
+                for (const perch::levels::OutlinePoint& p : polygon)
+                    local.back().push_back({static_cast<float>((p.x * w - w / 2) * kSx),
+                                            static_cast<float>((p.y * w - h / 2) * kSy)});
+            }
             break;
         }
         case BodyKind::Circle: {
@@ -119,7 +124,7 @@ void expectBody(const Piece& piece, const rapidjson::Value& node) {
             EXPECT_TRUE(found) << "shape " << k << " point " << p[0].GetDouble() << ", "
                                << p[1].GetDouble();
         }
-        if (piece.body.kind != BodyKind::Polygon) {
+        if (piece.body.kind != BodyKind::Outline) {
             for (eng::Vec2 v : local[k]) EXPECT_TRUE(hasPoint(points, place(v, bodyRotation, at)));
         }
     }
@@ -157,11 +162,6 @@ TEST_P(DumpedLevel, ShowsEveryPieceOfItsTableWithItsBody) {
     ASSERT_FALSE(doc.HasParseError()) << text;
     const rapidjson::Value& nodes = doc["nodes"];
 
-    // The body shapes as the level made them: its file, on this device.
-    eng::Director::getInstance()->setRenderView(eng::createNullRenderView({768 * kSx, 1024 * kSy}));
-    if (!def->shape_file.empty()) {
-        ASSERT_TRUE(MyBodyParser::getInstance()->parseJsonFile(def->shape_file));
-    }
 
     // The pieces are the nodes with the table's images, in its order.
     rapidjson::SizeType k = 0;
@@ -188,11 +188,11 @@ TEST_P(DumpedLevel, ShowsEveryPieceOfItsTableWithItsBody) {
         }
         EXPECT_NEAR(node["scale_x"].GetDouble(), kSx, kTol);
         EXPECT_NEAR(node["scale_y"].GetDouble(), kSy, kTol);
-        expectBody(piece, node);
+        expectBody(*def, piece, node);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, DumpedLevel, ::testing::Range(1, 51),
+INSTANTIATE_TEST_SUITE_P(Tables, DumpedLevel, ::testing::ValuesIn(playtest::levelNumbers()),
                          [](const auto& info) { return "level_" + std::to_string(info.param); });
 
 }  // namespace

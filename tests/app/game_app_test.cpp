@@ -13,10 +13,14 @@
 #include "app/progress.h"
 #include "engine/engine.h"
 #include "engine/testing/headless.h"
+#include "play/play_test_support.h"
 #include "scenes/menu/hello_world.h"
 #include "scenes/play/play_layer.h"
 
 namespace {
+
+// The last level of the level list.
+const int kLast = static_cast<int>(playtest::levelNumbers().size());
 
 // A store that lists every write and flush in the order they happen.
 class RecordingStore : public eng::MemoryStore {
@@ -67,11 +71,12 @@ protected:
     std::unique_ptr<GameApp> app;
 };
 
-TEST_F(Launch, FirstLaunchWritesTheFlagThenFiftyTwoIntegersInOrderAndFlushesOnce) {
+// Two keys of the unlocking and a best score for each level of the list.
+TEST_F(Launch, FirstLaunchWritesTheFlagThenAnIntegerForEachKeyInOrderAndFlushesOnce) {
     launch();
     std::vector<std::string> expected = {"bool isRunMoreThanOnce=true", "int CURRENT=1",
                                          "int DEFAULT=1"};
-    for (int i = 1; i <= 50; ++i) expected.push_back("int prt_" + std::to_string(i) + "=0");
+    for (int i = 1; i <= kLast; ++i) expected.push_back("int prt_" + std::to_string(i) + "=0");
     expected.push_back("flush");
     EXPECT_EQ(store->calls, expected);
     EXPECT_EQ(eng::logsink::count("CURRENT_LEVEL===1"), 1);
@@ -143,7 +148,7 @@ TEST_F(Launch, FirstRunInitialisationNeverLowersProgressAlreadyStored) {
     store->calls.clear();
 
     launch();
-    EXPECT_EQ(store->calls.size(), 54u);  // still one flag, 52 integers, one flush
+    EXPECT_EQ(store->calls.size(), static_cast<size_t>(kLast) + 4);  // still one flag, 52 integers, one flush
     EXPECT_EQ(CURRENT_LEVEL, 12);
     EXPECT_EQ(DEFAULT_LEVEL, 12);
     EXPECT_EQ(prt_5, 90);
@@ -153,7 +158,7 @@ TEST_F(Launch, FirstRunInitialisationNeverLowersProgressAlreadyStored) {
 
 // "CURRENT" behind "DEFAULT" (an older game killed between its two unlock
 // flushes) would keep the next level locked for good, and values outside
-// 1..51 lock every level or none: the load mends them with one log line,
+// 1..N + 1 for N levels lock every level or none: the load mends them with one log line,
 // writes back what it raised and lowers nothing in the store.
 struct UnlockKeys {
     const char* what;
@@ -188,8 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
     Stores, MendUnlockKeys,
     ::testing::Values(UnlockKeys{"current_behind_default", 3, 4, 4, 4, 4, 4},
                       UnlockKeys{"both_below_one", 0, -7, 1, 1, 1, 1},
-                      UnlockKeys{"both_above_the_last", 900, 60, 51, 51, 900, 60},
-                      UnlockKeys{"default_above_current_below", -2, 80, 51, 51, 51, 80}),
+                      UnlockKeys{"both_above_the_last", 900, 960, kLast + 1, kLast + 1, 900, 960},
+                      UnlockKeys{"default_above_current_below", -2, 980, kLast + 1, kLast + 1, kLast + 1, 980}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(Launch, StartsTheLoopingMusicAndRunsTheMenu) {
@@ -299,14 +304,14 @@ TEST_P(LaunchStraightIntoALevel, RunsThatLevelAfterTheUsualStartUp) {
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->state().level, c.level);
     // The store was still initialised and read, and the music started.
-    EXPECT_EQ(store->calls.size(), 54u);
+    EXPECT_EQ(store->calls.size(), static_cast<size_t>(kLast) + 4);
     EXPECT_EQ(eng::logsink::count("CURRENT_LEVEL===1"), 1);
     EXPECT_EQ(env.audio().music().file, "bg.mp3");
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LaunchStraightIntoALevel,
                          ::testing::Values(LaunchLevelCase{1}, LaunchLevelCase{20}, LaunchLevelCase{21},
-                                           LaunchLevelCase{50}),
+                                           LaunchLevelCase{kLast}),
                          [](const auto& info) { return "level_" + std::to_string(info.param.level); });
 
 }  // namespace

@@ -1,5 +1,4 @@
-// The game's rules that are plain numbers: stars from a score, and which
-// numbers are levels.
+// The game's rules that are plain numbers: stars from a score.
 #include "app/rules.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +13,4 @@ TEST(Rules, StarsFromAScore) {
         SCOPED_TRACE(c.score);
         EXPECT_EQ(perch::rules::starsForScore(c.score), c.stars);
     }
-}
-
-TEST(Rules, LevelsAreNumberedOneToFifty) {
-    for (int n : {1, 20, 21, 50}) EXPECT_TRUE(perch::rules::isLevel(n)) << n;
-    for (int n : {-1, 0, 51}) EXPECT_FALSE(perch::rules::isLevel(n)) << n;
 }

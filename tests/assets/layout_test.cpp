@@ -8,8 +8,9 @@
 #include <algorithm>
 #include <string>
 
-#include "levels/level_tables.h"
+#include "levels/level_def.h"
 #include "manifest_rows.h"
+#include "play/play_test_support.h"
 #include "scenes/play/countdown.h"
 #include "scenes/play/result_panel.h"
 #include "scenes/play/scenery.h"
@@ -65,13 +66,16 @@ TEST(Layout, UprightChickRestsAtItsWinHeightOnBothGrounds) {
     const Row& ground = need(rows, "bgground.png");
     const Row& chick = need(rows, "nrml_chick.png");
     const double foot = chickFootBelowCentre(chick);
+    playtest::PlayEnv play;  // the level files, from the assets
+    const perch::levels::LevelDef* usual = perch::levels::level_def(1);
+    const perch::levels::LevelDef* lower = perch::levels::level_def(20);
+    ASSERT_TRUE(usual && lower) << perch::levels::level_error(1) << perch::levels::level_error(20);
     struct Case {
         perch::levels::LevelFrame frame;
         double restAbout;
     };
     // the ground body is the strip's height, a little below the sprite's centre
-    for (const Case& c : {Case{perch::levels::table_level(1)->frame, 244},
-                          Case{perch::levels::table_level(20)->frame, 144}}) {
+    for (const Case& c : {Case{usual->frame, 244}, Case{lower->frame, 144}}) {
         const double groundY = c.frame.ground_y, fall = c.frame.fall_height,
                      win = c.frame.win_height;
         double top = groundY - perch::play::kGroundBoxLower + ground.height / 2.0;
@@ -177,7 +181,8 @@ TEST(Layout, StarStripHangsCentredOnEveryBadge) {
     // grid: columns this far apart, rows this far down; badges never touch
     const double across = Level_screen::gridPlace(2).x - Level_screen::gridPlace(1).x;
     const double down = Level_screen::gridPlace(1).y - Level_screen::gridPlace(3).y;
-    for (int i = 1; i <= perch::rules::kLevelCount; ++i) {
+    // a badge for each level of the list
+    for (int i : playtest::levelNumbers()) {
         const Row& badge = need(rows, "num" + std::to_string(i) + ".png");
         EXPECT_NEAR(badge.width / 2.0, strip_at.x, 2.0) << "num" << i;
         EXPECT_LE(strip.width, badge.width) << "num" << i;

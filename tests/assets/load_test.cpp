@@ -1,6 +1,7 @@
 // Every image decodes at its manifest size, every particle file parses and
 // its texture loads, every body-shape file parses and holds the bodies the
-// game asks of it, each polygon convex and wound as the loader needs.
+// game asks of it, and every level's outlines lie on their pictures, each
+// polygon convex and wound as the physics needs.
 #include <gtest/gtest.h>
 
 #include <rapidjson/document.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,9 @@
 #include "engine/particles/particle_system.h"
 #include "engine/scene/texture.h"
 #include "engine/testing/headless.h"
+#include "levels/level_def.h"
 #include "manifest_rows.h"
+#include "play/play_test_support.h"
 
 namespace {
 
@@ -189,64 +193,14 @@ TEST(PanelLettering, TheLossReasonIsSixteenCssPixelsTallOnAPhone) {
     }
 }
 
-// The bodies the game builds from each shape file, with the image each is for.
+// The bodies the chick and the title's tableau build from their shape files,
+// with the image each is for (the levels' bodies are their own files'
+// outlines, below).
 const std::map<std::string, std::vector<std::pair<std::string, std::string>>>& bodiesAsked() {
     static const std::map<std::string, std::vector<std::pair<std::string, std::string>>> m = {
         {"chickenscene.json", {{"angry", "nrml_chick.png"}}},
-        {"scene3.json", {{"cross3_1", "cross3_1.png"}, {"tshape3_1", "tshape3_1.png"}}},
-        {"scene4.json", {{"plus4", "plus4.png"}, {"triangle4", "triangle4.png"}, {"t_shape4", "t_shape4.png"}}},
-        {"scene5.json", {{"plus5", "plus5.png"}}},
-        {"scene7.json", {{"triangle_ston7", "triangle_ston7.png"}}},
-        {"scene8.json", {{"swood8", "swood8.png"}}},
-        {"scene9.json", {{"cross9", "cross9.png"}, {"ice_triangle9", "ice_triangle9.png"}}},
-        {"scene10.json", {{"cross10", "cross10.png"}}},
-        {"scene11.json",
-         {{"wood11_1", "wood11_1.png"}, {"wood11_2", "wood11_2.png"}, {"wood11_3", "wood11_3.png"},
-          {"wood11_4", "wood11_4.png"}, {"wood11_5", "wood11_5.png"}}},
-        {"scene12.json", {{"tringleice12_1", "tringleice12_1.png"}}},
-        {"scene14.json", {{"wood14_2", "wood14_2.png"}, {"wood14_1", "wood14_1.png"}}},
-        {"scene15.json", {{"tringle_ice_15", "main_tringle_ice_2.png"}, {"t_shape15", "t_shape15.png"}}},
-        {"scene16.json", {{"triangle16", "triangle16.png"}, {"t_shape16", "t_shape16.png"}, {"ston16", "ston16.png"}}},
+        {"scene15.json", {{"tringle_ice_15", "main_tringle_ice_2.png"}}},
         {"scene17.json", {{"plus17", "main_plus.png"}}},
-        // levels 31-40
-        {"scene31.json", {{"cross31", "cross31.png"}, {"triangle31", "triangle31.png"}}},
-        {"scene32.json", {{"triangle32", "triangle32.png"}, {"cross32", "cross32.png"}}},
-        {"scene33.json", {{"wood_triangle33", "wood_triangle33.png"}, {"glass_triangle33", "glass_triangle33.png"}, {"plus33", "plus33.png"}}},
-        {"scene34.json", {{"wood34_1", "wood34_1.png"}, {"wood34_3", "wood34_3.png"}, {"stone34", "stone34.png"}}},
-        {"scene35.json", {{"plus35", "plus35.png"}, {"t_shape35", "t_shape35.png"}, {"glass_triangle35", "glass_triangle35.png"}}},
-        {"scene36.json", {{"wood_traingle36", "wood_traingle36.png"}, {"triangle36", "triangle36.png"}}},
-        {"scene37.json", {{"cross37", "cross37.png"}, {"t_shape37", "t_shape37.png"}, {"stone37", "stone37.png"}}},
-        {"scene38.json", {{"wood38_2", "wood38_2.png"}}},
-        {"scene39.json", {{"plus39", "plus39.png"}, {"cross39", "cross39.png"}}},
-        {"scene40.json", {{"triangle_stone40", "triangle_stone40.png"}, {"triangle_glass40", "triangle_glass40.png"}, {"t_shape40", "t_shape40.png"}, {"cross40", "cross40.png"}, {"wood_tshape40", "wood_tshape40.png"}}},
-        // levels 41-50
-        {"scene41.json", {{"plus41", "plus41.png"}}},
-        {"scene42.json", {{"cross42", "cross42.png"}, {"t_shape42", "t_shape42.png"}}},
-        {"scene43.json", {{"cross43", "cross43.png"}}},
-        {"scene45.json", {{"cross45", "cross45.png"}, {"plus45", "plus45.png"}}},
-        {"scene46.json", {{"triangle46", "triangle46.png"}, {"plus46", "plus46.png"}, {"t_shape46", "t_shape46.png"}}},
-        {"scene47.json", {{"traingle47", "traingle47.png"}, {"plus47", "plus47.png"}, {"t_shape47", "t_shape47.png"}}},
-        {"scene48.json", {{"t_shape48", "t_shape48.png"}, {"cross48", "cross48.png"}, {"triangle48", "triangle48.png"}}},
-        {"scene49.json", {{"t_shape49", "t_shape49.png"}, {"t_shape49_1", "t_shape49_1.png"},
-                          {"t_shape49_2", "t_shape49_2.png"}, {"wood49_3", "wood49_3.png"},
-                          {"wood49_4", "wood49_4.png"}, {"plus49", "plus49.png"},
-                          {"wood49_1", "wood49_1.png"}, {"wood49_2", "wood49_2.png"}}},
-        {"scene50.json", {{"t_shape50_1", "t_shape50_1.png"}, {"triangle50_2", "triangle50_2.png"},
-                          {"triangle50_1", "triangle50_1.png"}, {"t_shape50_2", "t_shape50_2.png"},
-                          {"t_shape50_3", "t_shape50_3.png"}}},
-        {"scene19.json", {{"plus19", "plus19.png"}}},
-        {"scene21.json", {{"cross_21", "cross_21.png"}, {"plus_21", "plus_21.png"}, {"triangle_21", "triangle_21.png"}}},
-        {"scene22.json", {{"t_shape22", "t_shape22.png"}, {"ice_triangle22", "ice_triangle22.png"}}},
-        {"scene23.json", {{"plus23", "plus23.png"}, {"ston23", "ston23.png"}}},
-        {"scene24.json", {{"plus24", "plus24.png"}}},
-        {"scene26.json", {{"triangle_ston26", "triangle_ston26.png"}}},
-        {"scene27.json", {{"tringle_ice27", "tringle_ice27.png"}}},
-        {"scene28.json", {{"wood28_1", "wood28_1.png"}, {"wood28_2", "wood28_2.png"}, {"wood28_3", "wood28_3.png"},
-                          {"wood28_4", "wood28_4.png"}, {"cross28", "cross28.png"}}},
-        {"scene29.json", {{"t_shape29_1", "t_shape29_1.png"}, {"t_shape29_2", "t_shape29_2.png"},
-                          {"triangle_ston29_1", "triangle_ston29_1.png"}}},
-        {"scene30.json", {{"t_shape30_1", "t_shape30_1.png"}, {"t_shape30_2", "t_shape30_2.png"},
-                          {"t_shape30_3", "t_shape30_3.png"}, {"t_shape30_4", "t_shape30_4.png"}}},
     };
     return m;
 }
@@ -306,6 +260,35 @@ bool convexCounterClockwise(const std::vector<Pt>& p) {
     return true;
 }
 
+// A body's polygons (counter-clockwise, in units of the width of a w x h
+// picture) lie on the picture, each convex, and together cover a good part
+// of it and never more than all of it.
+void expectOutlineOnItsPicture(const std::vector<std::vector<Pt>>& parts, double w, double h) {
+    double area = 0;
+    for (const std::vector<Pt>& pts : parts) {
+        ASSERT_GE(pts.size(), 3u);
+        for (const Pt& p : pts) {
+            ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+            // both axes are in units of the width; the outline stays on the image
+            EXPECT_GE(p.x * w, -0.5);
+            EXPECT_LE(p.x * w, w + 0.5);
+            EXPECT_GE(p.y * w, -0.5);
+            EXPECT_LE(p.y * w, h + 0.5);
+        }
+        EXPECT_GT(signedArea(pts), 0) << "a polygon must run counter-clockwise";
+        EXPECT_TRUE(convexCounterClockwise(pts)) << "a polygon is not convex";
+        area += signedArea(pts) * w * w;
+    }
+    // what two parts share (a cross's beams) is counted once
+    for (size_t i = 0; i < parts.size(); ++i)
+        for (size_t j = i + 1; j < parts.size(); ++j) {
+            const std::vector<Pt> both = convexOverlap(parts[i], parts[j]);
+            if (both.size() >= 3) area -= signedArea(both) * w * w;
+        }
+    EXPECT_GT(area, 0.15 * w * h);
+    EXPECT_LE(area, w * h * 1.001);
+}
+
 class ShapeRow : public ::testing::TestWithParam<Row> {};
 
 TEST_P(ShapeRow, HoldsEveryBodyAskedOfItAsConvexPolygonsInsideItsImage) {
@@ -331,39 +314,46 @@ TEST_P(ShapeRow, HoldsEveryBodyAskedOfItAsConvexPolygonsInsideItsImage) {
         ASSERT_TRUE(body->HasMember("polygons") && (*body)["polygons"].IsArray());
         const Row* img = assets_test::findRow(rows, image);
         ASSERT_NE(img, nullptr) << image;
-        const double w = img->width, h = img->height;
-        double area = 0;
         std::vector<std::vector<Pt>> parts;
         for (const auto& poly : (*body)["polygons"].GetArray()) {
             ASSERT_TRUE(poly.IsArray());
-            ASSERT_GE(poly.Size(), 3u);
-            auto pts = loaderPolygon(poly);
-            for (const Pt& p : pts) {
-                ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
-                // both axes are in units of the width; the outline stays on the image
-                EXPECT_GE(p.x * w, -0.5);
-                EXPECT_LE(p.x * w, w + 0.5);
-                EXPECT_GE(p.y * w, -0.5);
-                EXPECT_LE(p.y * w, h + 0.5);
-            }
-            EXPECT_GT(signedArea(pts), 0) << "after the loader's reversal a polygon must run counter-clockwise";
-            EXPECT_TRUE(convexCounterClockwise(pts)) << "a polygon is not convex";
-            area += signedArea(pts) * w * w;
-            parts.push_back(std::move(pts));
+            parts.push_back(loaderPolygon(poly));
         }
-        // what two parts share (a cross's beams) is counted once
-        for (size_t i = 0; i < parts.size(); ++i)
-            for (size_t j = i + 1; j < parts.size(); ++j) {
-                const std::vector<Pt> both = convexOverlap(parts[i], parts[j]);
-                if (both.size() >= 3) area -= signedArea(both) * w * w;
-            }
-        // the body covers a good part of its picture, never more than all of it
-        EXPECT_GT(area, 0.15 * w * h);
-        EXPECT_LE(area, w * h * 1.001);
+        expectOutlineOnItsPicture(parts, img->width, img->height);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Assets, ShapeRow, ::testing::ValuesIn(assets_test::rowsOfKind("shape")),
                          [](const auto& info) { return assets_test::paramName(info.param.file); });
+
+class LevelOutlines : public ::testing::TestWithParam<int> {
+protected:
+    eng::testing::HeadlessEnv env_;
+};
+
+// Every outline a level's pieces take as bodies lies on the picture it is
+// drawn round, as the game reads it from the level's file.
+TEST_P(LevelOutlines, LieOnTheirPictures) {
+    const perch::levels::LevelDef* def = perch::levels::level_def(GetParam());
+    ASSERT_NE(def, nullptr) << perch::levels::level_error(GetParam());
+    auto rows = assets_test::readManifest();
+    std::set<std::string> used;
+    for (const auto& piece : def->pieces)
+        if (piece.body.kind == perch::levels::BodyKind::Outline) used.insert(piece.body.outline);
+    for (const auto& [image, outline] : def->outlines) {
+        SCOPED_TRACE(image);
+        EXPECT_TRUE(used.count(image)) << "an outline no piece takes";
+        const Row* img = assets_test::findRow(rows, image);
+        ASSERT_NE(img, nullptr);
+        std::vector<std::vector<Pt>> parts;
+        for (const auto& polygon : outline) {
+            parts.emplace_back();
+            for (const perch::levels::OutlinePoint& p : polygon) parts.back().push_back({p.x, p.y});
+        }
+        expectOutlineOnItsPicture(parts, img->width, img->height);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelOutlines, ::testing::ValuesIn(playtest::levelNumbers()), playtest::levelName);
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "manifest_rows.h"
+#include "play/play_test_support.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ std::vector<std::string> namedByTheGame() {
         "main_Play.png", "main_ground1.png", "main_ground2.png", "main_plus.png",
         "main_round_ston.png", "main_sound.png", "main_mute.png", "main_tringle_ice_2.png",
         "Tazzo_txt.png", "Plorm_txt.png", "Vesk_txt.png", "tazzo.png", "scene15.json", "scene17.json",
+        // the levels
+        "levels/index.json", "levels/materials.json",
         // level select
         "previousbtn.png", "nextbtn.png", "homebtn.png", "blank_star.png", "1_star.png", "2_star.png",
         "3_star.png", "Feather.plist",
@@ -39,15 +42,19 @@ std::vector<std::string> namedByTheGame() {
         // pieces and their effects
         "ice_break.mp3", "blast.mp3", "dust.plist", "p1.png", "p2.png", "p3.png", "round_ston25.png",
         // levels 1-10
-        "wood1_1.png", "wood1_2.png", "wood1_3.png", "box2_1.png", "cube2_1.png", "scene3.json",
-        "cross3_1.png", "longbox3_1.png", "cube3_1.png", "tshape3_1.png", "scene4.json",
-        "t_shape4.png", "box4.png", "ston4.png", "plus4.png", "triangle4.png", "scene5.json",
+        "wood1_1.png", "wood1_2.png", "wood1_3.png", "box2_1.png", "cube2_1.png",
+        "cross3_1.png", "longbox3_1.png", "cube3_1.png", "tshape3_1.png",
+        "t_shape4.png", "box4.png", "ston4.png", "plus4.png", "triangle4.png",
         "box5.png", "ston5.png", "plus5.png", "bomb_box5.png", "box6.png", "ice_ball6.png",
-        "ice_square6.png", "round_ston6.png", "wood6.png", "scene7.json", "triangle_ston7.png",
-        "bomb_box7.png", "long_box7.png", "standing_long_box7.png", "ice_cube7.png", "scene8.json",
-        "swood8.png", "scene9.json", "cross9.png", "round_ston9.png", "ice_square9.png", "box9.png",
-        "ice_triangle9.png", "scene10.json", "cross10.png"};
-    for (int i = 1; i <= 50; ++i) files.push_back("num" + std::to_string(i) + ".png");
+        "ice_square6.png", "round_ston6.png", "wood6.png", "triangle_ston7.png",
+        "bomb_box7.png", "long_box7.png", "standing_long_box7.png", "ice_cube7.png",
+        "swood8.png", "cross9.png", "round_ston9.png", "ice_square9.png", "box9.png",
+        "ice_triangle9.png", "cross10.png"};
+    // every level's file and its badge on the level select
+    for (int i : playtest::levelNumbers()) {
+        files.push_back("levels/level" + std::to_string(i) + ".json");
+        files.push_back("num" + std::to_string(i) + ".png");
+    }
     return files;
 }
 
@@ -55,7 +62,7 @@ TEST(Manifest, HasWellFormedRowsOfKnownKinds) {
     auto rows = readManifest();
     ASSERT_FALSE(rows.empty()) << "no rows in " << assetsDir() << "/manifest.tsv";
     std::set<std::string> seen;
-    const std::set<std::string> kinds = {"image", "sound", "particle", "shape"};
+    const std::set<std::string> kinds = {"image", "sound", "particle", "shape", "level"};
     for (const auto& r : rows) {
         EXPECT_TRUE(kinds.count(r.kind)) << r.file << ": kind '" << r.kind << "'";
         EXPECT_TRUE(seen.insert(r.file).second) << r.file << " is listed twice";
@@ -79,6 +86,29 @@ TEST(Manifest, ListsEveryFileTheGameAsksFor) {
             std::ifstream in(assetsDir() + "/" + f);
             EXPECT_TRUE(in.good()) << f << " is missing from assets/";
         }
+    }
+}
+
+// A level file names its backdrop and its pieces' pictures, and the
+// materials their debris, sounds and dust: each is an asset.
+TEST(Manifest, ListsEveryFileTheLevelsAndMaterialsName) {
+    eng::testing::HeadlessEnv env;
+    auto rows = readManifest();
+    auto expectRow = [&](const std::string& file, const std::string& who) {
+        EXPECT_NE(assets_test::findRow(rows, file), nullptr) << who << " names " << file;
+    };
+    for (int n : playtest::levelNumbers()) {
+        const perch::levels::LevelDef* def = perch::levels::level_def(n);
+        ASSERT_NE(def, nullptr) << perch::levels::level_error(n);
+        const std::string who = "level " + std::to_string(n);
+        expectRow(def->frame.backdrop, who);
+        for (const auto& piece : def->pieces) expectRow(piece.image, who);
+    }
+    ASSERT_FALSE(perch::levels::material_names().empty()) << perch::levels::materials_error();
+    for (const std::string& name : perch::levels::material_names()) {
+        const perch::levels::Material* m = perch::levels::material(name);
+        for (const std::string* file : {&m->debris, &m->sound, &m->dust})
+            if (!file->empty()) expectRow(*file, "material " + name);
     }
 }
 

@@ -1,5 +1,6 @@
 // Re-running the generator reproduces assets/ byte for byte, the 2x twins
-// of the pictures included.
+// of the pictures, the level files with their outlines, the level list and
+// the manifest's rows made from the level files included.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,20 +16,14 @@ TEST(Regeneration, GeneratorReproducesEveryFileExactly) {
     ASSERT_FALSE(out.path().empty());
     const std::string src = assets_test::sourceDir();
     const std::string log = out.path() + "/assetgen.log";
-#ifdef PERCH_LEVELBOT
-    // The pieces' materials come from the level tables, which the bot tells.
-    const std::string levelbot = std::string(" --levelbot '") + PERCH_LEVELBOT + "'";
-#else
-    const std::string levelbot;
-#endif
     // The page's poster is the game's own title frame.
     const std::string cmd = "'" + src + "/tools/assetgen/assetgen' --out '" + out.path() + "/assets' --jobs 2" +
-                            levelbot + " --perch '" PERCH_GAME "' > '" + log + "' 2>&1";
+                            " --perch '" PERCH_GAME "' > '" + log + "' 2>&1";
     int status = std::system(cmd.c_str());
     ASSERT_EQ(status, 0) << "assetgen failed:\n" << assets_test::readFile(log);
     auto rows = assets_test::readManifest();
     ASSERT_FALSE(rows.empty());
-    std::vector<std::string> files;
+    std::vector<std::string> files = {"manifest.tsv"};
     for (const auto& r : rows)
         for (const auto& f : assets_test::filesOfRow(r)) files.push_back(f);
     int differ = 0;

@@ -1,7 +1,7 @@
-// The rules particular to levels 1-10, on their real tables and art: level
+// The rules particular to levels 1-10, on their real level files and art: level
 // 1's planks, a tap where two pieces meet, and the bombs of levels 5 and 7.
 // (Every piece's tap, taken or left, is checked for all levels in
-// level_tables_test.cpp.)
+// every_level_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +13,6 @@
 
 namespace {
 
-using perch::levels::Tap;
 using playtest::PlayEnv;
 using playtest::debrisCount;
 using playtest::pointOnlyOn;

@@ -1,4 +1,4 @@
-// The rules particular to levels 11-20, on their real tables and art: level 18's
+// The rules particular to levels 11-20, on their real level files and art: level 18's
 // bomb rolls the long box or the stone by what is already gone, and level 20's
 // ledges stay put over a lower ground.
 #include <gtest/gtest.h>
@@ -15,7 +15,6 @@
 
 namespace {
 
-using perch::levels::Tap;
 using playtest::PlayEnv;
 using playtest::debrisCount;
 using playtest::pointOnlyOn;
@@ -53,14 +52,14 @@ TEST_P(Level18Bomb, RollsTheStoneOnlyWhenBoxAndIceAreGone) {
     const eng::Vec2 from = s[c.pushed - 1]->getPosition();
     const eng::Vec2 otherFrom = s[other - 1]->getPosition();
     const float chickFrom = layer->state().chick_sprite->getPositionY();
-    const int kindBefore = layer->state().break_kind;
+    const std::string brokeBefore = playtest::brokeAs(*layer);
     const int debrisBefore = debrisCount(play);
 
     play.tap(*bomb);
     EXPECT_TRUE(taken(s[4]));
     EXPECT_EQ(play.env().audio().effectCount("blast.mp3"), c.music == 0 ? 1 : 0);
     EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), c.taken_before.size()) << "the bomb breaks nothing";
-    EXPECT_EQ(layer->state().break_kind, kindBefore);
+    EXPECT_EQ(playtest::brokeAs(*layer), brokeBefore);
     EXPECT_EQ(debrisCount(play), debrisBefore);
     float chickHighest = chickFrom;
     for (int i = 0; i < 63; ++i) {

@@ -1,4 +1,4 @@
-// The rules particular to levels 21-30, on their real tables and art: level
+// The rules particular to levels 21-30, on their real level files and art: level
 // 26's bomb is the only piece a tap can take, and once it has gone off no tap
 // takes anything; level 25's chick stands on a box and its stone comes back
 // once on the right; level 22's boxes keep their heights on a larger screen.
@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "levels/level_tables.h"
 #include "play/play_test_support.h"
 
 namespace {

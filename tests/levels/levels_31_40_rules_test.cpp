@@ -1,4 +1,4 @@
-// The rules particular to levels 31-40, on their real tables and art: level
+// The rules particular to levels 31-40, on their real level files and art: level
 // 35's bomb, tested after every other piece, throws what its list says.
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 namespace {
 
 using perch::levels::kRemovalPoint;
-using perch::levels::Tap;
 using playtest::PlayEnv;
 using playtest::debrisCount;
 using playtest::pointOnlyOn;
@@ -42,7 +41,7 @@ TEST(Level35, TapOnTheBombAndACrateTakesTheCrateFirstThenBlasts) {
     ASSERT_EQ(effects.size(), 2u);
     EXPECT_EQ(effects[0].file, "ice_break.mp3");
     EXPECT_EQ(effects[1].file, "blast.mp3");
-    EXPECT_EQ(layer->state().break_kind, 1);
+    EXPECT_EQ(playtest::brokeAs(*layer), "wood");
     EXPECT_EQ(play.spritesWithTexture("p1.png").size(), 5u);
     EXPECT_EQ(bomb->getPosition(), kRemovalPoint);
 
@@ -50,8 +49,8 @@ TEST(Level35, TapOnTheBombAndACrateTakesTheCrateFirstThenBlasts) {
     // The blast moved it 200 to the right of the removal point, where it
     // goes on falling with its body.
     EXPECT_NEAR(crate->getPositionX(), kRemovalPoint.x + 200.f, 25.f);
-    EXPECT_TRUE(playtest::offScreen(crate, layer->state().visible_size));
-    EXPECT_TRUE(playtest::offScreen(bomb, layer->state().visible_size));
+    EXPECT_TRUE(playtest::taken(crate));
+    EXPECT_TRUE(playtest::taken(bomb));
 
     play.tap(bombAt);
     EXPECT_EQ(play.env().audio().effectCount("blast.mp3"), 1);

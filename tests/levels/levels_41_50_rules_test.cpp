@@ -1,4 +1,4 @@
-// The rules particular to levels 41-50, on their real tables and art: a
+// The rules particular to levels 41-50, on their real level files and art: a
 // piece breaks with its own kind only once, one tap can take two pieces, and
 // level 44 loads no shape file.
 #include <gtest/gtest.h>
@@ -13,7 +13,6 @@
 
 namespace {
 
-using perch::levels::Tap;
 using playtest::PlayEnv;
 using playtest::debrisCount;
 using playtest::pointOnlyOn;
@@ -28,14 +27,14 @@ std::string name(int level, int piece) {
 struct Break {
     int level;
     int piece;
-    int kind;
+    const char* material;
 };
 
 class LateTapRemoval : public ::testing::TestWithParam<Break> {};
 
-// Glass, ice and triangles break with kind 2, crosses and pluses with 3,
-// wood with 1; on these levels every kind sounds the same, logging
-// nothing. A second tap on the same spot does not find it again: it takes
+// Glass, ice and triangles break as ice, crosses and pluses as shapes,
+// wood as wood, each with its own debris; on these levels every material
+// sounds the same, logging nothing. A second tap on the same spot does not find it again: it takes
 // one more piece only when another lies within a finger's reach.
 TEST_P(LateTapRemoval, BreaksWithItsKindOnce) {
     const Break b = GetParam();
@@ -45,10 +44,10 @@ TEST_P(LateTapRemoval, BreaksWithItsKindOnce) {
     ASSERT_TRUE(at.has_value());
     play.tap(*at);
     EXPECT_TRUE(taken(layer->state().piece_sprite[b.piece - 1]));
-    EXPECT_EQ(layer->state().break_kind, b.kind);
+    EXPECT_EQ(playtest::brokeAs(*layer), b.material);
     EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 1);
     EXPECT_EQ(debrisCount(play), 5);
-    EXPECT_EQ(play.spritesWithTexture("p" + std::to_string(b.kind) + ".png").size(), 5u);
+    EXPECT_EQ(play.spritesWithTexture(perch::levels::material(b.material)->debris).size(), 5u);
     EXPECT_FALSE(play.logCount("wood") || play.logCount("ice"));
 
     const int more = static_cast<int>(wouldTake(*layer, *at).size());
@@ -59,10 +58,10 @@ TEST_P(LateTapRemoval, BreaksWithItsKindOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LateTapRemoval,
-                         ::testing::Values(Break{41, 4, 2}, Break{41, 6, 3}, Break{41, 7, 1},
-                                           Break{42, 1, 3}, Break{42, 3, 2}, Break{43, 11, 1},
-                                           Break{44, 2, 2}, Break{48, 14, 2}, Break{49, 7, 3},
-                                           Break{50, 4, 2}, Break{50, 6, 1}),
+                         ::testing::Values(Break{41, 4, "ice"}, Break{41, 6, "shaped"}, Break{41, 7, "wood"},
+                                           Break{42, 1, "shaped"}, Break{42, 3, "ice"}, Break{43, 11, "wood"},
+                                           Break{44, 2, "ice"}, Break{48, 14, "ice"}, Break{49, 7, "shaped"},
+                                           Break{50, 4, "ice"}, Break{50, 6, "wood"}),
                          [](const auto& info) { return name(info.param.level, info.param.piece); });
 
 class LatePieces : public ::testing::TestWithParam<int> {};
@@ -138,18 +137,6 @@ TEST(Level45, TheStoneIsTurnedAndSoIsItsBox) {
             EXPECT_GE(p.y, box.getMinY() - 1.f);
             EXPECT_LE(p.y, box.getMaxY() + 1.f);
         }
-    }
-}
-
-// Level 44 loads no shape file: the loader still holds the chick's file,
-// which the frame loaded; a level with a file has replaced it.
-TEST(Level44, LoadsNoShapeFile) {
-    for (int level : {44, 43}) {
-        SCOPED_TRACE(level);
-        PlayEnv play;
-        PlayLayer* layer = play.start(level);
-        const bool chickFile = MyBodyParser::getInstance()->bodyFormJson(layer->state().chick_sprite, "angry") != nullptr;
-        EXPECT_EQ(chickFile, level == 44);
     }
 }
 

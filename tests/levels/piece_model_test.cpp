@@ -77,22 +77,38 @@ TEST(PieceModel, BodySizesFollowTheImageAndOnlyTheScaledParts) {
     }
 }
 
-TEST(PieceModel, PolygonBodiesComeFromTheLevelsShapeFile) {
+// An outline is given in units of its picture's width from the picture's
+// bottom-left corner, counter-clockwise: the body has one polygon a part,
+// fitted to the sprite's anchor and the screen, in the order given. A piece
+// whose outline the level lacks is left without a body, where it was put.
+TEST(PieceModel, OutlineBodiesAreTheirOutlinesFittedToTheSprite) {
     PlayEnv play({1536, 2048});
     LevelDef def = withShelf(3);
-    def.shape_file = "scene3.json";
-    def.pieces.push_back(piece("cross3_1.png", 384, 500, perch::levels::polygon("cross3_1"),
-                               {.is_static = true}, Tap::Break3));
-    def.pieces.push_back(piece("cross3_1.png", 600, 500, perch::levels::polygon("no_such_body"),
-                               {.is_static = true}, Tap::Break3));
+    // fx_wood.png is 80 x 50: a box of its lower half and a triangle on it.
+    def.outlines["fx_wood.png"] = {{{0, 0}, {1, 0}, {1, 0.3125}, {0, 0.3125}}, {{0.25, 0.3125}, {0.75, 0.3125}, {0.5, 0.625}}};
+    def.pieces.push_back(piece("fx_wood.png", 384, 500, perch::levels::outline("fx_wood.png"), {.is_static = true}, "shaped"));
+    def.pieces.push_back(piece("fx_wood.png", 600, 500, perch::levels::outline("no_such_outline.png"),
+                               {.is_static = true}, "shaped"));
     PlayLayer* layer = play.start(3, &def);
-    std::vector<std::vector<eng::Vec2>> polygons;
-    ASSERT_TRUE(MyBodyParser::getInstance()->polygonsFor(layer->state().piece_sprite[1], "cross3_1", polygons));
-    ASSERT_NE(layer->state().piece_body[1], nullptr);
-    EXPECT_EQ(layer->state().piece_body[1]->getShapes().size(), polygons.size());
-    // A name the file lacks leaves the sprite without a body, where it was put.
+    eng::PhysicsBody* body = layer->state().piece_body[1];
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(body->getShapes().size(), 2u);
+    const eng::Vec2 at = layer->state().piece_sprite[1]->getPosition();
+    // Scale 2: the picture is 160 x 100 points about its centre.
+    const std::vector<std::vector<eng::Vec2>> expected = {
+        {{-80, -50}, {80, -50}, {80, 0}, {-80, 0}}, {{-40, 0}, {40, 0}, {0, 50}}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const std::vector<eng::Vec2> points = body->getShapes()[i]->getWorldPoints();
+        ASSERT_EQ(points.size(), expected[i].size());
+        // (the physics may start a polygon at another of its corners)
+        for (eng::Vec2 e : expected[i])
+            EXPECT_TRUE(std::any_of(points.begin(), points.end(),
+                                    [&](eng::Vec2 p) { return (p - at - e).length() < 0.01f; }))
+                << "polygon " << i << " has no corner at " << e.x << ", " << e.y;
+    }
     EXPECT_EQ(layer->state().piece_body[2], nullptr);
     EXPECT_EQ(layer->state().piece_sprite[2]->getPhysicsBody(), nullptr);
+    EXPECT_TRUE(play.env().logged("piece fx_wood.png: no outline \"no_such_outline.png\", left without a body"));
     play.run(1.f);
     EXPECT_EQ(layer->state().piece_sprite[2]->getPosition(), (eng::Vec2{1200, 1000}));
 }
@@ -131,7 +147,7 @@ TEST(PieceModel, SettingsAreAppliedAroundAttaching) {
 TEST(PieceModel, PiecesAreMadeInTableOrderAtScaledPlaces) {
     PlayEnv play({1536, 2048});
     LevelDef def = withShelf(14);
-    def.pieces.push_back(piece("fx_ice.png", 300, 700, perch::levels::box(), {.is_static = true}, Tap::Break2));
+    def.pieces.push_back(piece("fx_ice.png", 300, 700, perch::levels::box(), {.is_static = true}, "ice"));
     def.pieces.push_back(piece("fx_stone.png", 310, 700, perch::levels::box(), {.is_static = true}));
     PlayLayer* layer = play.start(14, &def);
     ASSERT_EQ(layer->state().piece_sprite.size(), 3u);
@@ -155,10 +171,10 @@ TEST(PieceModel, PiecesAreMadeInTableOrderAtScaledPlaces) {
 
 TEST(PieceModel, TestSequenceIsTheListOrTheTouchablePiecesInTableOrder) {
     LevelDef def;
-    def.pieces = {piece("a.png", 0, 0, perch::levels::box(), {}, Tap::Break1),
+    def.pieces = {piece("a.png", 0, 0, perch::levels::box(), {}, "wood"),
                   piece("b.png", 0, 0, perch::levels::box()),
-                  piece("c.png", 0, 0, perch::levels::box(), {}, Tap::Bomb),
-                  piece("d.png", 0, 0, perch::levels::box(), {}, Tap::Break3)};
+                  piece("c.png", 0, 0, perch::levels::box(), {}, "bomb"),
+                  piece("d.png", 0, 0, perch::levels::box(), {}, "shaped")};
     EXPECT_EQ(perch::levels::test_sequence(def), (std::vector<int>{1, 3, 4}));
     def.test_order = {4, 1, 3};
     EXPECT_EQ(perch::levels::test_sequence(def), (std::vector<int>{4, 1, 3}));
@@ -167,7 +183,7 @@ TEST(PieceModel, TestSequenceIsTheListOrTheTouchablePiecesInTableOrder) {
 TEST(PieceModel, AMissingImageGivesAPieceWithoutBodyAndALogLine) {
     PlayEnv play;
     LevelDef def = withShelf(15);
-    def.pieces.push_back(piece("no_such_piece.png", 400, 600, perch::levels::box(), {}, Tap::Break1));
+    def.pieces.push_back(piece("no_such_piece.png", 400, 600, perch::levels::box(), {}, "wood"));
     PlayLayer* layer = play.start(15, &def);
     EXPECT_EQ(layer->state().piece_body[1], nullptr);
     EXPECT_TRUE(play.env().logged("piece no_such_piece.png: no image size, left without a body"));
@@ -185,10 +201,10 @@ LevelDef pushLevel() {
     const eng::Size shelf = imageSize("fx_shelf.png");
     const eng::Size chick = imageSize("nrml_chick.png");
     def.pieces.push_back(piece("fx_stone.png", 446, 295, perch::levels::box(), {.is_static = true}));
-    def.pieces.push_back(piece("fx_shelf.png", 250, 500, perch::levels::box(), {.is_static = true}, Tap::Break1));
-    def.pieces.push_back(piece("fx_shelf.png", 444, 459, perch::levels::box(), {.is_static = true}, Tap::Break1));
-    def.pieces.push_back(piece("fx_ice.png", 250, 700, perch::levels::box(), {.is_static = true}, Tap::Break2));
-    def.pieces.push_back(piece("fx_bomb.png", 600, 700, perch::levels::box(), {.is_static = true}, Tap::Bomb));
+    def.pieces.push_back(piece("fx_shelf.png", 250, 500, perch::levels::box(), {.is_static = true}, "wood"));
+    def.pieces.push_back(piece("fx_shelf.png", 444, 459, perch::levels::box(), {.is_static = true}, "wood"));
+    def.pieces.push_back(piece("fx_ice.png", 250, 700, perch::levels::box(), {.is_static = true}, "ice"));
+    def.pieces.push_back(piece("fx_bomb.png", 600, 700, perch::levels::box(), {.is_static = true}, "bomb"));
     def.pieces.push_back(piece("fx_shelf.png", 120, 300, perch::levels::box(), {.is_static = true}));
     def.chick = {120, 300 + shelf.height / 2 + chick.height / 2 + 2};
     def.test_order = {2, 4, 3, 5};

@@ -1,8 +1,9 @@
 // The whole game from an empty data folder, through its own screens: the main
 // menu's play button, level 1 on the level select, then every level with its
 // recorded script and the result panel's "next", up to the level select that
-// follows level 50. The progress file must then hold every best score and the
-// frontier 51; and a game killed at any moment keeps every win saved before.
+// follows the last level. The progress file must then hold every best score
+// and the frontier one past the last; and a game killed at any moment keeps
+// every win saved before.
 //
 // Every level plays its recorded script and must give exactly the recorded
 // win.
@@ -27,13 +28,15 @@
 #include "engine/testing/headless.h"
 #include "engine/transition/transition.h"
 #include "app/rules.h"
+#include "play/play_test_support.h"
 #include "scenes/menu/hello_world.h"
 #include "scenes/play/play_layer.h"
 #include "scenes/select/level_screen.h"
 
 namespace {
 
-constexpr int kLevels = perch::rules::kLevelCount;
+// The levels of the level list.
+const int kLevels = static_cast<int>(playtest::levelNumbers().size());
 
 struct Plan {
     std::vector<perch::ScriptTap> taps;
@@ -178,15 +181,16 @@ TEST_F(Playthrough, FromAnEmptyFolderEveryLevelIsWonInOrderAndSaved) {
             EXPECT_EQ(CURRENT_LEVEL, n + 1);
             game.next();
         }
-        // "Next" on level 50 leads to the level select, which shows every
-        // level open with its stars.
+        // "Next" on the last level leads to the level select, which shows
+        // every level open with its stars, ten a page.
         ASSERT_TRUE(game.runUntil([] { return running<Level_screen>() != nullptr; }, 3.f));
         game.env().run(1.2f);
         Level_screen* select = running<Level_screen>();
         int total = 0;
-        for (int page = 0; page < 5; ++page) {
+        const int pages = (kLevels + 9) / 10;
+        for (int page = 0; page < pages; ++page) {
             ASSERT_EQ(select->page_no, page);
-            for (int n = page * 10 + 1; n <= page * 10 + 10; ++n) {
+            for (int n = page * 10 + 1; n <= std::min(page * 10 + 10, kLevels); ++n) {
                 SCOPED_TRACE("level " + std::to_string(n));
                 const eng::Vec2 at = select->num_sprite[n]->getPosition();
                 EXPECT_TRUE(at.x > 0.f && at.x < 768.f && at.y > 0.f && at.y < 1024.f);
@@ -196,7 +200,7 @@ TEST_F(Playthrough, FromAnEmptyFolderEveryLevelIsWonInOrderAndSaved) {
                 EXPECT_EQ(select->star_sprite[n]->getTextureName(), std::to_string(stars) + "_star.png");
                 total += stars;
             }
-            if (page < 4) {
+            if (page < pages - 1) {
                 game.env().tap(select->next_sprite->getPosition());
                 game.env().run(1.2f);
             }
@@ -286,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Kill{"right after the first win", 1, 0, false},
                       Kill{"two seconds into level 12", 11, 180, false},
                       Kill{"while level 30's win is being written", 29, 0, true},
-                      Kill{"on the level select after the last win", 50, 200, false}),
+                      Kill{"on the level select after the last win", kLevels, 200, false}),
     [](const auto& info) { return std::to_string(info.param.wins) + (info.param.inFlush ? "_flush" : "_wins"); });
 
 }  // namespace

@@ -23,7 +23,7 @@ LevelDef shelfLevel(int n) {
     const eng::Size shelf = imageSize("fx_shelf.png");
     def.pieces.push_back(piece("fx_shelf.png", 384, 600, perch::levels::box(), {.is_static = true}));
     def.pieces.push_back(piece("fx_ice.png", 600, 400, perch::levels::box(), {.is_static = true},
-                               Tap::Break2));
+                               "ice"));
     def.chick = {384, 600 + shelf.height / 2 + chickHalf() + 2};
     return def;
 }
@@ -43,7 +43,7 @@ LevelDef supportLevel(int n) {
     const float top = groundTop(136);
     // A 6-point body, 3 points above the ground.
     def.pieces.push_back(piece("fx_shelf.png", 384, top + 6, perch::levels::box_less(0, s.height - 6),
-                               {.is_static = true}, Tap::Break1));
+                               {.is_static = true}, "wood"));
     def.chick = {384, top + 9 + chickHalf() + 1};
     return def;
 }
@@ -396,7 +396,7 @@ TEST(TimeUp, ThePanelKeepsClearOfTheChick) {
 // Every level left alone ends at "Time is up" with the bar empty and the
 // chick in view beside the panel, and stays so while the world goes on.
 TEST(TimeUp, EveryLevelLeftAloneShowsAnEmptyBarAndTheChick) {
-    for (int level = 1; level <= perch::rules::kLevelCount; ++level) {
+    for (int level : playtest::levelNumbers()) {
         SCOPED_TRACE(level);
         PlayEnv play;
         PlayLayer* layer = play.start(level);
@@ -771,7 +771,7 @@ TEST(AfterTheEnd, LayerTapsAreIgnoredWhileThePanelAnswers) {
         LevelDef def = c.win ? groundLevel(c.level) : shelfLevel(c.level);
         // A breakable piece away from the panel's buttons.
         def.pieces.push_back(piece("fx_ice.png", 650, 850, perch::levels::box(),
-                                   {.is_static = true}, Tap::Break2));
+                                   {.is_static = true}, "ice"));
         PlayLayer* layer = play.start(c.level, &def);
         if (c.win) {
             play.runUntil([&] { return layer->outcome() != perch::Outcome::Playing; }, 8.f);
@@ -814,7 +814,9 @@ TEST(Navigation, NextOpensTheFollowingLevelOrTheLevelSelect) {
         int level;
         int next;  // the level opened, or the level select after the last
     };
-    const Case cases[] = {{5, 6}, {20, 21}, {21, 22}, {49, 50}, {50, 51}};
+    // The last level of the level list; "next" on it goes to the level select.
+    const int last = static_cast<int>(playtest::levelNumbers().size());
+    const Case cases[] = {{5, 6}, {20, 21}, {21, 22}, {last - 1, last}, {last, last + 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         PlayEnv play;
@@ -828,7 +830,7 @@ TEST(Navigation, NextOpensTheFollowingLevelOrTheLevelSelect) {
         eng::Scene* scene = play.env().runningScene();
         ASSERT_FALSE(scene->getChildren().empty());
         eng::Node* top = scene->getChildren().front().get();
-        if (c.next <= 50) {
+        if (c.next <= last) {
             auto* opened = dynamic_cast<PlayLayer*>(top);
             ASSERT_NE(opened, nullptr);
             EXPECT_EQ(opened->state().level, c.next);

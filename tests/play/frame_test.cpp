@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "play_test_support.h"
+#include "scenes/select/level_screen.h"
 
 using namespace playtest;
 using Panel = perch::play::ResultPanel;
@@ -15,7 +16,7 @@ LevelDef shelfLevel(int n) {
     const eng::Size shelf = imageSize("fx_shelf.png");
     const eng::Size chick = imageSize("nrml_chick.png");
     def.pieces.push_back(piece("fx_shelf.png", 384, 600, perch::levels::box(), {.is_static = true}));
-    def.pieces.push_back(piece("fx_ice.png", 600, 400, perch::levels::box(), {}, Tap::Break2));
+    def.pieces.push_back(piece("fx_ice.png", 600, 400, perch::levels::box(), {}, "ice"));
     def.chick = {384, 600 + shelf.height / 2 + chick.height / 2 + 2};
     return def;
 }
@@ -234,14 +235,20 @@ TEST(Frame, PiecesDrawUnderTheBarOnTheDayLevelsAndOverItLater) {
     }
 }
 
-// Levels are numbered 1 to 50: another number makes no level at all.
+// Levels are numbered 1 to N, the level list's length: another number
+// makes no level at all, and the level select comes instead.
 TEST(Frame, ANumberThatIsNoLevelMakesNoLayer) {
-    for (int n : {0, 51}) {
+    const int last = static_cast<int>(playtest::levelNumbers().size());
+    for (int n : {0, last + 1}) {
         SCOPED_TRACE(n);
         PlayEnv play;
+        eng::logsink::clear();
         auto scene = perch::createLevelScene(n);
         ASSERT_NE(scene, nullptr);
         EXPECT_EQ(perch::findPlayLayer(*scene), nullptr);
+        ASSERT_FALSE(scene->getChildren().empty());
+        EXPECT_NE(dynamic_cast<Level_screen*>(scene->getChildren().front().get()), nullptr);
+        EXPECT_TRUE(eng::logsink::contains("level " + std::to_string(n) + ": no such level"));
     }
 }
 

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "engine/testing/headless.h"
 #include "levels/level_builder.h"
 #include "levels/level_def.h"
+#include "levels/level_file.h"
 #include "levels/touch_rule.h"
 #include "scenes/play/play_layer.h"
 
@@ -25,14 +29,13 @@ namespace playtest {
 
 using perch::levels::LevelDef;
 using perch::levels::Piece;
-using perch::levels::Tap;
 
 // A fixture level played in the frame of level n (its sky, ground, heights
 // and drawing order), with no pieces yet.
 inline LevelDef fixtureOn(int n) {
     LevelDef def;
     def.number = n;
-    def.frame = perch::levels::table_level(n)->frame;
+    def.frame = perch::levels::level_def(n)->frame;
     return def;
 }
 
@@ -170,17 +173,47 @@ private:
     PlayLayer* layer_ = nullptr;
 };
 
-// A piece row in scene points for a 768 x 1024 screen.
+// A piece row in scene points for a 768 x 1024 screen, of the material of
+// that name (levels/materials.json).
 inline Piece piece(std::string image, float x, float y, perch::levels::BodySpec body,
-                   perch::levels::Settings settings = {}, Tap tap = Tap::None) {
+                   perch::levels::Settings settings = {}, const char* material = "stone") {
     Piece p;
     p.image = std::move(image);
     p.x = x;
     p.y = y;
     p.body = std::move(body);
     p.settings = settings;
-    p.tap = tap;
+    p.material = perch::levels::material(material);
+    EXPECT_NE(p.material, nullptr) << "no material " << material << ": " << perch::levels::materials_error();
     return p;
+}
+
+// The name of the material the latest tap removal broke, "" before any.
+inline std::string brokeAs(const PlayLayer& layer) {
+    return layer.state().break_kind ? layer.state().break_kind->name : "";
+}
+
+// The name of a piece's material.
+inline std::string materialOf(const Piece& p) { return p.material ? p.material->name : ""; }
+
+// The levels of the level list, 1 to N, as the tests' parameters: read when
+// the tests are made, before any game runs, from the source's assets.
+inline std::vector<int> levelNumbers() {
+    std::vector<int> numbers;
+    std::vector<std::string> names;
+    std::string error;
+    std::ifstream in(std::string(PERCH_SOURCE_DIR) + "/assets/" + perch::levels::kLevelList, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    // No levels leaves the suites that take them with no cases, which fails.
+    if (!perch::levels::parse_level_list(text.str(), perch::levels::kLevelList, names, error))
+        std::fprintf(stderr, "%s\n", error.c_str());
+    for (size_t i = 1; i <= names.size(); ++i) numbers.push_back(static_cast<int>(i));
+    return numbers;
+}
+
+inline std::string levelName(const ::testing::TestParamInfo<int>& info) {
+    return "level" + std::to_string(info.param);
 }
 
 inline bool offScreen(const eng::Node* n, eng::Size visible) {
@@ -197,7 +230,7 @@ inline int debrisCount(PlayEnv& play) {
 
 // Taken pieces wait far off screen to the right, at the removal point, where
 // they go on falling and knock against each other.
-inline bool taken(const eng::Sprite* s) { return s->getPositionX() > perch::levels::kRemovalPoint.x - 1000.f; }
+inline bool taken(const eng::Sprite* s) { return perch::levels::taken(*s); }
 
 // What a tap at p (scene points) would take now by the game's touch rule,
 // in test order, and where it would land; nothing is taken.
@@ -220,7 +253,7 @@ inline std::optional<eng::Vec2> pointOnlyOn(const PlayLayer& layer, const std::s
                                             int grid = 10) {
     const PlayLayer::State& st = layer.state();
     const int first = *inside.begin();
-    const bool fixed = st.def->pieces[first - 1].tap == perch::levels::Tap::None;
+    const bool fixed = !perch::levels::touchable(st.def->pieces[first - 1]);
     const eng::Rect box = st.piece_sprite[first - 1]->getBoundingBox();
     for (int iy = 1; iy < grid; ++iy) {
         for (int ix = 1; ix < grid; ++ix) {

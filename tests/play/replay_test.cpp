@@ -116,7 +116,7 @@ LevelDef shelfOverGround(int n) {
     LevelDef def = fixtureOn(n);
     const eng::Size shelf = imageSize("fx_shelf.png");
     def.pieces.push_back(piece("fx_shelf.png", 384, 400, perch::levels::box(), {.is_static = true},
-                               Tap::Break1));
+                               "wood"));
     def.chick = {384, 400 + shelf.height / 2 + chickHalf() + 2};
     return def;
 }
@@ -225,11 +225,14 @@ TEST(ReplayCommand, BadLevelsAndScriptsStopWithStatusTwo) {
         std::string args;
         std::string message;
     };
+    // Levels 1 to N, the level list's length.
+    const std::string after = std::to_string(levelNumbers().size() + 1);
+    const std::string range = "expected a level from 1 to " + std::to_string(levelNumbers().size());
     const Case cases[] = {
-        {"--headless --level 0 " + data, "bad value '0' for --level: expected a level from 1 to 50"},
-        {"--headless --level 51 " + data, "bad value '51' for --level: expected a level from 1 to 50"},
-        {"--headless --level x " + data, "bad value 'x' for --level: expected a level from 1 to 50"},
-        {"--headless --level +3 " + data, "bad value '+3' for --level: expected a level from 1 to 50"},
+        {"--headless --level 0 " + data, "bad value '0' for --level: " + range},
+        {"--headless --level " + after + " " + data, "bad value '" + after + "' for --level: " + range},
+        {"--headless --level x " + data, "bad value 'x' for --level: " + range},
+        {"--headless --level +3 " + data, "bad value '+3' for --level: " + range},
         {"--headless --level 3 --replay '" + bad + "' " + data, bad + ":2: bad x 'oops'"},
         {"--headless --level 3 --replay '" + dir.file("none.txt") + "' " + data,
          "cannot read tap script '" + dir.file("none.txt") + "'"},
@@ -425,10 +428,11 @@ TEST(LaunchOptions, LevelAndReplayBuildTheFirstScene) {
     auto options = perch::gameOptions();
     ASSERT_EQ(options.size(), 3u);  // --level, --replay, --state-hash
     std::string error;
-    for (const char* bad : {"0", "51", "-3", "+3", " 3", "3 ", "7x", "", "4.5", "0x3"}) {
+    const std::string after = std::to_string(levelNumbers().size() + 1);
+    for (const std::string bad : {"0", after.c_str(), "-3", "+3", " 3", "3 ", "7x", "", "4.5", "0x3"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(options[0].apply(bad, error));
-        EXPECT_EQ(error, "expected a level from 1 to 50");
+        EXPECT_EQ(error, "expected a level from 1 to " + std::to_string(levelNumbers().size()));
     }
     EXPECT_EQ(perch::launchLevel(), 0);
     EXPECT_EQ(perch::createLaunchScene(), nullptr);

@@ -189,12 +189,14 @@ TEST(WinSave, TakesUpWhatAnotherCopySavedAndKeepsTheUnlockInRange) {
     PlayEnv play;
     eng::testing::TempDir data;
     const std::string file = data.file("progress.json");
-    std::ofstream(file)
-        << R"({"isRunMoreThanOnce": true, "CURRENT": 900, "DEFAULT": 60, "prt_9": 40})";
+    // Both beyond the level list's N levels: they are kept at N + 1.
+    const int last = static_cast<int>(levelNumbers().size());
+    std::ofstream(file) << R"({"isRunMoreThanOnce": true, "CURRENT": 900, "DEFAULT": )" << last + 10
+                        << R"(, "prt_9": 40})";
     eng::KeyValueStore::setInstance(std::make_unique<eng::FileStore>(file));
     perch::progress::load(*eng::KeyValueStore::getInstance());
-    ASSERT_EQ(CURRENT_LEVEL, 51);
-    ASSERT_EQ(DEFAULT_LEVEL, 51);
+    ASSERT_EQ(CURRENT_LEVEL, last + 1);
+    ASSERT_EQ(DEFAULT_LEVEL, last + 1);
     {
         eng::FileStore other(file);
         other.setRisingKeys(perch::progress::isRisingKey);
@@ -208,12 +210,36 @@ TEST(WinSave, TakesUpWhatAnotherCopySavedAndKeepsTheUnlockInRange) {
     ASSERT_EQ(layer->outcome(), perch::Outcome::Won);
     EXPECT_EQ(prt[9], 95) << "the other copy's score";
     EXPECT_EQ(perch::progress::stars(9), 3);
-    EXPECT_EQ(CURRENT_LEVEL, 51);
-    EXPECT_EQ(DEFAULT_LEVEL, 51);
-    for (int n : {1, 3, 50}) EXPECT_TRUE(perch::progress::isOpen(n)) << n;
+    EXPECT_EQ(CURRENT_LEVEL, last + 1);
+    EXPECT_EQ(DEFAULT_LEVEL, last + 1);
+    for (int n : {1, 3, last}) EXPECT_TRUE(perch::progress::isOpen(n)) << n;
     eng::FileStore disk(file);
     EXPECT_EQ(disk.getIntegerForKey("prt_3", 0), layer->state().time_left);
     EXPECT_EQ(disk.getIntegerForKey("CURRENT", 0), 900) << "nothing lowered";
+}
+
+// A best score is kept, and never lowered, for every level a level list may
+// name, whatever its number of digits; a key that only looks like one (a
+// leading zero, a number past the last a list may hold) is none of the
+// game's.
+TEST(ProgressKeys, EveryLevelAListMayNameHasAScoreKeyThatOnlyRises) {
+    const int most = perch::levels::limits::kMostLevels;
+    const int last = static_cast<int>(levelNumbers().size());
+    for (int n : {1, 9, 10, 50, last, last + 1, 100, most}) {
+        SCOPED_TRACE(n);
+        const std::string key = "prt_" + std::to_string(n);
+        EXPECT_EQ(perch::progress::scoreKey(n), key);
+        EXPECT_TRUE(perch::progress::isRisingKey(key));
+        EXPECT_TRUE(perch::progress::isGameKey(key));
+    }
+    for (int n : {0, -1, most + 1}) EXPECT_STREQ(perch::progress::scoreKey(n), "") << n;
+    for (const std::string& key : std::vector<std::string>{"prt_0", "prt_07", "prt_" + std::to_string(most + 1),
+                                                           "prt_10000", "prt_", "prt_5x", "prt_-5", "prt_+5",
+                                                           "prt5", "PRT_5"}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(perch::progress::isRisingKey(key));
+        EXPECT_FALSE(perch::progress::isGameKey(key));
+    }
 }
 
 // Every reason has its picture, and the line is drawn in the game's

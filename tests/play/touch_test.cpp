@@ -13,7 +13,7 @@ using perch::levels::kRemovalPoint;
 namespace {
 
 // The chick on a fixed shelf at the left; two fixed pieces overlapping at
-// (450, 500) — piece 1 breaks with kind 1, piece 2 with kind 2 — tested 2
+// (450, 500) — piece 1 of wood, piece 2 of ice — tested 2
 // first; a fixed stone a tap never takes at (650, 350).
 LevelDef overlapLevel(int n) {
     LevelDef def = fixtureOn(n);
@@ -21,9 +21,9 @@ LevelDef overlapLevel(int n) {
     const eng::Size chick = imageSize("nrml_chick.png");
     def.chick = {150, 450 + shelf.height / 2 + chick.height / 2 + 2};
     def.pieces.push_back(piece("fx_wood.png", 450, 500, perch::levels::box(), {.is_static = true},
-                               Tap::Break1));
+                               "wood"));
     def.pieces.push_back(piece("fx_ice.png", 450, 500, perch::levels::box(), {.is_static = true},
-                               Tap::Break2));
+                               "ice"));
     def.pieces.push_back(piece("fx_stone.png", 650, 350, perch::levels::box(), {.is_static = true}));
     def.pieces.push_back(piece("fx_shelf.png", 150, 450, perch::levels::box(), {.is_static = true}));
     def.test_order = {2, 1};
@@ -38,9 +38,9 @@ LevelDef bombLevel(int n) {
     const eng::Size chick = imageSize("nrml_chick.png");
     def.chick = {150, 450 + shelf.height / 2 + chick.height / 2 + 2};
     def.pieces.push_back(piece("fx_wood.png", 500, 500, perch::levels::box(), {.is_static = true},
-                               Tap::Break1));
+                               "wood"));
     def.pieces.push_back(piece("fx_bomb.png", 500, 500, perch::levels::box(), {.is_static = true},
-                               Tap::Bomb));
+                               "bomb"));
     def.pieces.push_back(piece("fx_stone.png", 600, 300, perch::levels::box(), {.is_static = true}));
     def.pieces.push_back(piece("fx_shelf.png", 150, 450, perch::levels::box(), {.is_static = true}));
     def.test_order = {1, 2};
@@ -77,7 +77,7 @@ TEST(TouchRules, OverlappingPiecesGoInTestOrderWithTwoBursts) {
         EXPECT_EQ(layer->state().piece_sprite[1]->getPosition(), kRemovalPoint);
         EXPECT_EQ(layer->state().piece_sprite[2]->getPosition(), (eng::Vec2{650, 350}));
         // The later rule in test order is piece 1, kind 1.
-        EXPECT_EQ(layer->state().break_kind, 1);
+        EXPECT_EQ(playtest::brokeAs(*layer), "wood");
         EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 2);
         EXPECT_EQ(debrisCount(play, 1), 5);
         EXPECT_EQ(debrisCount(play, 2), 5);
@@ -117,11 +117,11 @@ TEST(TouchRules, SecondTapOnARemovedPiecesPlaceDoesNothing) {
     play.tap({450, 500});
     const size_t children = layer->getChildrenCount();
     const size_t effects = play.env().audio().effects().size();
-    const int kind = layer->state().break_kind;
+    const std::string broke = playtest::brokeAs(*layer);
     play.tap({450, 500});
     EXPECT_EQ(layer->getChildrenCount(), children);
     EXPECT_EQ(play.env().audio().effects().size(), effects);
-    EXPECT_EQ(layer->state().break_kind, kind);
+    EXPECT_EQ(playtest::brokeAs(*layer), broke);
     EXPECT_EQ(layer->state().piece_sprite[0]->getPosition(), kRemovalPoint);
 }
 
@@ -141,7 +141,7 @@ TEST(TouchRules, TapsOnEmptySpaceOrAStoneTakeNothing) {
     EXPECT_EQ(layer->state().piece_sprite[2]->getPosition(), (eng::Vec2{650, 350}));
     EXPECT_FALSE(taken(layer->state().piece_sprite[0]));
     EXPECT_FALSE(taken(layer->state().piece_sprite[1]));
-    EXPECT_EQ(layer->state().break_kind, 0);
+    EXPECT_EQ(playtest::brokeAs(*layer), "");
 }
 
 TEST(TouchRules, BombThrowsPiecesFromWhereTheyAreAndARemovedOneStaysAway) {
@@ -197,7 +197,7 @@ TEST(TouchRules, APieceTappedWhileTheBombThrowsItStaysRemoved) {
         EXPECT_EQ(debrisCount(play, 1), 5);
         // The rest of the throw does not bring it back.
         play.run(0.5f);
-        EXPECT_TRUE(offScreen(layer->state().piece_sprite[0], layer->state().visible_size));
+        EXPECT_TRUE(taken(layer->state().piece_sprite[0]));
         const size_t effects = play.env().audio().effects().size();
         play.tap({350, 500});
         EXPECT_EQ(play.env().audio().effects().size(), effects);
@@ -212,7 +212,7 @@ TEST(TouchRules, DebrisHopsAndDropsToTheBottomEdge) {
         PlayLayer* layer = play.start(8, &def);
         const PlayLayer::State& st = layer->state();
         std::array<eng::Sprite*, 5> burst{};
-        perch::levels::debris_burst(*layer, {450, 500}, 3, st.designScaleX, st.designScaleY, burst);
+        perch::levels::debris_burst(*layer, {450, 500}, "p3.png", st.designScaleX, st.designScaleY, burst);
         // Offsets are raw points, the sprites twice the design scale.
         const eng::Vec2 start[5] = {{450, 500}, {470, 520}, {490, 500}, {410, 500}, {450, 550}};
         const float rotation[5] = {0, 20, 0, -20, -60};
@@ -244,7 +244,7 @@ TEST(TouchRules, DebrisOffsetsCoverTheWholeRange) {
     bool low = false, high = false;
     std::array<eng::Sprite*, 5> chips{};
     for (int burst = 0; burst < 300 && !(low && high); ++burst) {
-        perch::levels::debris_burst(*layer, {400, 600}, 1, 1.f, 1.f, chips);
+        perch::levels::debris_burst(*layer, {400, 600}, "p1.png", 1.f, 1.f, chips);
         play.run(0.2f);  // the hop is over: x is the start plus the offset from now on
         for (int i = 0; i < 5; ++i) {
             const float d = chips[i]->getPositionX() - start_x[i];
@@ -283,7 +283,7 @@ TEST(TouchReach, ATapBesideLevel1sPlankTakesItWithinAFingersReach) {
             EXPECT_EQ(taken(plank), c.takes);
             EXPECT_FALSE(taken(layer->state().piece_sprite[0]));
             EXPECT_FALSE(taken(layer->state().piece_sprite[2]));
-            EXPECT_EQ(layer->state().break_kind, c.takes ? 1 : 0);
+            EXPECT_EQ(playtest::brokeAs(*layer), c.takes ? "wood" : "");
             EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), c.takes ? 1 : 0);
             EXPECT_EQ(debrisCount(play, 1), c.takes ? 5 : 0);
         }
@@ -308,7 +308,7 @@ TEST(TouchReach, ATapInAGapTakesOnlyTheNearerPieceOrTheFirstInTestOrder) {
         play.tap({c.x, 500});
         EXPECT_EQ(taken(layer->state().piece_sprite[0]), c.taken == 1);
         EXPECT_EQ(taken(layer->state().piece_sprite[1]), c.taken == 2);
-        EXPECT_EQ(layer->state().break_kind, c.taken);
+        EXPECT_EQ(playtest::brokeAs(*layer), c.taken == 1 ? "wood" : "ice");
         EXPECT_EQ(play.env().audio().effectCount("ice_break.mp3"), 1);
         EXPECT_EQ(debrisCount(play, 1) + debrisCount(play, 2), 5);
     }
@@ -334,7 +334,7 @@ TEST(TouchReach, ATapNearATopButtonReachesForNoPiece) {
         PlayEnv play;
         LevelDef def = overlapLevel(9);
         def.pieces.push_back(piece("fx_wood.png", b.x, b.y + 70, perch::levels::box(),
-                                   {.is_static = true}, Tap::Break3));
+                                   {.is_static = true}, "shaped"));
         def.test_order = {2, 1, 5};
         PlayLayer* layer = play.start(9, &def);
         ASSERT_EQ(layer->state().levels_btn->getBoundingBox().containsPoint(c.at), c.button);
@@ -353,7 +353,7 @@ TEST(TouchDispatch, TopButtonsAndAPieceShareOneTouch) {
     // A breakable piece right under the levels button.
     const eng::Vec2 button = perch::play::kLevelsButtonAt;
     def.pieces.push_back(piece("fx_ice.png", button.x, button.y, perch::levels::box(),
-                               {.is_static = true}, Tap::Break2));
+                               {.is_static = true}, "ice"));
     def.test_order = {2, 1, 5};
     PlayLayer* layer = play.start(9, &def);
     play.env().tap(button);
@@ -505,7 +505,7 @@ TEST(TouchRule, AFixedPieceKnocksOnceAndMovesNothing) {
             play.frames(120);
             eng::Sprite* fixed = layer->state().piece_sprite[c.piece - 1];
             if (tapped) {
-                EXPECT_EQ(layer->state().def->pieces[c.piece - 1].tap, Tap::None);
+                EXPECT_FALSE(perch::levels::touchable(layer->state().def->pieces[c.piece - 1]));
                 const auto at = pointOnlyOn(*layer, {c.piece}, 20);
                 EXPECT_TRUE(at.has_value());
                 if (at) play.tap(*at);

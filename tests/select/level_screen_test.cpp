@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -11,9 +12,14 @@
 #include "engine/engine.h"
 #include "engine/testing/headless.h"
 #include "scenes/menu/hello_world.h"
+#include "play/play_test_support.h"
 #include "scenes/play/play_layer.h"
 
 namespace {
+
+// The last level of the level list; the pages hold ten each.
+const int kLast = static_cast<int>(playtest::levelNumbers().size());
+const int kLastPage = (kLast + 9) / 10 - 1;
 
 template <class T>
 T* runningLayer() {
@@ -72,7 +78,7 @@ TEST_P(SelectLocks, OpacityIsTheLockStateAndStarsShowBelowTheCurrentLevel) {
     const LockCase& c = GetParam();
     layer = open(c.current);
     ASSERT_NE(layer, nullptr);
-    for (int i = 1; i <= 50; ++i) {
+    for (int i = 1; i <= kLast; ++i) {
         SCOPED_TRACE("level " + std::to_string(i));
         EXPECT_EQ(layer->num_sprite[i]->getOpacity(), i <= c.open ? 255 : 150);
         EXPECT_EQ(layer->star_sprite[i]->getOpacity(), i <= c.stars ? 255 : 0);
@@ -95,9 +101,9 @@ TEST_P(SelectLocks, OpacityIsTheLockStateAndStarsShowBelowTheCurrentLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Progress, SelectLocks,
                          ::testing::Values(LockCase{"first", 1, 1, 0}, LockCase{"seventh", 7, 7, 6},
-                                           LockCase{"fiftieth", 50, 50, 49},
-                                           LockCase{"all_done", 51, 50, 50},
-                                           LockCase{"zero", 0, 0, 0}, LockCase{"past_end", 52, 0, 0},
+                                           LockCase{"last", kLast, kLast, kLast - 1},
+                                           LockCase{"all_done", kLast + 1, kLast, kLast},
+                                           LockCase{"zero", 0, 0, 0}, LockCase{"past_end", kLast + 2, 0, 0},
                                            LockCase{"negative", -3, 0, 0}),
                          [](const auto& info) { return std::string(info.param.what); });
 
@@ -113,15 +119,17 @@ TEST_F(Select, StoredScoresChooseOneToThreeStarsAndAddUpToTheLoggedTotal) {
     EXPECT_EQ(eng::logsink::count("total==9 star"), 1);
 }
 
-TEST_F(Select, AllLevelsDoneWithTopScoresShowAHundredAndFiftyStars) {
-    layer = open(51, std::vector<int>(50, 100));
+TEST_F(Select, AllLevelsDoneWithTopScoresShowThreeStarsEach) {
+    layer = open(kLast + 1, std::vector<int>(static_cast<size_t>(kLast), 100));
     ASSERT_NE(layer, nullptr);
-    for (int i = 1; i <= 50; ++i) EXPECT_EQ(layer->star_sprite[i]->getTextureName(), "3_star.png");
-    EXPECT_EQ(eng::logsink::count("total==150 star"), 1);
+    for (int i = 1; i <= kLast; ++i) EXPECT_EQ(layer->star_sprite[i]->getTextureName(), "3_star.png");
+    EXPECT_EQ(eng::logsink::count("total==" + std::to_string(3 * kLast) + " star"), 1);
 }
 
 TEST_F(Select, WithoutItsImagesTheScreenStillWorks) {
+    // The levels' files, and no picture.
     eng::testing::TempDir empty;
+    std::filesystem::copy(eng::testing::assetsDir() + "/levels", empty.path() + "/levels");
     eng::FileUtils::getInstance()->setSearchPaths({empty.path()});
     eng::TextureCache::getInstance()->removeAllTextures();
     layer = open(12, {90});
@@ -149,7 +157,7 @@ TEST_F(Select, LayoutOfPageZeroAndTheWaitingPlaces) {
     EXPECT_EQ(layer->num_sprite[2]->getPosition(), at({510, 805}));
     EXPECT_EQ(layer->num_sprite[10]->getPosition(), at({510, 165}));
     EXPECT_EQ(layer->num_sprite[11]->getPosition(), at({1220, 805}));
-    EXPECT_EQ(layer->num_sprite[50]->getPosition(), at({1510, 165}));
+    EXPECT_EQ(layer->num_sprite[20]->getPosition(), at({1510, 165}));
     EXPECT_EQ(layer->num_sprite[7]->getTextureName(), "num7.png");
     EXPECT_EQ(layer->star_sprite[7]->getPosition(), (eng::Vec2{70, 10}));
 }
@@ -210,24 +218,25 @@ TEST_F(Select, HiddenArrowsStillAnswerButThePageIsClamped) {
     for (int i = 1; i <= 10; ++i)
         EXPECT_EQ(layer->num_sprite[i]->getPosition(), at(Level_screen::gridPlace(i)));
 
-    for (int page = 1; page <= 4; ++page) tapAndSettle(layer->next_sprite);
-    EXPECT_EQ(layer->page_no, 4);
+    for (int page = 1; page <= kLastPage; ++page) tapAndSettle(layer->next_sprite);
+    EXPECT_EQ(layer->page_no, kLastPage);
     EXPECT_FALSE(layer->next_sprite->isVisible());
-    for (int i = 41; i <= 50; ++i)
+    const int lastPageFirst = kLastPage * 10 + 1;
+    for (int i = lastPageFirst; i <= kLast; ++i)
         EXPECT_EQ(layer->num_sprite[i]->getPosition(), at(Level_screen::gridPlace(i)));
-    for (int i = 1; i <= 40; ++i)
+    for (int i = 1; i < lastPageFirst; ++i)
         EXPECT_EQ(layer->num_sprite[i]->getPosition(), at(Level_screen::leftWaitingPlace(i)));
 
     eng::logsink::clear();
     tapAndSettle(layer->next_sprite);
-    EXPECT_TRUE(eng::logsink::contains("5"));
-    EXPECT_EQ(layer->page_no, 4);
+    EXPECT_TRUE(eng::logsink::contains(std::to_string(kLastPage + 1)));
+    EXPECT_EQ(layer->page_no, kLastPage);
     EXPECT_FALSE(layer->next_sprite->isVisible());
-    for (int i = 41; i <= 50; ++i)
+    for (int i = lastPageFirst; i <= kLast; ++i)
         EXPECT_EQ(layer->num_sprite[i]->getPosition(), at(Level_screen::gridPlace(i)));
 
     tapAndSettle(layer->prev_sprite);
-    EXPECT_EQ(layer->page_no, 3);
+    EXPECT_EQ(layer->page_no, kLastPage - 1);
     EXPECT_TRUE(layer->next_sprite->isVisible());
 }
 
@@ -306,7 +315,7 @@ TEST_F(Select, WhenMutedLevelTapsAndPagingAreSilent) {
 
 struct StartCase {
     int level;
-    bool opens;  // a level in 1..50 opens; any other number leaves the screen as it is
+    bool opens;  // a level of the list opens; any other number leaves the screen as it is
 };
 
 void PrintTo(const StartCase& c, std::ostream* os) { *os << "level " << c.level; }
@@ -315,7 +324,7 @@ class SelectStart : public Select, public ::testing::WithParamInterface<StartCas
 
 TEST_P(SelectStart, OpensLevelLvlOrStays) {
     const StartCase& c = GetParam();
-    layer = open(51);
+    layer = open(kLast + 1);
     ASSERT_NE(layer, nullptr);
     lvl = c.level;
     layer->start(0.f);
@@ -327,12 +336,12 @@ TEST_P(SelectStart, OpensLevelLvlOrStays) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, SelectStart,
                          ::testing::Values(StartCase{1, true}, StartCase{20, true},
-                                           StartCase{21, true}, StartCase{50, true},
-                                           StartCase{0, false}, StartCase{51, false}),
+                                           StartCase{21, true}, StartCase{kLast, true},
+                                           StartCase{0, false}, StartCase{kLast + 1, false}),
                          [](const auto& info) { return "level_" + std::to_string(info.param.level); });
 
 TEST_F(Select, ATapOnLevelTwentyOneOnPageTwoOpensIt) {
-    layer = open(51);
+    layer = open(kLast + 1);
     ASSERT_NE(layer, nullptr);
     tapAndSettle(layer->next_sprite);
     tapAndSettle(layer->next_sprite);

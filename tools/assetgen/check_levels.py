@@ -5,8 +5,9 @@ For each level it runs the game headless, untouched, and reads scene dumps
 (`perch --headless --level N --frames F --dump-scene FILE`): frame 1, the
 first frame a player sees (a level opens on its pile at rest: its world has
 run ahead, undrawn, until every body sleeps), and once a second for five
-seconds after it. Which pieces a tap can take comes from `levelbot
---pieces`. Per level it reports, and fails (exit status 1) beyond each limit:
+seconds after it. Which pieces a tap can take comes from their materials in
+the level files. Per level it reports, and fails (exit status 1) beyond each
+limit:
 
   gap       the largest gap under a moving piece on the first frame: how far
             it lies above what is under it (the nearest body below it along
@@ -41,16 +42,17 @@ seconds after it. Which pieces a tap can take comes from `levelbot
             one); limit 14, the thinnest plank, so that none is a hairline on
             a phone, where a design unit is half a CSS pixel.
 
-A level whose table leaves no pile within a limit has an entry in ALLOWED
-below: the figure it reaches and why; it fails only beyond that (for thin,
-only below it).
+A level whose file leaves no pile within a limit has an allowance in its
+"check": the figure it reaches and why ({"outside": {"limit": 0.38, "why":
+"..."}}); it fails only beyond that (for thin, only below it).
 
 (What the recorded taps land on is counted by `levelbot --count-taps`.)
 
-    check_levels.py [--level N | --levels A-B] [--perch BINARY] [--levelbot BINARY]
+    check_levels.py [--level N | --levels A-B] [--perch BINARY]
                     [--assets DIR] [--keep DIR] [--jobs J] [--verbose]
---assets checks art being tried out in DIR (the game looks there first);
---keep leaves the scene dumps in DIR.
+Without --level or --levels it checks every level of the level list.
+--assets checks art being tried out in DIR (the game looks there first, and
+the level files are read there); --keep leaves the scene dumps in DIR.
 """
 import argparse
 import concurrent.futures
@@ -65,9 +67,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
 
-from perchgen import tables  # noqa: E402
+from perchgen import levels as level_files  # noqa: E402
 
-ROOT = tables.ROOT
+ROOT = level_files.ROOT
 SLACK = 1.0  # overlaps up to this are contact, not a fault
 CIRCLE_SIDES = 48
 OPAQUE = 128  # alpha from which a pixel counts as part of the picture
@@ -80,38 +82,17 @@ STILL_LIMIT = 10.0  # points, in the first five seconds
 TILT_LIMIT = 10.0  # degrees
 OUTSIDE_LIMIT = 0.1  # share of a picture
 THIN_LIMIT = 14.0  # design units (image pixels)
-# Where a level's table leaves no pile that meets a limit, the figure it can
-# reach, and why; the level fails only beyond that. {level: {figure: (limit, why)}}
-ALLOWED = {
-    20: {
-        "buttons": (1,
-            'the chick: the table stands it at x 250, its wing 40 units into the restart button\'s '
-            'column, and it clears the button only resting 90 units lower, on crates under 20 units '
-            'tall (a sliver; the thinnest piece is 14)'),
-        "outside": (0.38,
-            'the fixed grassy ledges are centred 66 units from the left side and 46 from the right, '
-            'and each must reach under the inner crate the table stands on it (x 210 and 553): each '
-            'reaches past the side about as far, a third of its picture'),
-    },
-    22: {
-        "outside": (0.28,
-            'the fixed ledge is centred 50 units from the left side and must reach under the crate '
-            'the table puts at x 127 (97 to 157): it reaches as far past the side, over a quarter '
-            'of its picture'),
-    },
-    25: {
-        "outside": (0.44,
-            'the upper right ledge is centred 13 units from the right side: to lie at most a tenth '
-            'outside it could be 32 wide, and it holds the crate and the stone the table puts at '
-            'x 729 (699 to 759)'),
-    },
-}
+# Allowances tried out (fit_sizes.py --allow): {level: {figure: (limit, why)}},
+# over those of the level files.
+ALLOWED = {}
+# The level files' folder (--assets; None: the repository's assets/).
+ASSETS = [None]
 LATER_FRAMES = (61, 121, 181, 241, 301)  # each second of the first five
 BUTTONS = ("lvlscreen_btn.png", "refresh_btn.png")
 
 
 def build_dir():
-    return tables.build_dir()
+    return os.environ.get("PERCH_BUILD_DIR", os.path.join(ROOT, "build"))
 
 
 def run_game(perch, n, frames, out, assets):
@@ -128,12 +109,18 @@ def run_game(perch, n, frames, out, assets):
         return json.load(f)["nodes"]
 
 
-def table_pieces(levelbot, levels):
-    """{level: [(image, tap), ...]} in creation order."""
+def table_pieces(levels, assets=None):
+    """{level: [(image, touchable), ...]} in creation order."""
     try:
-        return tables.pieces(levels, levelbot)
+        return {n: [(image, level_files.takeable(m, assets)) for image, m in rows]
+                for n, rows in level_files.pieces(levels, assets).items()}
     except SystemExit as e:
         raise SystemExit(f"check_levels: {e}")
+
+
+def allowances(n):
+    """{figure: (limit, why)}: the level file's, and any tried out."""
+    return dict(level_files.allowances(n, ASSETS[0]), **ALLOWED.get(n, {}))
 
 
 def shape_polygons(body):
@@ -150,7 +137,7 @@ def shape_polygons(body):
 
 
 class Item:
-    def __init__(self, label, node, index=None, tap=0):
+    def __init__(self, label, node, index=None, tap=False):
         self.label = label
         self.node = node
         self.index = index  # table row, 1-based; None for the ground and the chick
@@ -434,7 +421,7 @@ def overlaps(a, b):
 
 
 def limit(n, figure, default):
-    return ALLOWED.get(n, {}).get(figure, (default, ""))[0]
+    return allowances(n).get(figure, (default, ""))[0]
 
 
 def check(n, nodes, laters, table, dirs):
@@ -581,7 +568,7 @@ def parse_levels(args):
     if args.levels:
         lo, _, hi = args.levels.partition("-")
         return list(range(int(lo), int(hi or lo) + 1))
-    return list(range(1, 51))
+    return level_files.numbers(args.assets)
 
 
 def level_job(args, n, table, out_dir, dirs):
@@ -596,17 +583,16 @@ def main():
     ap.add_argument("--level", type=int)
     ap.add_argument("--levels", help="A-B")
     ap.add_argument("--perch", default=os.path.join(build_dir(), "perch"))
-    ap.add_argument("--levelbot", default=os.path.join(build_dir(), "levelbot"))
     ap.add_argument("--assets")
     ap.add_argument("--keep")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 2)
     ap.add_argument("--verbose", action="store_true", help="list every fault")
     args = ap.parse_args()
-    for binary in (args.perch, args.levelbot):
-        if not os.access(binary, os.X_OK):
-            raise SystemExit(f"check_levels: no binary at {binary} (build it, or give --perch/--levelbot)")
+    if not os.access(args.perch, os.X_OK):
+        raise SystemExit(f"check_levels: no binary at {args.perch} (build it, or give --perch)")
+    ASSETS[0] = args.assets
     levels = parse_levels(args)
-    tables = table_pieces(args.levelbot, levels)
+    tables = table_pieces(levels, args.assets)
     dirs = ([args.assets] if args.assets else []) + [os.path.join(ROOT, "assets")]
     with tempfile.TemporaryDirectory() as tmp:
         out_dir = args.keep or tmp
@@ -628,7 +614,7 @@ def main():
               f"| {r['overlaps']} | {fig(r['undrawn'])} | {fig(r['overshoot'])} | {fig(r['thin'], '{}')} "
               f"| {'ok' if ok else 'FAIL (' + str(len(r['faults'])) + ')'} |")
     for n in levels:
-        for figure, (allowed, why) in ALLOWED.get(n, {}).items():
+        for figure, (allowed, why) in allowances(n).items():
             print(f"level {n}: {figure} allowed up to {allowed}: {why}")
     for r in results:
         if r["faults"] and args.verbose:

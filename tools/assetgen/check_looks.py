@@ -1,13 +1,13 @@
 #!/usr/bin/python3
 """Checks that every level piece looks like what a tap does to it.
 
-The level tables (`levelbot --pieces`) say which pieces a tap takes and with
-which break kind, and which it never takes. For every piece picture:
+The level files say each piece's material (assets/levels/materials.json:
+what a tap does to it, and its looks). For every piece picture:
 
-  finish   the catalog's finish belongs to the material its table gives it
-           (fixed: stone; kind 1: wood; kind 2: ice or glass; kind 3: wood,
-           plain or painted; the bomb: a bomb box), and no picture serves
-           two kinds of piece;
+  finish   the look its art picks is one of its material's (stone: stone
+           or a ledge; wood: a crate, a plank or carved wood; ice: ice or
+           glass; shaped: wood, plain or painted; the bomb: a bomb box), and
+           no picture serves pieces of two materials;
   stone    the picture as drawn reads as that material: the share of its
            opaque pixels that are stone grey (little colour, neither dark
            nor white) is at least 40 % on a fixed piece and at most 15 % on
@@ -15,10 +15,10 @@ which break kind, and which it never takes. For every piece picture:
   bolts    a fixed piece shows the iron bolts that set it in place (at least
            10 pixels of their iron).
 
-A fixed ledge drawn as the ground it is (catalog.LEDGES) is stone-free by
+A fixed ledge drawn as the ground it is (the "ledge" look) is stone-free by
 design and is only checked to be fixed. Exit status 1 on any fault.
 
-    check_looks.py [--assets DIR] [--levelbot BINARY]
+    check_looks.py [--assets DIR]
 --assets reads the pictures in DIR (art being tried out) instead of assets/.
 """
 import argparse
@@ -31,8 +31,8 @@ sys.path.insert(0, HERE)
 
 import cairo  # noqa: E402
 
-from perchgen import pieces, tables  # noqa: E402
-from perchgen.catalog import LEDGES, PIECES  # noqa: E402
+from perchgen import levels, pieces  # noqa: E402
+from perchgen.catalog import PIECES  # noqa: E402
 
 OPAQUE = 128
 STONE_FIXED = 0.40  # at least, on a fixed piece
@@ -66,49 +66,47 @@ def colours(path):
 def check(assets):
     faults, rows = [], []
     try:
-        taps = tables.tap_of_images()
+        mats = levels.material_of_images()
     except SystemExit as e:
         return [str(e)], rows
-    for image, tap in sorted(taps.items()):
-        if image in LEDGES:
-            if tap != tables.FIXED:
-                faults.append(f"{image}: drawn as ground, but a tap takes it (tap {tap})")
-            continue
+    for image, material in sorted(mats.items()):
+        fixed = not levels.takeable(material)
         if image not in PIECES:
-            faults.append(f"{image}: no entry in the catalog says how it is drawn")
+            faults.append(f"{image}: no art in its level file says how it is drawn")
             continue
         try:
             _, finish = pieces.look_of(image)
         except SystemExit as e:
             faults.append(str(e))
             continue
+        if finish == "ledge":
+            if not fixed:
+                faults.append(f"{image}: drawn as ground, but a tap takes it ({material})")
+            continue
         path = os.path.join(assets, image)
         if not os.path.exists(path):
             faults.append(f"{image}: no picture in {assets}")
             continue
         stone, iron = colours(path)
-        rows.append((image, tap, finish, stone, iron))
-        if tap == tables.FIXED:
+        rows.append((image, material, finish, stone, iron))
+        if fixed:
             if stone < STONE_FIXED:
                 faults.append(f"{image}: fixed, but only {stone:.0%} of it is drawn as stone")
             if iron < BOLT_PIXELS:
                 faults.append(f"{image}: fixed, but shows no bolts ({iron} pixels of their iron)")
         elif stone > STONE_OTHER:
-            faults.append(f"{image}: a tap takes it (tap {tap}), but {stone:.0%} of it is drawn as stone")
+            faults.append(f"{image}: a tap takes it ({material}), but {stone:.0%} of it is drawn as stone")
     return faults, rows
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    ap.add_argument("--assets", default=os.path.join(tables.ROOT, "assets"))
-    ap.add_argument("--levelbot", help="the level bot that tells the tables (default: build/levelbot)")
+    ap.add_argument("--assets", default=levels.ASSETS)
     args = ap.parse_args()
-    if args.levelbot:
-        os.environ["PERCH_LEVELBOT"] = os.path.abspath(args.levelbot)
     faults, rows = check(args.assets)
     for kind in sorted({tap for _, tap, _, _, _ in rows}):
         of = [r for r in rows if r[1] == kind]
-        print(f"{pieces.KIND_NAMES[kind]}: {len(of)} pictures, stone {min(r[3] for r in of):.0%}"
+        print(f"{kind}: {len(of)} pictures, stone {min(r[3] for r in of):.0%}"
               f"-{max(r[3] for r in of):.0%}, bolt iron {min(r[4] for r in of)}-{max(r[4] for r in of)} px")
     for f in faults:
         print(f"check_looks: {f}")

@@ -7,11 +7,12 @@ time (the chick never reaches the ground). No piece is made thinner than
 check_levels' thin limit (14 design units), nor thinner than a floor given
 for it (--thick, --as-thick-as).
 
-It changes only the sizes of images that this level alone uses (rows of
-assets/manifest.tsv), one step at a time, keeping a step when the level's
-score of faults (check_levels.py's figures, weighted) goes down. Each try
-draws the changed pictures and shape files into a copy of assets/ and runs the
-game headless, so the figures are those of the real bodies.
+It changes only the sizes of images that this level alone uses (their
+sizes in the art of the level's file), one step at a time, keeping a step
+when the level's score of faults (check_levels.py's figures, weighted) goes
+down. Each try draws the changed pictures and writes the level's file with
+their outlines into a copy of assets/ and runs the game headless, so the
+figures are those of the real bodies.
 
     fit_sizes.py LEVEL [--rounds R] [--freeze IMAGE ...] [--thick IMAGE:T ...]
                  [--as-thick-as DIR] [--within-limits] [--allow FIGURE:VALUE ...]
@@ -26,8 +27,9 @@ a piece thinner than the thin limit only counts as short of its floor), so
 from a pile that stands, pieces grow towards their floors only as far as the
 pile lets them. --allow FIGURE:VALUE searches as if the level had that
 allowance (to find what a thicker piece would need; a real one goes into
-check_levels' ALLOWED, with its reason).
---write puts the sizes found into assets/manifest.tsv (then re-run assetgen).
+the "check" of the level's file, with its reason).
+--write puts the sizes found (and the outline numbers of --vary) into the
+art of the level's file (then re-run assetgen).
 --perch plays the tries with another build of the game; --jobs runs that
 many games at once (4).
 """
@@ -36,7 +38,6 @@ import concurrent.futures
 import json
 import os
 import shutil
-import tempfile
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -44,8 +45,8 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, HERE)
 
 import check_levels as cl  # noqa: E402
-from perchgen import build  # noqa: E402
-from perchgen.catalog import BODIES, PIECES  # noqa: E402
+from perchgen import build, levels  # noqa: E402
+from perchgen.catalog import PIECES  # noqa: E402
 from perchgen.common import Manifest  # noqa: E402
 
 ROOT = cl.ROOT
@@ -56,7 +57,7 @@ PERCH = [os.path.join(cl.build_dir(), "perch")]  # the game that plays the tries
 
 
 def level_users():
-    tables = cl.tables.pieces()
+    tables = levels.pieces()
     users = {}
     for level, rows in tables.items():
         for image, _ in rows:
@@ -71,8 +72,13 @@ def shapes_default(image, key):
     return inspect.signature(fn).parameters[key].default
 
 
-def shape_files_of(image):
-    return [f for f, bodies in BODIES.items() if any(img == image for _, img in bodies)]
+def level_file(n):
+    return os.path.join(ASSETS, levels.FOLDER, levels.index()[n - 1])
+
+
+def write_level(path, doc):
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        f.write(levels.dumps(levels.with_outlines(doc)))
 
 
 class Level:
@@ -82,12 +88,14 @@ class Level:
         self.table = table
         self.images = images
         self.manifest = Manifest(os.path.join(ASSETS, "manifest.tsv"))
+        # the level's file as it is now, with the sizes and outline numbers tried
+        self.doc = json.loads(json.dumps(levels.read(n)))
         if os.path.exists(work):
             shutil.rmtree(work)
         shutil.copytree(ASSETS, work)
         self.dirs = [work]
-        # the level's pictures and shape files as the catalog and manifest say
-        # now (assets/ may not have been regenerated yet)
+        # the level's pictures and outlines as its file says now (assets/
+        # may not have been regenerated yet)
         for image in sorted({img for img, _ in table if img in PIECES}):
             self.set_size(image, *self.size(image))
 
@@ -97,11 +105,14 @@ class Level:
     def set_size(self, image, w, h):
         row = self.manifest.by_file[image]
         row["width"], row["height"] = w, h
-        for name in [image] + shape_files_of(image):
-            path = os.path.join(self.work, name)
-            if os.path.exists(path):
-                os.unlink(path)
-            build.make(self.manifest, self.work, name)
+        art = self.doc["art"][image]
+        art["size"] = [w, h]
+        art.update(PIECES[image])
+        path = os.path.join(self.work, image)
+        if os.path.exists(path):
+            os.unlink(path)
+        build.make(self.manifest, self.work, image)
+        write_level(os.path.join(self.work, levels.FOLDER, levels.index()[self.n - 1]), self.doc)
         cl.forget_picture(image)
 
     def thickness(self, image):
@@ -205,8 +216,8 @@ def main():
     images = [i for i in images if i not in args.freeze and (not args.only or i in args.only)]
     # pictures whose body is another picture's outline (in units of its
     # width) keep that picture's proportions
-    own = {img for bodies in BODIES.values() for _, img in bodies}
-    borrowed = {i for i in images if PIECES[i].get("shape", "box") not in ("box", "circle") and i not in own}
+    borrowed = {p["image"] for p in levels.read(n)["pieces"] if p.get("outline", p["image"]) != p["image"]}
+    borrowed &= set(images)
     lv = Level(n, args.work or f"/tmp/fit_sizes/{n}", table, images)
     start = {img: lv.size(img) for img in images}
     floors = {img: cl.THIN_LIMIT for img in images}
@@ -321,22 +332,9 @@ def main():
         image, key = v.split(":")
         print(f"outline: {image} {key}={PIECES[image].get(key)}")
     if args.write:
-        write_sizes(sizes)
-
-
-def write_sizes(sizes):
-    import fcntl
-    path = os.path.join(ASSETS, "manifest.tsv")
-    lock = open(os.path.join(tempfile.gettempdir(), "perch_manifest.lock"), "w")
-    fcntl.flock(lock, fcntl.LOCK_EX)  # several levels may be fitted at once
-    lines = open(path, encoding="utf-8").read().split("\n")
-    for i, line in enumerate(lines):
-        cols = line.split("\t")
-        if len(cols) == 5 and cols[0] in sizes:
-            cols[2], cols[3] = str(sizes[cols[0]][0]), str(sizes[cols[0]][1])
-            lines[i] = "\t".join(cols)
-    with open(path, "w", encoding="utf-8", newline="\n") as f:
-        f.write("\n".join(lines))
+        # the level's own file: its art, and the outlines made from it
+        write_level(level_file(n), lv.doc)
+        print(f"written into {os.path.relpath(level_file(n), ROOT)} (re-run assetgen for its pictures)")
 
 
 if __name__ == "__main__":

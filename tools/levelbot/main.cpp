@@ -11,7 +11,6 @@
 //
 //   levelbot [--levels A-B | --level N]... [--budget SECONDS] [--jobs J]
 //            [--beam W] [--out DIR] [--check] [--count-taps] [--fast] [--assets DIR]
-//            [--pieces]
 //
 // It taps as a person does (tools/levelbot/config.h): one piece a tap, in
 // the middle of its drawn shape, a quarter of a second apart at least; a
@@ -28,10 +27,6 @@
 // piece it lands on no drawn shape of (a finger's reach), and the taps no
 // person gives (too soon after the one before, or not well inside the one
 // piece they take); it writes nothing.
-// --pieces only prints each level's pieces, one JSON line per level:
-// {"level": N, "pieces": [{"image": ..., "tap": 0-4}, ...]} in creation
-// order (tap 0: never affected, 1-3: break kind, 4: bomb), for tools that
-// read scene dumps and need to know which pieces a tap can take.
 // --assets looks for files in DIR before assets/ (art being tried out).
 // Levels run in separate processes (the engine keeps one director per
 // process); --jobs J keeps J processes busy in all: J levels at a time, and
@@ -76,7 +71,6 @@ struct Options {
     bool countTaps = false;
     bool fast = false;
     bool outGiven = false;
-    bool pieces = false;
     std::string assets;
 };
 
@@ -148,22 +142,29 @@ bool parseArgs(int argc, char** argv, Options& o) {
             o.check = true;
         } else if (a == "--count-taps") {
             o.countTaps = true;
-        } else if (a == "--pieces") {
-            o.pieces = true;
         } else {
             std::fprintf(stderr, "levelbot: unknown option %s\n", a.c_str());
             return false;
         }
     }
-    if (o.levels.empty())
-        for (int n = 1; n <= 10; ++n) o.levels.push_back(n);
-    if (o.fast && !o.outGiven && !o.check && !o.countTaps && !o.pieces) {
+    if (o.fast && !o.outGiven && !o.check && !o.countTaps) {
         std::fprintf(stderr, "levelbot: --fast wins are no person's: give them an --out of their own\n");
         return false;
     }
+    // The levels are the level list's, in the assets (--assets first).
+    std::vector<std::string> paths{eng::testing::assetsDir()};
+    if (!o.assets.empty()) paths.insert(paths.begin(), o.assets);
+    eng::FileUtils::getInstance()->setSearchPaths(paths);
+    if (o.levels.empty())
+        for (int n = 1; n <= std::min(10, perch::levels::level_count()); ++n) o.levels.push_back(n);
     for (int n : o.levels) {
-        if (!rules::isLevel(n)) {
-            std::fprintf(stderr, "levelbot: no level %d\n", n);
+        if (!perch::levels::is_level(n)) {
+            std::fprintf(stderr, "levelbot: no level %d (the level list has %d)\n", n,
+                         perch::levels::level_count());
+            return false;
+        }
+        if (!perch::levels::level_def(n)) {
+            std::fprintf(stderr, "levelbot: %s\n", perch::levels::level_error(n).c_str());
             return false;
         }
     }
@@ -438,7 +439,7 @@ std::map<int, std::string> earlierRows(const fs::path& file, std::string& sectio
             continue;
         }
         int n = 0;
-        if (std::sscanf(line.c_str(), "| %d |", &n) == 1 && rules::isLevel(n)) rows[n] = line;
+        if (std::sscanf(line.c_str(), "| %d |", &n) == 1 && perch::levels::is_level(n)) rows[n] = line;
     }
     return rows;
 }
@@ -475,20 +476,6 @@ void writeResults(const Options& o, const std::vector<LevelResult>& results, dou
     if (!sections.empty()) md << "\n" << sections;
     fs::create_directories(o.out);
     std::ofstream(file, std::ios::binary) << md.str();
-}
-
-int printPieces(const Options& o) {
-    for (int n : o.levels) {
-        const perch::levels::LevelDef* def = perch::levels::level_def(n);
-        std::printf("{\"level\": %d, \"pieces\": [", n);
-        if (def) {
-            for (size_t i = 0; i < def->pieces.size(); ++i)
-                std::printf("%s{\"image\": \"%s\", \"tap\": %d}", i ? ", " : "",
-                            def->pieces[i].image.c_str(), static_cast<int>(def->pieces[i].tap));
-        }
-        std::printf("]}\n");
-    }
-    return 0;
 }
 
 // Plays every level of o.levels in a process of its own, J at a time
@@ -549,7 +536,6 @@ bool playLevels(const Options& o, std::vector<LevelResult>& results) {
 int main(int argc, char** argv) {
     Options o;
     if (!parseArgs(argc, argv, o)) return 2;
-    if (o.pieces) return printPieces(o);
     std::string command = "levelbot";
     for (int i = 1; i < argc; ++i) command += std::string(" ") + argv[i];
 

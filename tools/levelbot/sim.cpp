@@ -8,6 +8,7 @@
 #include "app/replay.h"
 #include "app/rules.h"
 #include "engine/engine.h"
+#include "levels/level_builder.h"
 #include "levels/level_def.h"
 #include "levels/touch_rule.h"
 #include "scenes/play/play_layer.h"
@@ -16,7 +17,6 @@ namespace levelbot {
 namespace {
 
 using perch::levels::LevelDef;
-using perch::levels::Tap;
 
 // The completion check comes this many countdown ticks after the landing;
 // one of them may fall in the check's own frame, after it.
@@ -29,6 +29,8 @@ float scriptValue(float v) {
     return static_cast<float>(std::nearbyint(static_cast<double>(v) * 100.0) / 100.0);
 }
 
+// Whether a tap took a piece is the game's one rule (perch::levels::taken);
+// a piece on the screen is one a finger can reach and a player can see.
 bool onScreen(const eng::Rect& box, eng::Size screen) {
     const float cx = box.getMidX();
     const float cy = box.getMidY();
@@ -40,7 +42,7 @@ public:
     Table(const PlayLayer& layer, bool person)
         : layer_(layer.state()), def_(*layer_.def), around_(layer.touchSurroundings()), person_(person) {
         for (size_t i = 0; i < def_.pieces.size(); ++i)
-            if (def_.pieces[i].tap != Tap::None) touchable_.push_back(static_cast<int>(i) + 1);
+            if (perch::levels::touchable(def_.pieces[i])) touchable_.push_back(static_cast<int>(i) + 1);
     }
 
     eng::Sprite* sprite(int number) const {
@@ -49,12 +51,12 @@ public:
         return sprites[static_cast<size_t>(number - 1)];
     }
 
-    // Touchable pieces that are on screen now, with their boxes.
+    // Touchable pieces not yet taken and on screen now, with their boxes.
     std::vector<std::pair<int, eng::Rect>> liveBoxes() const {
         std::vector<std::pair<int, eng::Rect>> out;
         for (int n : touchable_) {
             eng::Sprite* s = sprite(n);
-            if (!s) continue;
+            if (!s || perch::levels::taken(*s)) continue;
             eng::Rect box = s->getBoundingBox();
             if (onScreen(box, layer_.visible_size)) out.emplace_back(n, box);
         }
@@ -314,14 +316,16 @@ public:
         tap.inset = personInset(scene, tap.hits, tapBoxes());
     }
 
+    // Pieces that left the screen without a tap taking them.
     int offScreenCount() const {
         int n = 0;
         for (eng::Sprite* s : layer_.piece_sprite)
-            if (s && !onScreen(s->getBoundingBox(), layer_.visible_size)) ++n;
+            if (s && !perch::levels::taken(*s) && !onScreen(s->getBoundingBox(), layer_.visible_size)) ++n;
         return n;
     }
 
-    // True when the chick and every piece on screen are at rest.
+    // True when the chick and every piece on screen are at rest (a taken
+    // piece, far off it, falls on for ever).
     bool still() const {
         auto quiet = [](eng::PhysicsBody* b) {
             if (!b || !b->isDynamic()) return true;

@@ -82,7 +82,7 @@ struct RunReport {
     float chickMinY = 0.f;
     float chickMaxDrift = 0.f;  // farthest the chick got from where it settled first
     float chickRotation = 0.f;  // degrees, at the end
-    int piecesGone = 0;         // pieces off screen at the end, taps included
+    int piecesGone = 0;         // pieces that left the screen untaken, at the end
     int restSteps = 0;          // steps the pile took to come to rest before it was shown
     std::vector<ResolvedTap> taps;
     std::map<int, std::vector<Option>> options;

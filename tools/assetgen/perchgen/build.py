@@ -5,7 +5,7 @@ import multiprocessing
 from .common import HIGH_SCALE, drawing_scale
 from .registry import maker_of, one_size, runs_last
 # the modules that make files: importing them registers their makers
-from . import bodies, chick, effects, icon, menu, pieces, poster, scenery, sound, tables, ui  # noqa: F401
+from . import bodies, chick, effects, icon, level_files, levels, menu, pieces, poster, scenery, sound, ui  # noqa: F401
 
 
 def make(manifest, out_dir, name, scale=1):
@@ -38,9 +38,10 @@ def scales(manifest, name):
 
 def generate(manifest, out_dir, names, jobs=2):
     if any(n in pieces.PIECES for n in names):
-        # the pieces' materials come from the level tables: read them once,
+        # the pieces' materials come from the level files: read them once,
         # here, before the workers fork (and fail once, not for each file)
-        tables.tap_of_images()
+        levels.material_of_images()
+        levels.materials()
     _generate(manifest, out_dir, [n for n in names if not runs_last(n)], jobs)
     _generate(manifest, out_dir, [n for n in names if runs_last(n)], 1)
 

@@ -1,47 +1,40 @@
-"""What every piece image is made of, and which bodies each shape file holds.
-Sizes are not here: they come from assets/manifest.tsv.
+"""How every piece picture is drawn, and which bodies each shape file holds.
 
-A piece's material is not here either: what a tap does to it, in its level's
-table, decides it (pieces.py). An entry gives the outline, with its
-parameters, and where the material leaves a choice its finish ("look"): a
-crate or a plank of wood, ice or glass, the paint of a shaped piece."""
+A level's pieces are described in its level file (assets/levels/levelN.json,
+read by levels.py): each picture's size, its look (the finish within its
+material: a crate or a plank of wood, ice or glass, the paint of a shaped
+piece) and its outline, with its parameters. A piece's material is not the
+art's to say: the level's piece rows say it (pieces.py). Here are only the
+pieces of the title's tableau, which is no level, and the shape files the
+chick and the tableau take their bodies from."""
 
-from .piles import l01_10, l11_20, l21_30, l31_40, l41_50
+from . import levels
 
-# The pieces of the main menu live here; those of the levels, ten levels to a
-# module, in piles/. The title's tableau is no level: each of its pieces says
-# which kind of level piece it is drawn as (a table's tap cell: 0 fixed, 1-3
-# the break kind, 4 the bomb).
+# The title's tableau: each piece says which material it is drawn in.
 _MENU_PIECES = {
-    "main_bomb_box.png": {"kind": 4},
-    "main_box.png": {"kind": 1, "look": "crate"},
-    "main_plus.png": {"kind": 3, "look": "green", "shape": "plus", "t": 0.3},
-    "main_round_ston.png": {"kind": 0, "shape": "circle"},
-    "main_tringle_ice_2.png": {"kind": 2, "look": "ice", "shape": "triangle", "flat": 0.3333},  # level 15's, larger
+    "main_bomb_box.png": {"material": "bomb"},
+    "main_box.png": {"material": "wood", "look": "crate"},
+    "main_plus.png": {"material": "shaped", "look": "green", "shape": "plus", "t": 0.3},
+    "main_round_ston.png": {"material": "stone", "shape": "circle"},
+    "main_tringle_ice_2.png": {"material": "ice", "look": "ice", "shape": "triangle", "flat": 0.3333},  # level 15's, larger
 }
 
-# Fixed pieces drawn as the ground they are, with the title's grounds
-# (menu.py), not as pieces.
-LEDGES = ("ground20.png",)
+# The keys of a description that are not its outline's parameters.
+NOT_OUTLINE = ("look", "shape", "material", "size", "about")
 
-# The keys of an entry that are not its outline's parameters.
-NOT_OUTLINE = ("look", "shape", "kind")
-
-# shape files shared by the main menu and the levels; the rest are in piles/
-_SHARED_BODIES = {
+# The shape files of the chick and of the title's tableau (scenes/menu); a
+# level's bodies are its own file's outlines.
+BODIES = {
     "chickenscene.json": [("angry", "nrml_chick.png")],
-    "scene15.json": [("tringle_ice_15", "main_tringle_ice_2.png"), ("t_shape15", "t_shape15.png")],
+    "scene15.json": [("tringle_ice_15", "main_tringle_ice_2.png")],
     "scene17.json": [("plus17", "main_plus.png")],
 }
 
 PIECES = dict(_MENU_PIECES)
-BODIES = dict(_SHARED_BODIES)
-for _pile in (l01_10, l11_20, l21_30, l31_40, l41_50):
-    for _name in _pile.PIECES:
-        if _name in PIECES:
-            raise SystemExit(f"catalog: {_name} is listed twice")
-    PIECES.update(_pile.PIECES)
-    BODIES.update(_pile.BODIES)
+for _image, (_entry, _where) in levels.art().items():
+    if _image in PIECES:
+        raise SystemExit(f"catalog: {_image} is a piece of the title's and of {_where}")
+    PIECES[_image] = {k: v for k, v in _entry.items() if k not in ("size", "about")}
 
 
 # the chick is drawn above its sprite's centre: its toes, where its body ends,

@@ -10,35 +10,80 @@ from . import png
 FONT_FACE = "DejaVu Sans"
 
 
+# The manifest's rows below this line are the generator's: it makes them
+# from the level files (assets/levels/) every run.
+DERIVED = "# Made by tools/assetgen from the level files (levels/): edit those, not the rows below."
+# A level select badge (num<N>.png), one for each level.
+BADGE_SIZE = (140, 130)
+
+
 class Manifest:
-    """assets/manifest.tsv: file, kind, width, height, purpose."""
+    """assets/manifest.tsv: file, kind, width, height, purpose. The rows
+    above DERIVED are kept by hand; the ones below it are made from the
+    level files beside it: each level file and its pictures (their sizes are
+    the level files' art), the level list and a badge for each level."""
+
+    HEADER = ["file", "kind", "width", "height", "purpose"]
 
     def __init__(self, path):
         self.path = path
-        self.rows = []
-        self.by_file = {}
+        self.assets = os.path.dirname(os.path.abspath(path))
+        self.hand = []
+        self._hand_lines = []  # as written, comments and all
         with open(path, encoding="utf-8") as f:
             header = f.readline().rstrip("\n").split("\t")
-            assert header == ["file", "kind", "width", "height", "purpose"], header
+            assert header == self.HEADER, header
             for line in f:
                 line = line.rstrip("\n")
+                if line == DERIVED:
+                    break
+                self._hand_lines.append(line)
                 if not line or line.startswith("#"):
                     continue
                 cols = line.split("\t")
                 if len(cols) != 5:
                     raise SystemExit(f"manifest: bad row: {line!r}")
-                row = {"file": cols[0], "kind": cols[1], "width": int(cols[2]),
-                       "height": int(cols[3]), "purpose": cols[4]}
-                if row["file"] in self.by_file:
-                    raise SystemExit(f"manifest: {row['file']} listed twice")
-                self.rows.append(row)
-                self.by_file[row["file"]] = row
+                self.hand.append({"file": cols[0], "kind": cols[1], "width": int(cols[2]),
+                                  "height": int(cols[3]), "purpose": cols[4]})
+        self.derived = self._derive()
+        self.rows = []
+        self.by_file = {}
+        for row in self.hand + self.derived:
+            if row["file"] in self.by_file:
+                raise SystemExit(f"manifest: {row['file']} listed twice")
+            self.rows.append(row)
+            self.by_file[row["file"]] = row
+
+    def _derive(self):
+        from . import levels
+        rows = [{"file": levels.INDEX, "kind": "level", "width": 0, "height": 0,
+                 "purpose": "the level files in play order, made from the level files present"}]
+        names = levels.files_present(self.assets)
+        pictures = []
+        for n, name in enumerate(names, 1):
+            doc = levels.read_file(name, self.assets)
+            rows.append({"file": f"{levels.FOLDER}/{name}", "kind": "level", "width": 0, "height": 0,
+                         "purpose": f"level {n}: its frame, chick, pieces, art and check allowances"})
+            for image, entry in doc.get("art", {}).items():
+                if image not in (r["file"] for r in pictures):
+                    w, h = entry["size"]
+                    pictures.append({"file": image, "kind": "image", "width": w, "height": h,
+                                     "purpose": entry.get("about", f"level {n}'s piece")})
+        badges = [{"file": f"num{n}.png", "kind": "image", "width": BADGE_SIZE[0], "height": BADGE_SIZE[1],
+                   "purpose": f"level select badge of level {n}"} for n in range(1, len(names) + 1)]
+        return rows + pictures + badges
 
     def size(self, name):
         row = self.by_file.get(name)
         if row is None:
             raise SystemExit(f"manifest: no row for {name}")
         return row["width"], row["height"]
+
+    def text(self):
+        def line(r):
+            return "\t".join([r["file"], r["kind"], str(r["width"]), str(r["height"]), r["purpose"]])
+        return "\n".join(["\t".join(self.HEADER)] + self._hand_lines + [DERIVED] +
+                         [line(r) for r in self.derived]) + "\n"
 
 
 def hexc(s, a=1.0):

@@ -213,11 +213,11 @@ def ground2(ctx, w, h, name):
     _grass_block(ctx, w, h, 15, Rng(32), rounded_ends=True)
 
 
-@image_maker("ground20.png")
-def ledge20(ctx, w, h, name):
-    # the fixed ledges of the lowered-ground level: body (w - a, h - 20)
-    # lowered by 7, so its top is 17 pixels under the image top
-    _grass_block(ctx, w, h, 17, Rng(34), rocky=True)
+def ledge(ctx, w, h, grass):
+    """A fixed ledge of a level drawn as the ground it is (a piece of the
+    "ledge" look): earth with a ragged underside under a grass cap whose top
+    lies `grass` pixels under the image top, where the ledge's body ends."""
+    _grass_block(ctx, w, h, grass, Rng(34), rocky=True)
 
 
 def speaker(ctx, cx, cy, r, fill, ink, muted):

@@ -1,57 +1,55 @@
 """Level pieces: wood, ice, glass, stone, painted shapes and bomb boxes.
 
-What a piece is made of follows from what a tap does to it in its level's
-table (tables.py), so that a picture never says otherwise: a piece no tap
-takes is stone, bolted in place; one that breaks with kind 1 is wood, kind 2
-ice or glass, kind 3 wood, plain or painted; the bomb is a bomb box. The
-catalog only picks among the finishes of that material."""
+What a piece is made of is its material in its level's file (what a tap
+does to it: levels/materials.json), so that a picture never says otherwise:
+a piece no tap takes is stone, bolted in place (or a ledge of ground); one
+of wood is a crate, a plank or carved wood; of ice, ice or glass; a shaped
+piece is carved wood, plain or painted; the bomb is a bomb box. The art in
+the level file only picks among the looks of that material."""
 import math
 import zlib
 
 import cairo
 
-from . import shapes, tables
+from . import levels, menu, shapes
 from .catalog import NOT_OUTLINE, PIECES
 from .common import (Rng, clip_parts, fill_stroke, hexc, inset_convex, mix, outlined_parts,
                      poly_path, set_c, shade, soft_highlight, yup)
 from .registry import image_maker
 
-# The finishes of each kind of piece (its tap cell); the first is the one an
-# entry that names none gets.
-FINISHES = {
-    tables.FIXED: ("stone",),
-    1: ("wood", "crate", "plank"),
-    2: ("ice", "glass"),
-    3: ("wood", "wheel", "green", "purple", "red", "yellow"),
-    tables.BOMB: ("bomb",),
-}
-KIND_NAMES = {tables.FIXED: "fixed", 1: "kind 1 (wood)", 2: "kind 2 (ice or glass)",
-              3: "kind 3 (wood, plain or painted)", tables.BOMB: "bomb"}
+
+def looks(material):
+    """The looks a piece of that material may be drawn in; the first is the
+    one art that names none gets."""
+    table = levels.materials()
+    if material not in table:
+        raise SystemExit(f"no material {material!r} in {levels.MATERIALS}")
+    return table[material]["looks"]
 
 
-def kind_of(image):
-    """The tap cell the piece's table gives it; a piece of the title's
-    tableau, in no table, names its own."""
+def material_of(image):
+    """The material the level files give the piece; a piece of the title's
+    tableau, in no level, names its own."""
     desc = PIECES[image]
-    taps = tables.tap_of_images()
-    if image in taps:
-        if "kind" in desc:
-            raise SystemExit(f"{image} names a kind, but its level's table gives it one")
-        return taps[image]
-    if "kind" not in desc:
-        raise SystemExit(f"{image} is in no level's table and names no kind")
-    return desc["kind"]
+    mats = levels.material_of_images()
+    if image in mats:
+        if "material" in desc:
+            raise SystemExit(f"{image} names a material, but its level's pieces give it one")
+        return mats[image]
+    if "material" not in desc:
+        raise SystemExit(f"{image} is in no level's pieces and names no material")
+    return desc["material"]
 
 
 def look_of(image):
-    """(kind, finish): the finish the catalog picks, which must be one of the
-    kind's."""
-    kind = kind_of(image)
-    finish = PIECES[image].get("look", FINISHES[kind][0])
-    if finish not in FINISHES[kind]:
-        raise SystemExit(f"{image} is drawn as {finish}, but its table makes it a {KIND_NAMES[kind]} "
-                         f"piece: {' or '.join(FINISHES[kind])}")
-    return kind, finish
+    """(material, look): the look the art picks, which must be one of the
+    material's."""
+    material = material_of(image)
+    finish = PIECES[image].get("look", looks(material)[0])
+    if finish not in looks(material):
+        raise SystemExit(f"{image} is drawn as {finish}, but its pieces are {material}: "
+                         f"{' or '.join(looks(material))}")
+    return material, finish
 
 MATERIALS = {
     "wood": {"fill": hexc("#C98A4B"), "outline": hexc("#5E3617"), "dark": hexc("#A86A33"),
@@ -553,10 +551,13 @@ def draw_circle_piece(ctx, w, h, rng, mat):
 
 @image_maker(*PIECES)
 def piece(ctx, w, h, name):
-    """The piece's material from its table, its finish and outline from the
-    catalog; its randomness seeded by its name."""
-    yup(ctx, h)
+    """The piece's material from its level's pieces, its look and outline
+    from its art; its randomness seeded by its name."""
     _, finish = look_of(name)
+    if finish == "ledge":
+        menu.ledge(ctx, w, h, PIECES[name]["grass"])
+        return
+    yup(ctx, h)
     _draw(ctx, w, h, dict(PIECES[name], look=finish), Rng(zlib.crc32(name.encode("utf-8"))))
 
 

@@ -1,1 +1,0 @@
-"""Each module here lists the pieces and shape files of ten levels."""
