@@ -995,19 +995,25 @@ STATE = re.compile(r"^state hash=[0-9a-f]{16} bodies=\d+$")
 
 
 def recorded_scripts(first=1, last=None):
-    """The levels' recorded scripts, levels/scripts/levelN.txt, in level order
-    (those of levels first..last when given): (N, the path under the tree and
-    the site, the outcome its "# expect:" line names)."""
+    """Every level's recorded script, levels/scripts/levelN.txt, the levels as
+    the level list (assets/levels/index.json) gives them (those of levels
+    first..last when given): (N, the path under the tree and the site, the
+    outcome its "# expect:" line names). A level without its script stays in
+    the list, and fails as one that replays to nothing."""
+    sys.path.insert(0, os.path.join(ROOT, "tools", "assetgen"))
+    from perchgen import levels as level_files
     scripts = []
-    for name in os.listdir(os.path.join(ROOT, "levels", "scripts")):
-        m = re.fullmatch(r"level(\d+)\.txt", name)
-        n = int(m.group(1)) if m else 0
-        if m and n >= first and (last is None or n <= last):
-            path = f"levels/scripts/{name}"
+    for n in level_files.numbers():
+        if n < first or (last is not None and n > last):
+            continue
+        path = f"levels/scripts/level{n}.txt"
+        try:
             with open(os.path.join(ROOT, path), encoding="utf-8") as f:
                 expect = re.search(r"# expect: (.*)", f.read())
-            scripts.append((n, path, expect.group(1).strip() if expect else "(no # expect: line)"))
-    return sorted(scripts)
+        except FileNotFoundError:
+            expect = None
+        scripts.append((n, path, expect.group(1).strip() if expect else f"(no {path} with an # expect: line)"))
+    return scripts
 
 
 def desktop_replay(perch, n, script):
