@@ -24,6 +24,7 @@ using CommandLineOptionApply = std::function<bool(const std::string&, std::strin
 
 int g_level = 0;
 std::string g_replay;
+bool g_stateHash = false;
 std::vector<ScriptTap> g_taps;
 // --level-file or --level-link: the shared text, read once the game can play it.
 std::string g_sharedText;
@@ -104,6 +105,18 @@ std::vector<eng::ExtraOption> gameOptions() {
                                 }};
     edit.optionalValue = true;
     options.push_back(std::move(edit));
+    options.push_back({"--state-hash", "",
+                       "with --replay: print every body's state hash at the ending under the "
+                       "outcome",
+                       [](const std::string&, std::string&) {
+                           g_stateHash = true;
+                           return true;
+                       },
+                       [](std::string& error) {
+                           if (!g_replay.empty()) return true;
+                           error = "needs --replay FILE (the script whose ending it shows)";
+                           return false;
+                       }});
     return options;
 }
 
@@ -208,6 +221,7 @@ std::unique_ptr<eng::Scene> buildLaunchScene() {
         const eng::LaunchOptions& launch = eng::currentLaunchOptions();
         ReplayRunner::Options options;
         options.print = true;
+        options.printState = g_stateHash;
         // The run ends a little after the attempt, when the star pulses are
         // over, so that a --screenshot shows the panel; a --frames count
         // that runs out first ends it earlier.
@@ -227,6 +241,7 @@ void resetGameOptions() {
     g_edit = false;
     g_level = 0;
     g_replay.clear();
+    g_stateHash = false;
     g_taps.clear();
 }
 

@@ -6,6 +6,8 @@
 //                  play a shared made level (app/share.h), its proof checked first
 //   --watch        with one of those: replay its proof, print the outcome, quit
 //   --edit [FILE]  open the level editor, on FILE when given
+//   --state-hash   with --replay: the state line of every body at the ending
+//                  under the outcome line
 //
 // For GameApp: after loading the progress globals, when launchLevel() != 0,
 // run createLaunchScene() as the first scene instead of the main menu. It sets

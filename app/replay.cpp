@@ -150,9 +150,16 @@ void ReplayRunner::onExit() {
     eng::Node::onExit();
 }
 
+void ReplayRunner::takeState() {
+    const eng::Scene* scene = getScene();
+    if (const eng::PhysicsWorld* world = scene ? scene->getPhysicsWorld() : nullptr)
+        result_->state = world->state();
+}
+
 void ReplayRunner::report() {
     if (!options_.print) return;
     std::printf("%s\n", describe(*result_).c_str());
+    if (options_.printState) std::printf("%s\n", eng::describe(result_->state).c_str());
     std::fflush(stdout);
 }
 
@@ -169,6 +176,9 @@ void ReplayRunner::queueDue() {
 void ReplayRunner::update(float dt) {
     time_ += dt;
     if (!finished() && layer_) {
+        // Each frame, since a scene's exit takes its bodies out before this
+        // runner hears of it.
+        takeState();
         const Outcome now = layer_->outcome();
         if (now != Outcome::Playing) {
             result_->outcome = now;

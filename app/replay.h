@@ -13,6 +13,9 @@
 //     lost fall
 //     left level      (a top button took the player out of the level)
 //     unfinished      (the run was stopped, e.g. by --frames, before the attempt ended)
+// and, when asked for (--state-hash), under it the fingerprint of every
+// body's state at the ending (eng::PhysicsState):
+//     state hash=<16 hex digits> bodies=<count>
 #pragma once
 
 #include <memory>
@@ -21,6 +24,7 @@
 
 #include "app/outcome.h"
 #include "engine/base/types.h"
+#include "engine/physics/physics.h"
 #include "engine/scene/node.h"
 
 class PlayLayer;
@@ -48,6 +52,10 @@ struct ReplayResult {
     int score = 0;  // time left at the win
     int stars = 0;
     float seconds = 0.f;  // game time from the level's start to the ending
+    // Every body of the level's world as the runner saw it at the ending; for
+    // a run stopped before one (left, unfinished), at the start of its last
+    // frame. The same script gives the same state on every device.
+    eng::PhysicsState state;
 };
 
 // The outcome line: the outcome's words, with the score and stars of a win
@@ -61,6 +69,7 @@ class ReplayRunner : public eng::Node {
 public:
     struct Options {
         bool print = true;         // print the outcome line on stdout
+        bool printState = false;   // and the state line under it
         bool quit = false;         // ask the main loop to stop after the ending
         float quitDelay = 0.f;     // seconds to keep running after the ending
     };
@@ -80,6 +89,7 @@ public:
 
 private:
     void queueDue();
+    void takeState();
     void report();
 
     PlayLayer* layer_ = nullptr;

@@ -171,6 +171,22 @@ private:
     uint32_t contactTest_ = 0u;
 };
 
+// A fingerprint of where every body of a world is and how it moves: one
+// 64-bit FNV-1a hash over the exact bits of each body's position, angle,
+// velocity and angular velocity (Chipmunk's doubles) and whether it sleeps,
+// body by body in the order they joined the world. Two runs whose bodies
+// differ anywhere, by a single bit, give two hashes (but for a chance of
+// one in 2^64), so a desktop and a page that replay a script alike show
+// the same text.
+struct PhysicsState {
+    uint64_t hash = 0;
+    int bodies = 0;  // the bodies it covers
+};
+
+// "state hash=0123456789abcdef bodies=23", the line a replay can print
+// under its outcome.
+std::string describe(const PhysicsState& state);
+
 class PhysicsContact {
 public:
     PhysicsShape* getShapeA() const { return a_; }
@@ -205,6 +221,8 @@ public:
     // (slower than the idle speed) long enough, and stays put until
     // something touches it or it is moved.
     bool isAtRest() const;
+    // The fingerprint of every body in the space now (see PhysicsState).
+    PhysicsState state() const;
 
     // Body registration (done when a node with a body enters/leaves the scene).
     void addBody(PhysicsBody* body);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/base/log.h"
+#include "engine/base/portable_math.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/scene/sprite.h"
@@ -28,7 +29,7 @@ bool finite(Vec2 v) { return inRange(v.x) && inRange(v.y); }
 cpVect turnClockwise(Vec2 v, double cwDegrees) {
     if (cwDegrees == 0.0) return cpv(v.x, v.y);
     double r = -cwDegrees * kRadPerDeg;
-    double c = std::cos(r), s = std::sin(r);
+    const double c = portable::cos(r), s = portable::sin(r);
     return cpv(c * v.x - s * v.y, s * v.x + c * v.y);
 }
 

@@ -7,10 +7,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/base/frame.h"
 #include "engine/base/log.h"
+#include "engine/base/portable_math.h"
 #include "engine/input/event_listener.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_internal.h"
@@ -34,6 +37,9 @@ constexpr double kSleepTime = 0.5;
 constexpr double kIdleSpeed = 10.0;
 // A stall of more than a second of physics is dropped rather than caught up.
 constexpr int kMaxStepsPerFrame = 60;
+// Chipmunk's own default, 10 % of an overlap left after 1/60 s, set here
+// rather than left to the compiler that built Chipmunk to work out.
+const double kCollisionBias = portable::pow(static_cast<double>(1.0f - 0.1f), 60.0);
 
 cpBool beginHandler(cpArbiter* arb, cpSpace*, cpDataPointer data) {
     CP_ARBITER_GET_SHAPES(arb, a, b);
@@ -109,7 +115,38 @@ cpSpace* newSpace() {
     return s;
 }
 
+// FNV-1a over 64 bits: a few lines that give the same number on every
+// machine, with nothing to link in the page or on the desktop. It is no
+// defence against a forger; it tells two honest runs apart.
+class Fnv1a {
+public:
+    void byte(uint8_t b) { hash_ = (hash_ ^ b) * 0x100000001b3ull; }
+    // Little end first, whatever the machine's own order.
+    void word(uint64_t w) {
+        for (int i = 0; i < 8; ++i) byte(static_cast<uint8_t>(w >> (8 * i)));
+    }
+    // A NaN as one NaN: WebAssembly leaves the bits of a NaN an operation
+    // makes to the engine.
+    // (memcpy: the page's standard library has no std::bit_cast yet.)
+    void number(double v) {
+        uint64_t bits = 0x7ff8000000000000ull;
+        if (!std::isnan(v)) std::memcpy(&bits, &v, sizeof bits);
+        word(bits);
+    }
+    uint64_t value() const { return hash_; }
+
+private:
+    uint64_t hash_ = 0xcbf29ce484222325ull;
+};
+
 }  // namespace
+
+std::string describe(const PhysicsState& state) {
+    char line[64];
+    std::snprintf(line, sizeof line, "state hash=%016llx bodies=%d",
+                  static_cast<unsigned long long>(state.hash), state.bodies);
+    return line;
+}
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     cpSpace* s = newSpace();
@@ -117,6 +154,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     cpSpaceSetIterations(s, kIterations);
     cpSpaceSetGravity(s, cpv(0.0, -98.0));
     cpSpaceSetCollisionSlop(s, kCollisionSlop);
+    cpSpaceSetCollisionBias(s, kCollisionBias);
     cpSpaceSetSleepTimeThreshold(s, kSleepTime);
     cpSpaceSetIdleSpeedThreshold(s, kIdleSpeed);
     // A pair of bodies with the default masks always collides and reports
@@ -212,6 +250,24 @@ bool PhysicsWorld::isAtRest() const {
     return true;
 }
 
+PhysicsState PhysicsWorld::state() const {
+    // Chipmunk's own numbers, not the nodes' floats: a difference in the
+    // last bit of a double shows before it reaches a node, or a tap.
+    Fnv1a h;
+    PhysicsState out;
+    for (const PhysicsBody* b : bodies_) {
+        const cpBody* cb = bod(b->cpBody_);
+        if (cpBodyGetSpace(cb) != spc(space_)) continue;  // joins after the step it was added in
+        const cpVect p = cpBodyGetPosition(cb), v = cpBodyGetVelocity(cb);
+        for (double x : {p.x, p.y, cpBodyGetAngle(cb), v.x, v.y, cpBodyGetAngularVelocity(cb)})
+            h.number(x);
+        h.byte(cpBodyIsSleeping(cb) ? 1 : 0);
+        ++out.bodies;
+    }
+    out.hash = h.value();
+    return out;
+}
+
 void PhysicsWorld::syncNodes() {
     for (PhysicsBody* b : bodies_) {
         if (!b->dynamic_ || !b->node_) continue;
@@ -302,3 +358,16 @@ std::unique_ptr<Scene> Scene::createWithPhysics() {
 PhysicsWorld* Scene::getPhysicsWorld() const { return dynamic_cast<PhysicsWorld*>(getSystem()); }
 
 }  // namespace eng
+
+// Chipmunk turns every moving body each step (a sine and a cosine) and takes
+// a power of the collision bias: the link hands those calls, the library's
+// included, to the portable functions (--wrap, in CMakeLists.txt and
+// web.cmake), so that its bodies move alike on every machine. They live in
+// the file that steps Chipmunk, so that a link has them before it reads the
+// library.
+extern "C" {
+double __wrap_sin(double x) { return eng::portable::sin(x); }
+double __wrap_cos(double x) { return eng::portable::cos(x); }
+void __wrap_sincos(double x, double* s, double* c) { eng::portable::sincos(x, s, c); }
+double __wrap_pow(double x, double y) { return eng::portable::pow(x, y); }
+}

@@ -6,6 +6,7 @@
 #include "engine/action/action.h"
 #include "engine/base/context.h"
 #include "engine/base/deferred.h"
+#include "engine/base/portable_math.h"
 #include "engine/input/event_listener.h"
 #include "engine/input/touch_dispatcher.h"
 #include "engine/scene/layer.h"
@@ -64,8 +65,11 @@ void Node::setTransformFromBody(Vec2 position, float rotationDegrees) {
 
 Affine Node::getNodeToParentTransform() const {
     // Clockwise rotation in a y-up space.
-    float rad = rotation_ * kPi / 180.f;
-    float cs = std::cos(rad), sn = std::sin(rad);
+    // (the portable functions: a piece's box and its body's moves by code
+    // come from this transform, so it is the same on every machine too)
+    const float rad = rotation_ * kPi / 180.f;
+    const float cs = static_cast<float>(portable::cos(rad));
+    const float sn = static_cast<float>(portable::sin(rad));
     Affine t;
     t.a = cs * scaleX_;
     t.b = -sn * scaleX_;

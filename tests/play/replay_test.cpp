@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 #include "app/options.h"
 #include "play_test_support.h"
@@ -302,6 +303,44 @@ TEST(ReplayCommand, PrintsOnlyTheOutcomeOnStdout) {
     const PerchRun cut = runPerch(run + " --frames 30", true);
     EXPECT_EQ(cut.status, 0);
     EXPECT_EQ(cut.out, "unfinished\n");
+}
+
+// --state-hash adds the fingerprint of every body at the ending under the
+// outcome line, the one the replay runner hands to the game's own callers:
+// the same for the same script, another for a run cut short. Without a
+// script there is no ending to show.
+TEST(ReplayCommand, StateHashLineFollowsTheOutcome) {
+    if (perchBinary().empty()) GTEST_SKIP() << "perch binary not built";
+    eng::testing::TempDir dir;
+    const std::string script = std::string(PERCH_SOURCE_DIR) + "/levels/scripts/level1.txt";
+    const std::string run = "--headless --level 1 --replay '" + script + "' --data-dir '" + dir.path() + "'";
+    const PerchRun plain = runPerch(run, true);
+    const PerchRun hashed = runPerch(run + " --state-hash", true);
+    EXPECT_EQ(hashed.status, 0) << hashed.err;
+    const size_t nl = hashed.out.find('\n');
+    ASSERT_NE(nl, std::string::npos) << hashed.out;
+    EXPECT_EQ(hashed.out.substr(0, nl + 1), plain.out);
+    const std::string state = hashed.out.substr(nl + 1);
+    EXPECT_TRUE(std::regex_match(state, std::regex("state hash=[0-9a-f]{16} bodies=[0-9]+\n"))) << state;
+    EXPECT_EQ(runPerch(run + " --state-hash", true).out, hashed.out);
+    const PerchRun cut = runPerch(run + " --state-hash --frames 30", true);
+    EXPECT_EQ(cut.out.rfind("unfinished\nstate hash=", 0), 0u) << cut.out;
+    EXPECT_NE(cut.out.substr(cut.out.find('\n') + 1), state);
+
+    // In the game's own process, the same script ends in the same state.
+    std::vector<perch::ScriptTap> taps;
+    std::string error;
+    ASSERT_TRUE(perch::loadTapScript(script, taps, error)) << error;
+    {
+        PlayEnv play;
+        const perch::ReplayResult r = perch::playTapScript(1, taps);
+        EXPECT_EQ(eng::describe(r.state) + "\n", state);
+    }
+
+    const PerchRun alone = runPerch("--headless --level 1 --state-hash", true);
+    EXPECT_EQ(alone.status, 2);
+    EXPECT_NE(alone.err.find("--state-hash"), std::string::npos) << alone.err;
+    EXPECT_NE(alone.err.find("needs --replay FILE"), std::string::npos) << alone.err;
 }
 
 // A new player's terminal stays quiet: a level played from start to end

@@ -52,10 +52,14 @@ and, each in a fresh profile:
   - the first finger tap on ten fresh pages makes the audio context once the
     page counts as used, with no warning;
   - the first picture at full speed and with the CPU slowed 4 and 6 times
-    is printed.
+    is printed;
+  - every level's recorded script (levels/scripts/levelN.txt), replayed in
+    the page as a phone, ends as the script expects, and as the desktop's
+    replay of it (--perch, build/perch) ends, every body in the same state
+    to the bit: the two state lines (--state-hash, ?state-hash) are equal.
 
-    tests/web/browser_test.py [--site build-web/site] [--shots DIR]
-    tests/web/browser_test.py --replays 1-50    # only the recorded scripts' outcomes
+    tests/web/browser_test.py [--site build-web/site] [--shots DIR] [--perch build/perch]
+    tests/web/browser_test.py --replays 1-50    # only the recorded scripts, page against desktop
     tests/web/browser_test.py --proofs          # only the page's proofs
 
 --shots DIR keeps screenshots of the title, the level select and the won
@@ -1045,27 +1049,88 @@ def proofs(chromium, site, check):
               not page.warnings and not failed, "; ".join(page.warnings[:4] + failed[:4]))
 
 
-def replays(chromium, site, check, levels, jobs=3):
-    """Every recorded script of `levels` played in the page: its outcome line is
-    the one the script expects (the same game as on the desktop)."""
-    expected = {}
-    for n in levels:
-        with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                               "levels", "scripts", f"level{n}.txt"), encoding="utf-8") as f:
-            expected[n] = re.search(r"# expect: (.*)", f.read()).group(1).strip()
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+OUTCOME = re.compile(r"^(won|lost|left|unfinished)\b")
+STATE = re.compile(r"^state hash=[0-9a-f]{16} bodies=\d+$")
 
-    def play(n):
+
+def recorded_scripts(first=1, last=None):
+    """Every level's recorded script, levels/scripts/levelN.txt, the levels as
+    the level list (assets/levels/index.json) gives them (those of levels
+    first..last when given): (N, the path under the tree and the site, the
+    outcome its "# expect:" line names). A level without its script stays in
+    the list, and fails as one that replays to nothing."""
+    sys.path.insert(0, os.path.join(ROOT, "tools", "assetgen"))
+    from perchgen import levels as level_files
+    scripts = []
+    for n in level_files.numbers():
+        if n < first or (last is not None and n > last):
+            continue
+        path = f"levels/scripts/level{n}.txt"
+        try:
+            with open(os.path.join(ROOT, path), encoding="utf-8") as f:
+                expect = re.search(r"# expect: (.*)", f.read())
+        except FileNotFoundError:
+            expect = None
+        scripts.append((n, path, expect.group(1).strip() if expect else f"(no {path} with an # expect: line)"))
+    return scripts
+
+
+def desktop_replay(perch, n, script):
+    """A script replayed by the desktop build, headless: (outcome line, state line)."""
+    run = subprocess.run([perch, "--headless", "--level", str(n), "--replay", os.path.join(ROOT, script),
+                          "--state-hash"], capture_output=True, text=True, timeout=600,
+                         env={**os.environ, "SDL_VIDEODRIVER": "dummy", "SDL_AUDIODRIVER": "dummy"})
+    lines = run.stdout.splitlines()
+    if run.returncode != 0 or len(lines) != 2:
+        return f"(exit status {run.returncode}: {(run.stderr or run.stdout).strip()[:200]})", ""
+    return lines[0], lines[1]
+
+
+def replays(chromium, site, perch, check, scripts, jobs):
+    """Every script of `scripts` replayed in the page, as a phone (each page a
+    fresh visit, `jobs` at once), and by the desktop build: the page ends as
+    the script expects, and the desktop ends the same way with every body in
+    the same state, to the bit (the state lines, --state-hash, are equal)."""
+    def in_page(script):
+        n, path, _ = script
         with phone_visit(chromium, site) as (page, server, origin):
-            page.open(f"{origin}/index.html?level={n}&replay=levels/scripts/level{n}.txt")
-            return n, page.wait_for(f"level {n}'s outcome", lambda: next(
-                (l for l in page.console if re.match(r"^(won|lost|left|unfinished)\b", l)), None), 180)
+            page.open(f"{origin}/index.html?level={n}&replay={path}&state-hash")
+            # the state line comes right after the outcome line
+            try:
+                page.wait_for(f"level {n}'s outcome", lambda: any(STATE.match(l) for l in page.console), 300)
+            except AssertionError:
+                pass
+            return (next((l for l in page.console if OUTCOME.match(l)), "(no outcome line)"),
+                    next((l for l in page.console if STATE.match(l)), "(no state line)"))
 
+    if not scripts or not os.access(perch, os.X_OK):
+        check("recorded scripts and a desktop build to compare the page with", False,
+              f"{len(scripts)} scripts, {perch} {'is there' if os.access(perch, os.X_OK) else 'is missing'}")
+        return
     from concurrent.futures import ThreadPoolExecutor
+    started = time.time()
     with ThreadPoolExecutor(max_workers=jobs) as pool:
-        got = dict(pool.map(play, levels))
-    wrong = [f"level {n}: {got[n]} instead of {expected[n]}" for n in levels if got[n] != expected[n]]
-    check(f"the recorded scripts of {len(levels)} levels end in the page as they expect",
-          not wrong, "; ".join(wrong) or f"levels {levels[0]}-{levels[-1]}")
+        desktop = pool.map(lambda s: desktop_replay(perch, s[0], s[1]), scripts)
+        page = pool.map(in_page, scripts)
+        page, desktop = list(page), list(desktop)
+    took = time.time() - started
+    wrong = []
+    for (n, _, expect), (page_end, page_state), (desk_end, desk_state) in zip(scripts, page, desktop):
+        mine = []
+        if page_end != expect:
+            mine.append(f"level {n}: the page ends '{page_end}' where the script expects '{expect}'")
+        if desk_end != page_end:
+            mine.append(f"level {n}: the page ends '{page_end}', the desktop '{desk_end}'")
+        if desk_state != page_state:
+            mine.append(f"level {n}: the page's '{page_state}', the desktop's '{desk_state}'")
+        print("\n".join(f"  {line}" for line in mine) if mine else
+              f"  level {n}: {page_end}, {page_state} in the page and on the desktop")
+        wrong += mine
+    check(f"the recorded scripts of {len(scripts)} levels end alike in the page and on the desktop, "
+          "every body in the same state", not wrong,
+          f"{len(wrong)} difference{'' if len(wrong) == 1 else 's'}" if wrong else
+          f"levels {scripts[0][0]}-{scripts[-1][0]}, {took:.0f} s with {jobs} pages at once")
 
 
 def main():
@@ -1074,11 +1139,16 @@ def main():
     parser.add_argument("--site", default=os.path.join(here, "..", "..", "build-web", "site"))
     parser.add_argument("--shots", help="folder for the screenshots")
     parser.add_argument("--replays", metavar="A-B",
-                        help="only play these levels' recorded scripts and compare their outcomes")
+                        help="only play these levels' recorded scripts, in the page and on the "
+                             "desktop, and compare their outcomes and states")
+    parser.add_argument("--perch", default=os.path.join(ROOT, "build", "perch"),
+                        help="the desktop build the page's replays are compared with, and which "
+                             "plays the level the editor flow shares")
+    # The replays run in real time (the page steps by its animation frames),
+    # so several at once: six take about 2 minutes for the fifty on two cores.
+    parser.add_argument("--jobs", type=int, default=6, help="pages replaying at once")
     parser.add_argument("--proofs", action="store_true", help="only prove a made level in the page")
     parser.add_argument("--chromium", default=shutil.which("chromium") or "chromium")
-    parser.add_argument("--perch", default=os.path.join(here, "..", "..", "build", "perch"),
-                        help="the desktop game, which plays the level the editor flow shares")
     args = parser.parse_args()
     site = os.path.abspath(args.site)
     if not os.path.exists(os.path.join(site, "index.html")):
@@ -1098,7 +1168,8 @@ def main():
         return 0 if all(results) else 1
     if args.replays:
         first, _, last = args.replays.partition("-")
-        replays(args.chromium, site, check, list(range(int(first), int(last or first) + 1)))
+        replays(args.chromium, site, args.perch, check, recorded_scripts(int(first), int(last or first)),
+                args.jobs)
         return 0 if all(results) else 1
 
     server = serve(site)
@@ -1442,6 +1513,7 @@ def main():
         ms, wire = first_picture(args.chromium, site, cpu=cpu)
         print(f"first picture on the phone, CPU slowed {cpu}x: {ms:.0f} ms ({wire} bytes on the wire)")
     print(f"first picture on the phone, slow 4G: {slow_ms:.0f} ms ({slow_bytes} bytes on the wire)")
+    replays(args.chromium, site, args.perch, check, recorded_scripts(), args.jobs)
 
     passed = sum(results)
     print(f"{passed} passed, {len(results) - passed} failed")

@@ -18,15 +18,26 @@ add_compile_options(-Wall -Wextra -Wno-missing-field-initializers -Wno-ambiguous
 # logic two to three times slower.
 add_compile_options(-O2 -flto)
 add_link_options(-O2 -flto)
+# The same arithmetic as the desktop's, step by step: no fused multiply-add
+# (WebAssembly has none today; its relaxed instructions may bring one).
+add_compile_options(-ffp-contract=off)
 
 # Chipmunk as Debian builds it (C99, no fast-math), its checks compiled out
-# as in the desktop's release builds; the threaded space is not used.
+# as in the desktop's release builds; the threaded space is not used. Its
+# sin, cos and pow stay calls (no built-ins the compiler would work out or
+# fold on its own), which the link hands to the portable functions as the
+# desktop's does (--wrap, below).
 file(GLOB chipmunk_sources "${PERCH_CHIPMUNK_SRC}/src/*.c")
 list(FILTER chipmunk_sources EXCLUDE REGEX "cpHastySpace\\.c$")
 add_library(web_chipmunk STATIC ${chipmunk_sources})
 target_include_directories(web_chipmunk SYSTEM PUBLIC "${PERCH_CHIPMUNK_SRC}/include")
-target_compile_options(web_chipmunk PRIVATE -std=gnu99 -w)
+target_compile_options(web_chipmunk PRIVATE -std=gnu99 -w
+  -fno-builtin-sin -fno-builtin-cos -fno-builtin-sincos -fno-builtin-pow)
 target_compile_definitions(web_chipmunk PRIVATE NDEBUG)
+# Every program with Chipmunk (the game and its prover) hands those calls to
+# the portable functions, so that a proof found in the worker is the page's
+# and the desktop's game.
+target_link_options(web_chipmunk INTERFACE "LINKER:--wrap=sin,--wrap=cos,--wrap=sincos,--wrap=pow")
 
 add_library(web_pugixml STATIC "${PERCH_PUGIXML_SRC}/src/pugixml.cpp")
 
