@@ -530,8 +530,9 @@ def phone_visit(chromium, site):
 
 def card(page):
     """What the page's card says now, and its button ('' when it has none), or None."""
+    # (a page still loading has no loader yet: no card either)
     return page.eval("""(() => { const l = document.getElementById('loader');
-        if (!l.classList.contains('shown')) return null;
+        if (!l || !l.classList.contains('shown')) return null;
         return [document.getElementById('status').textContent,
                 l.classList.contains('stopped') ? document.getElementById('go').textContent : '']; })()""")
 
