@@ -481,24 +481,14 @@ SLOW_4G = dict(offline=False, latency=150, downloadThroughput=1.6e6 / 8,
 
 def first_picture(chromium, site, cpu=1, slow=False):
     """A first visit on a phone in a fresh profile: (ms to the first picture, bytes on the wire then)."""
-    server = serve(site)
-    profile = tempfile.mkdtemp(prefix="perch-chromium-")
-    page = Page(chromium, profile)
-    try:
-        page.phone()
-        page.send("Network.enable")
+    with phone_visit(chromium, site) as (page, server, origin):
         if slow:
             page.send("Network.emulateNetworkConditions", **SLOW_4G)
         if cpu > 1:
             page.send("Emulation.setCPUThrottlingRate", rate=cpu)
-        page.open(f"http://127.0.0.1:{server.server_address[1]}/index.html")
+        page.open(f"{origin}/index.html")
         ms = page.first_frame(120)
         return ms, page.wire_bytes(ms)
-    finally:
-        page.close()
-        server.shutdown()
-        server.server_close()
-        shutil.rmtree(profile, ignore_errors=True)
 
 
 @contextlib.contextmanager

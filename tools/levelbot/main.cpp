@@ -233,7 +233,7 @@ bool runScript(int level, const std::string& script, LevelResult& res, levelbot:
         res.note = script.empty() ? "no recorded script" : error;
         return false;
     }
-    levelbot::RunSpec recordedRun;
+    levelbot::RunSetup recordedRun;
     recordedRun.toTheEnd = true;
     for (const perch::ScriptTap& t : taps)
         recordedRun.plan.push_back({dueFrame(t.time), {}, t.point});

@@ -226,19 +226,19 @@ Children::Ended Children::wait(int tag) {
     return reap(i);
 }
 
-std::vector<RunReport> runAll(const Level& level, const std::vector<RunSpec>& specs) {
-    std::vector<RunReport> reports(specs.size());
-    // Plans are dealt round-robin: helper k (k = 1..) plays specs k, k + parts, ...
+std::vector<RunReport> runAll(const Level& level, const std::vector<RunSetup>& setups) {
+    std::vector<RunReport> reports(setups.size());
+    // Plans are dealt round-robin: helper k (k = 1..) plays setups k, k + parts, ...
     size_t parts = 1;
     if (TokenPool* pool = sharedPool())
-        while (parts < specs.size() && pool->tryTake()) ++parts;
+        while (parts < setups.size() && pool->tryTake()) ++parts;
     Children helpers;
     // This process plays its own share and that of every helper that could not start.
     std::vector<bool> mine(parts, true);
     for (size_t k = 1; k < parts; ++k) {
         const bool started = helpers.start(static_cast<int>(k), [&, k] {
             std::string out;
-            for (size_t i = k; i < specs.size(); i += parts) out += encode(run(level, specs[i]));
+            for (size_t i = k; i < setups.size(); i += parts) out += encode(run(level, setups[i]));
             return out;
         });
         if (started) {
@@ -247,18 +247,18 @@ std::vector<RunReport> runAll(const Level& level, const std::vector<RunSpec>& sp
             sharedPool()->give();
         }
     }
-    for (size_t i = 0; i < specs.size(); ++i)
-        if (mine[i % parts]) reports[i] = run(level, specs[i]);
+    for (size_t i = 0; i < setups.size(); ++i)
+        if (mine[i % parts]) reports[i] = run(level, setups[i]);
     for (size_t k = 1; k < parts; ++k) {
         if (mine[k]) continue;
         const Children::Ended ended = helpers.wait(static_cast<int>(k));
         sharedPool()->give();
         std::istringstream lines(ended.text);
         std::string line;
-        for (size_t i = k; i < specs.size(); i += parts) {
+        for (size_t i = k; i < setups.size(); i += parts) {
             // A helper that died leaves its plans to this process.
             if (!std::getline(lines, line) || !decode(line, reports[i]))
-                reports[i] = run(level, specs[i]);
+                reports[i] = run(level, setups[i]);
         }
     }
     return reports;

@@ -90,6 +90,6 @@ void setSharedPool(TokenPool* pool);
 
 // Plays every run of level n and returns the reports in the same order,
 // spreading them over helper processes while tokens are free.
-std::vector<RunReport> runAll(const Level& level, const std::vector<RunSpec>& specs);
+std::vector<RunReport> runAll(const Level& level, const std::vector<RunSetup>& setups);
 
 }  // namespace levelbot

@@ -59,25 +59,25 @@ private:
     }
     int scoreToBeat() const { return result_.best.score; }
 
-    RunSpec specFor(const std::vector<PlanTap>& plan, const std::vector<int>& waits, int toBeat) const {
-        RunSpec runSpec;
-        runSpec.plan = plan;
-        runSpec.person = config_.person;
+    RunSetup setupFor(const std::vector<PlanTap>& plan, const std::vector<int>& waits, int toBeat) const {
+        RunSetup setup;
+        setup.plan = plan;
+        setup.person = config_.person;
         // A person's first tap comes a moment after the level opens, and
         // each one a moment after the one before.
         const int gap = config_.person ? kPersonGap : 0;
         const int last = lastFrame(plan);
         if (last < 0) {
-            for (int f : config_.firstFrames) runSpec.observe.push_back(std::max(f, gap));
+            for (int f : config_.firstFrames) setup.observe.push_back(std::max(f, gap));
         } else {
-            for (int w : waits) runSpec.observe.push_back(last + std::max(w, gap));
+            for (int w : waits) setup.observe.push_back(last + std::max(w, gap));
         }
-        std::sort(runSpec.observe.begin(), runSpec.observe.end());
-        runSpec.observe.erase(std::unique(runSpec.observe.begin(), runSpec.observe.end()),
-                              runSpec.observe.end());
-        runSpec.scoreToBeat = toBeat;
-        runSpec.stopped = hooks_.stopped;
-        return runSpec;
+        std::sort(setup.observe.begin(), setup.observe.end());
+        setup.observe.erase(std::unique(setup.observe.begin(), setup.observe.end()),
+                              setup.observe.end());
+        setup.scoreToBeat = toBeat;
+        setup.stopped = hooks_.stopped;
+        return setup;
     }
 
     void note(const std::vector<PlanTap>& plan, const RunReport& r) {
@@ -94,7 +94,7 @@ private:
 
     RunReport evaluate(const std::vector<PlanTap>& plan, const std::vector<int>& waits,
                        int toBeat) {
-        RunReport r = levelbot::run(level_, specFor(plan, waits, toBeat));
+        RunReport r = levelbot::run(level_, setupFor(plan, waits, toBeat));
         note(plan, r);
         tell();
         return r;
@@ -104,14 +104,14 @@ private:
     // taken in the batch's order, as if played one after the other.
     std::vector<RunReport> evaluateAll(const std::vector<std::vector<PlanTap>>& plans,
                                        const std::vector<int>& waits) {
-        std::vector<RunSpec> specs;
-        for (const auto& plan : plans) specs.push_back(specFor(plan, waits, scoreToBeat()));
+        std::vector<RunSetup> setups;
+        for (const auto& plan : plans) setups.push_back(setupFor(plan, waits, scoreToBeat()));
         std::vector<RunReport> reports;
         if (hooks_.runAll) {
-            reports = hooks_.runAll(level_, specs);
+            reports = hooks_.runAll(level_, setups);
         } else {
-            for (const RunSpec& spec : specs) {
-                reports.push_back(levelbot::run(level_, spec));
+            for (const RunSetup& setup : setups) {
+                reports.push_back(levelbot::run(level_, setup));
                 if (reports.back().outcome == Outcome::Unfinished) break;
             }
         }

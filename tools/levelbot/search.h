@@ -40,7 +40,7 @@ struct SearchProgress {
 struct SearchHooks {
     // Plays a batch of runs, in order (the bot spreads them over its helper
     // processes, tools/levelbot/pool.h); null plays them one by one here.
-    std::function<std::vector<RunReport>(const Level&, const std::vector<RunSpec>&)> runAll;
+    std::function<std::vector<RunReport>(const Level&, const std::vector<RunSetup>&)> runAll;
     // Asked before every frame of every run: true ends the search there,
     // with what it has found so far.
     std::function<bool()> stopped;

@@ -360,7 +360,7 @@ std::unique_ptr<eng::Scene> Level::scene() const {
 
 const LevelDef* Level::def() const { return made ? made.get() : perch::levels::level_def(number); }
 
-RunReport run(const Level& level, const RunSpec& runSpec) {
+RunReport run(const Level& level, const RunSetup& setup) {
     RunReport report;
     eng::Director* director = eng::Director::getInstance();
     director->reset();
@@ -372,12 +372,12 @@ RunReport run(const Level& level, const RunSpec& runSpec) {
         return report;
     }
     const PlayLayer::State& game = layer->state();
-    Table table(*layer, runSpec.person);
+    Table table(*layer, setup.person);
     report.restSteps = game.rest_steps;
 
-    std::vector<int> observe = runSpec.observe;
+    std::vector<int> observe = setup.observe;
     std::sort(observe.begin(), observe.end());
-    const int lastPlanned = runSpec.plan.empty() ? -1 : runSpec.plan.back().frame;
+    const int lastPlanned = setup.plan.empty() ? -1 : setup.plan.back().frame;
     const int lastObserved = observe.empty() ? -1 : observe.back();
     const int quietFrom = std::max(lastPlanned, lastObserved);
 
@@ -389,21 +389,21 @@ RunReport run(const Level& level, const RunSpec& runSpec) {
     int stillFor = 0;
     int contactTimeLeft = 0;
 
-    for (int frame = 0; frame < runSpec.maxFrames; ++frame) {
-        if (runSpec.stopped && runSpec.stopped()) {
+    for (int frame = 0; frame < setup.maxFrames; ++frame) {
+        if (setup.stopped && setup.stopped()) {
             report.outcome = Outcome::Unfinished;
             return report;
         }
         while (nextObserve < observe.size() && observe[nextObserve] < frame) ++nextObserve;
         if (nextObserve < observe.size() && observe[nextObserve] == frame)
             report.options[frame] = table.options();
-        while (nextTap < runSpec.plan.size() && runSpec.plan[nextTap].frame == frame) {
+        while (nextTap < setup.plan.size() && setup.plan[nextTap].frame == frame) {
             ResolvedTap tap;
             tap.frame = frame;
-            if (const auto& at = runSpec.plan[nextTap].point) {
+            if (const auto& at = setup.plan[nextTap].point) {
                 tap.point = *at;
                 table.resolveAt(tap);
-            } else if (!table.resolve(runSpec.plan[nextTap].target, tap)) {
+            } else if (!table.resolve(setup.plan[nextTap].target, tap)) {
                 report.outcome = Outcome::Broken;
                 report.endFrame = frame;
                 return report;
@@ -436,18 +436,18 @@ RunReport run(const Level& level, const RunSpec& runSpec) {
             return report;
         }
 
-        if (runSpec.scoreToBeat >= 0) {
+        if (setup.scoreToBeat >= 0) {
             const int reachable = (report.contactFrame >= 0 ? contactTimeLeft : game.time_left) -
                                   (kTicksToCheck - 1);
-            if (reachable <= runSpec.scoreToBeat) {
+            if (reachable <= setup.scoreToBeat) {
                 report.outcome = Outcome::Pruned;
                 return report;
             }
         }
 
-        if (runSpec.toTheEnd || report.contactFrame >= 0 || frame <= quietFrom) continue;
+        if (setup.toTheEnd || report.contactFrame >= 0 || frame <= quietFrom) continue;
         stillFor = table.still() ? stillFor + 1 : 0;
-        if (stillFor >= runSpec.settleFrames || frame - quietFrom >= runSpec.settleLimit) break;
+        if (stillFor >= setup.settleFrames || frame - quietFrom >= setup.settleLimit) break;
     }
     report.outcome = Outcome::Playing;
     return report;
@@ -464,7 +464,7 @@ std::string frameTime(int frame) {
 }
 
 Untouched untouched(const Level& level, std::function<bool()> stopped) {
-    RunSpec still;
+    RunSetup still;
     still.toTheEnd = true;
     still.stopped = std::move(stopped);
     Untouched u;

@@ -74,7 +74,7 @@ struct Option {
 // stopped it (app/outcome.h).
 using perch::Outcome;
 
-struct RunSpec {
+struct RunSetup {
     std::vector<PlanTap> plan;
     // Taps a person could give (config.h), or any that take what is planned.
     bool person = true;
@@ -113,7 +113,7 @@ struct RunReport {
 
 // Plays the level on this thread's director, which must be set up
 // (HeadlessEnv, or a prover's thread).
-RunReport run(const Level& level, const RunSpec& runSpec);
+RunReport run(const Level& level, const RunSetup& setup);
 
 // The untouched run: the level left alone to the end of its countdown. It
 // stands when it is lost by time, the chick never having touched the ground
