@@ -197,8 +197,12 @@ TEST(Proof, TheDesktopsProverSearchesBesideTheGamesOwnLevel) {
         auto prover = perch::Prover::make();
         prover->start(kStack);
         std::optional<perch::ProofResult> result;
-        while (!(result = prover->result())) {
-            EXPECT_TRUE(prover->progress().running);
+        for (;;) {
+            // Asked before the result: the prover ends its run and gives its
+            // result at once, so a run seen ended has its result there.
+            const bool running = prover->progress().running;
+            if ((result = prover->result())) break;
+            EXPECT_TRUE(running);
             env.frames(1);
             ++frames;
         }
